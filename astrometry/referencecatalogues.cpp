@@ -536,7 +536,8 @@ ReferenceStatus ReadReferenceStars(int code, const ReferenceSources &sources, do
     if (t.state == core::TransferState::Cancelled || (cancel && *cancel))
         return ReferenceStatus::Stopped;
     if (t.state != core::TransferState::Complete) {
-        detail = t.state == core::TransferState::BadStatus ? QStringLiteral("HTTP %1").arg(t.status)
+        detail = t.state == core::TransferState::BadStatus
+                     ? QStringLiteral("HTTP %1 %2").arg(t.status).arg(t.error).trimmed()
                  : t.error.isEmpty()                       ? r.url
                                                            : t.error;
         return ReferenceStatus::NotReceived;

@@ -3,11 +3,14 @@
 #include "core/settings/paramstore.h"
 
 #include "core/fileio.h"
+#include <QList>
 #include <QUrl>
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <mutex>
+#include <utility>
 
 namespace qor::core {
 
@@ -21,7 +24,50 @@ struct Sink {
     const std::function<void(std::int64_t)> *progress = nullptr;
     std::int64_t maxBytes = 0;
     bool tooLarge = false;
+    QList<QByteArray> statusLines; // "HTTP/1.1 500 Internal Server Error", "550 No such file"
 };
+
+size_t onHeader(char *data, size_t size, size_t count, void *user)
+{
+    auto *s = static_cast<Sink *>(user);
+    const size_t n = size * count;
+    const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+    const bool ftpReply = line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+                          std::isdigit(static_cast<unsigned char>(line[1])) &&
+                          std::isdigit(static_cast<unsigned char>(line[2])) && line[3] == ' ';
+    if ((line.startsWith("HTTP/") || ftpReply) && s->statusLines.size() < 64)
+        s->statusLines.append(line);
+    return n;
+}
+
+// The reason phrase the server gave with the final status, else the standard one (HTTP/2
+// sends none): RFC 9110, section 15.
+QString reasonOf(const QList<QByteArray> &lines, long status)
+{
+    const QByteArray code = QByteArray::number(qlonglong(status));
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        QList<QByteArray> words = lines[i].split(' ');
+        if (words.value(0).startsWith("HTTP/"))
+            words.removeFirst();
+        if (words.value(0) != code)
+            continue;
+        words.removeFirst();
+        const QString reason = QString::fromLatin1(words.join(' ')).trimmed();
+        if (!reason.isEmpty())
+            return reason;
+        break;
+    }
+    static const std::pair<long, const char *> standard[] = {
+        {301, "Moved Permanently"}, {302, "Found"}, {304, "Not Modified"}, {400, "Bad Request"},
+        {401, "Unauthorized"}, {403, "Forbidden"}, {404, "Not Found"}, {405, "Method Not Allowed"},
+        {408, "Request Timeout"}, {410, "Gone"}, {413, "Content Too Large"}, {429, "Too Many Requests"},
+        {500, "Internal Server Error"}, {501, "Not Implemented"}, {502, "Bad Gateway"},
+        {503, "Service Unavailable"}, {504, "Gateway Timeout"}};
+    for (const auto &[value, text] : standard)
+        if (value == status)
+            return QString::fromLatin1(text);
+    return {};
+}
 
 size_t writeBody(char *data, size_t size, size_t count, void *user)
 {
@@ -108,7 +154,7 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
     }
     const QByteArray user = request.user.toUtf8(), password = request.password.toUtf8();
     const QByteArray proxy = (request.proxy.isEmpty() ? TransferProxy() : request.proxy).toUtf8();
-    Sink sink{&file, false, 0, cancel, &progress, request.maxBytes, false};
+    Sink sink{&file, false, 0, cancel, &progress, request.maxBytes, false, {}};
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
@@ -127,6 +173,8 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
     }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -168,8 +216,10 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
         return failWith(TransferState::Failed);
     }
     // Through an HTTP proxy an FTP file comes back as an HTTP answer: 200, not 226.
-    if (result.status != (ftp && proxy.isEmpty() ? 226 : 200))
+    if (result.status != (ftp && proxy.isEmpty() ? 226 : 200)) {
+        result.error = reasonOf(sink.statusLines, result.status);
         return failWith(TransferState::BadStatus);
+    }
     if (announced >= 0 && announced != sink.bytes)
         return failWith(TransferState::Truncated);
     if (!file.commit()) {

@@ -34,7 +34,8 @@ struct TransferRequest {
 
 enum class TransferState {
     Complete,  // target written
-    BadStatus, // the server answered with another status (status holds it)
+    BadStatus, // the server answered with another status (status holds it, error its
+               // reason phrase: the server's, else the standard one)
     Failed,    // connection or protocol failure (error holds libcurl's text)
     TimedOut,  // limit, connection or stall time-out
     Cancelled,

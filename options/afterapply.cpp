@@ -157,6 +157,9 @@ void RunAfterApply(OptionsState &state, OptionsContext &c, const AfterApplyActio
         && c.params.get(IntKey::Refraction_used) != s.get(IntKey::Refraction_used)
         && state.flags.VisibilityRepainted == 0)
         call(a.refreshVisibility);
+    // The greyed automatic limits show those of the chart Apply has just computed.
+    if (c.readLimitsInForce)
+        c.readLimitsInForce();
     state.flags.OptionsDialogFilled = 0;
     FillOptions(state, c);
 }

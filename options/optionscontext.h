@@ -69,6 +69,9 @@ struct OptionsContext {
     std::int16_t autoStarMagLimitActive = 0;
     float starMagLimitInForce = 1000.0f;
     float deepSkyMagLimitInForce = 1000.0f;
+    // Reads the three values above again from the chart's last computation (after Apply
+    // recomputes the chart); unset: they stay as they are.
+    std::function<void()> readLimitsInForce;
 
     // Catalogue folder check for a star catalogue code (with its own message); true when
     // the folder holds the catalogue. Unset: every check passes.

@@ -286,8 +286,10 @@ void SurveyDownload::Send()
     if (m_hooks.busy)
         m_hooks.busy(true);
     m_running = true;
+    // Once Stop has written 5040, a block still arriving does not write over it.
     const auto progress = [this](std::int64_t bytes) {
-        say(5038, QStringLiteral("%1 ").arg(bytes / 1024) + m_messages.texts().text(5039));
+        if (!m_stopped)
+            say(5038, QStringLiteral("%1 ").arg(bytes / 1024) + m_messages.texts().text(5039));
     };
     say(5038, QStringLiteral("0 ") + m_messages.texts().text(5039));
     const core::TransferResult result = m_hooks.transfer(request, m_cancel, progress);
@@ -311,13 +313,16 @@ void SurveyDownload::Send()
         return;
     }
     say(5037);
+    // A reply refused below leaves "La requête a échoué", never "Image transférée".
     if (!QFileInfo::exists(imageFile)) {
+        say(5035);
         m_messages.MsgResText(5071, QDir::toNativeSeparators(imageFile), -1);
         return;
     }
     const ReplyKind kind = CheckReply(imageFile);
     if (!fits) {
         if (kind != ReplyKind::Gif) {
+            say(5035);
             m_messages.MsgRes(stsciServer ? 5261 : 5072, 1);
             return;
         }
@@ -326,10 +331,12 @@ void SurveyDownload::Send()
         return;
     }
     if (kind != ReplyKind::Fits) {
+        say(5035);
         m_messages.MsgRes(stsciServer ? 5262 : 5073, 1);
         return;
     }
     if (voz::FitsInfo(local(imageFile), local(headerFile), voz::Durability::Scratch) != 0) {
+        say(5035);
         m_messages.MsgRes(5061, -1);
         return;
     }
@@ -337,6 +344,7 @@ void SurveyDownload::Send()
     if (!images::GetFitsNumericKeyword(headerFile, QStringLiteral("CROTA1"), angle, nullptr))
         angle = 0;
     if (voz::Fits2pic(local(imageFile), local(picFile), -(angle * M_PI / 180.0), 0, 0, voz::Durability::Scratch) != 0) {
+        say(5035);
         m_messages.MsgRes(5062, -1);
         return;
     }

@@ -357,8 +357,10 @@ std::int16_t RemoteCatalogWindow::QueryRemoteCatalogueTile(double ra, double de,
         return 1;
     }
     if (result.state != core::TransferState::Complete) {
-        const QString info = result.state == core::TransferState::BadStatus ? QString::number(result.status)
-                                                                            : result.error;
+        // An HTTP error reads as its code and its reason ("500: Internal Server Error").
+        const QString info = result.state != core::TransferState::BadStatus ? result.error
+                             : result.error.isEmpty() ? QString::number(result.status)
+                                                      : QString::number(result.status) + QStringLiteral(": ") + result.error;
         m_messages.MsgResText(5980, info, -1);
         setLegend(t.text(5981));
         return 1;

@@ -626,8 +626,27 @@ void ElementWindow::storePosition()
     core::StoreWindowPlace(*this, m_params, SngKey::ToolAC_left, SngKey::ToolAC_top, m_params.environment().twipsPerPixel);
 }
 
+// The box being typed in is validated when the focus leaves it; a close that moves no
+// focus (the title bar's close box, Escape) validates it here, so that its edit is in
+// the table when the save question is asked.
+void ElementWindow::commitFocusedEdit()
+{
+    QWidget *focused = focusWidget();
+    if (!focused || m_showing)
+        return;
+    for (int i = 0; i < 11; ++i)
+        if (focused == m_boxes[std::size_t(i)])
+            elementEdited(i);
+    for (int i = 0; i < 2; ++i)
+        if (focused == m_trajectoryDates[std::size_t(i)])
+            trajectoryEdited(i);
+    if (focused == m_steps)
+        stepsEdited();
+}
+
 bool ElementWindow::closeWindow()
 {
+    commitFocusedEdit();
     m_open = false;
     storePosition();
     if (OfferChartDisplayOptions() && m_hooks.refreshChart)

@@ -140,6 +140,7 @@ private:
     void kindChosen(bool asteroids);
     void showSelection();
     int currentRow() const;
+    void commitFocusedEdit();
     void elementEdited(int box, bool force = false);
     void trajectoryEdited(int box, bool force = false);
     void stepsEdited(bool force = false);

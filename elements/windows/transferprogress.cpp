@@ -23,8 +23,12 @@ core::TransferResult RunWindowTransfer(QWidget &window, const core::TransferRequ
             size.setText(core::KiloBytesText(bytes));
     });
     window.unsetCursor();
-    if (r.state == core::TransferState::Cancelled)
+    // A cancelled transfer leaves no "Réception des données en cours..." behind, as the
+    // import dialog's does.
+    if (r.state == core::TransferState::Cancelled) {
         size.clear();
+        legend(QString());
+    }
     else if (r.state == core::TransferState::Complete)
         size.setText(core::KiloBytesText(r.bytes));
     return r;

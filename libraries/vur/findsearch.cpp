@@ -289,8 +289,18 @@ NamedIndexes &namedIndexes(bool wds, catalog::LoadedStars<catalog::NamedStarFile
         ix.names.clear();
         const std::uint32_t n = stars->file->count();
         ix.names.reserve(n);
-        for (std::uint32_t i = 0; i < n; ++i)
-            addName(ix.names, FoldName(fixedText(stars->file->records()[i].name, 16)), i);
+        const catalog::NamedStarRecord *r = stars->file->records();
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::string key = FoldName(fixedText(r[i].name, 16));
+            if (key.empty())
+                continue;
+            // A WDS identifier names every star of its system in the file (alpha Cen A and
+            // Proxima, two degrees apart): the search finds the brightest, the AB pair's
+            // primary, whatever zone comes first in the file.
+            const auto [at, added] = ix.names.emplace(key, i);
+            if (!added && wds && r[i].star.vmag < r[at->second].star.vmag)
+                at->second = i;
+        }
         ix.file = stars->file.get();
     }
     return ix;

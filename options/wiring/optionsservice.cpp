@@ -90,6 +90,12 @@ OptionsService::OptionsService(const core::ServiceContext &context, vur::Observe
         }
     };
     c.resetViewHistory = [&engine] { engine.ResetViewHistory(); };
+    // The limits of the last chart computation, shown by the magnitude boxes.
+    c.readLimitsInForce = [&engine, &c] {
+        c.autoStarMagLimitActive = engine.autoMagnitude().StarMagnitudeAuto;
+        c.starMagLimitInForce = engine.results().CurrentStarMagnitudeLimit;
+        c.deepSkyMagLimitInForce = engine.results().CurrentDeepSkyMagnitudeLimit;
+    };
     c.setDeepSkyFilter = m_links.setDeepSkyFilter;
     c.deepSkyFilterFlags = m_links.deepSkyFilterFlags;
     // The theory chosen on the solar-system tab is selected before the fixed date is
@@ -175,10 +181,7 @@ void OptionsService::openObjectFilter()
 
 int OptionsService::ShowOptionsDialog(int tab)
 {
-    // The limits of the last chart computation, shown by the magnitude boxes.
-    m_context->autoStarMagLimitActive = m_engine.autoMagnitude().StarMagnitudeAuto;
-    m_context->starMagLimitInForce = m_engine.results().CurrentStarMagnitudeLimit;
-    m_context->deepSkyMagLimitInForce = m_engine.results().CurrentDeepSkyMagnitudeLimit;
+    m_context->readLimitsInForce();
     return m_dialog->ShowOptionsDialog(tab);
 }
 

@@ -176,6 +176,36 @@ TEST_F(ProgramWiring, TheObjectFilterOpensFromTheOptionsAndColoursItsButton)
     EXPECT_EQ(reopened, QColor(255, 128, 128));
 }
 
+TEST_F(ProgramWiring, TheGreyedStarLimitShowsTheLimitApplyHasJustComputed)
+{
+    // The automatic star limit of the 60-degree field, raised by half a magnitude in the
+    // table by field size: after Apply the greyed box shows the limit of the chart just
+    // computed, without reopening the dialog.
+    const auto number = [](QString text) { return text.replace(QLatin1Char(','), QLatin1Char('.')).toFloat(); };
+    const float before = engine().results().CurrentStarMagnitudeLimit;
+    QString shownBefore, shownAfterApply;
+    bool greyed = false, tableOpened = false;
+    inOptions([&](QWidget *d) {
+        auto *box = child<QLineEdit>(d, "txtOptionsStarMagFilter");
+        shownBefore = box->text();
+        whenModal(QStringLiteral("fmOptionsStarMag"), [&](QWidget *table) {
+            tableOpened = true;
+            click(table, "cmdSp");
+            click(table, "cmdOk");
+        });
+        click(d, "cmdOptionsStarMagAuto");
+        click(d, "cmdOptionsApply");
+        shownAfterApply = box->text();
+        greyed = !box->isEnabled();
+    });
+    ASSERT_TRUE(tableOpened);
+    const float after = engine().results().CurrentStarMagnitudeLimit;
+    EXPECT_FLOAT_EQ(after, before + 0.5f);
+    EXPECT_TRUE(greyed);
+    EXPECT_FLOAT_EQ(number(shownBefore), before) << shownBefore.toStdString();
+    EXPECT_FLOAT_EQ(number(shownAfterApply), after) << shownAfterApply.toStdString();
+}
+
 TEST_F(ProgramWiring, TheFixedDatesYearIsHeldToThePlanetaryTheorysYears)
 {
     const chart::PlanetaryTheoryRange &range = app->services()->solarSystem().solsys().range();

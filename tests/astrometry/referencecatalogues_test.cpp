@@ -228,7 +228,8 @@ TEST(ReferenceCatalogues, MissingFilesAndBadRepliesAreSaid)
     EXPECT_EQ(detail, QString());
     server.answer("x", 404);
     read(9, detail);
-    EXPECT_EQ(detail, QStringLiteral("HTTP 404"));
+    // The code with its reason, as the server gave it.
+    EXPECT_EQ(detail, QStringLiteral("HTTP 404 Not Found"));
     // The page is not left in the work folder.
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::Files).isEmpty());
 }

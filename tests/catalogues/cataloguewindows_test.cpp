@@ -518,12 +518,13 @@ TEST_F(Remote, ServerErrorsEndTheGrid)
         const char *name;
         QByteArray body;
         const char *suffix;
-        int message; // UI text the box holds
+        int message;      // UI text the box holds
+        const char *more; // and the HTTP code with its reason
     } cases[] = {
-        {"html500", "<html><body>Internal error</body></html>", ".500", 5980},
-        {"emptyResult", "#INFO\tWarning=No object found\n", "", 5990},
-        {"htmlPage", "<html>maintenance</html>", "", 5989},
-        {"cutPage", page(900, 1, 20), ".cut", 5980},
+        {"html500", "<html><body>Internal error</body></html>", ".500", 5980, "500: Internal Server Error"},
+        {"emptyResult", "#INFO\tWarning=No object found\n", "", 5990, ""},
+        {"htmlPage", "<html>maintenance</html>", "", 5989, ""},
+        {"cutPage", page(900, 1, 20), ".cut", 5980, ""},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -539,6 +540,7 @@ TEST_F(Remote, ServerErrorsEndTheGrid)
         w.send();
         ASSERT_FALSE(sink.boxes().empty());
         EXPECT_TRUE(sink.boxes().back().text.contains(texts().text(c.message))) << sink.boxes().back().text.toStdString();
+        EXPECT_TRUE(sink.boxes().back().text.contains(QLatin1String(c.more))) << sink.boxes().back().text.toStdString();
     }
 }
 

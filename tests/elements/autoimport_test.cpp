@@ -132,7 +132,7 @@ TEST_F(AutoImportWindow, AFailedFirstDownloadClearsNothing)
     tick(*d, "chkACimportClearBeforeImport");
     QTest::mouseClick(button(*d, "cmdUpdate"), Qt::LeftButton);
     ASSERT_EQ(env.sink.boxes().size(), 1u);
-    EXPECT_TRUE(env.sink.boxes().front().text.contains(QStringLiteral("404")));
+    EXPECT_TRUE(env.sink.boxes().front().text.contains(QStringLiteral("404 : Not Found")));
     EXPECT_EQ(names(true), QStringList{QStringLiteral("Mine")});
     EXPECT_EQ(names(false), QStringList{QStringLiteral("OldComet")}); // the run ended before the comets
     EXPECT_EQ(d->done(), 0);
@@ -168,6 +168,8 @@ TEST_F(AutoImportWindow, CancelDuringAStalledDownload)
     EXPECT_EQ(d->done(), 0);
     EXPECT_TRUE(size->text().isEmpty());
     EXPECT_FALSE(cancel->isEnabled());
+    // The legend no longer says data are being received.
+    EXPECT_NE(d->findChild<QLineEdit *>(QStringLiteral("txtLegend"))->text(), env.texts.text(629));
 }
 
 } // namespace

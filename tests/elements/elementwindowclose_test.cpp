@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -23,7 +25,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QWindow>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -138,6 +142,48 @@ TEST(ElementWindowClose, CloseAsksAndKeepsOrDiscardsWhatTheUserChose)
     env.w->show();
     env.click("cmdACclose");
     EXPECT_EQ(env.sink.boxes().size(), boxes);
+}
+
+TEST(ElementWindowClose, EveryCloseAsksAboutAnEditStillInItsBox)
+{
+    // A value typed and not yet confirmed (no Enter, the focus still in its box): Close asks
+    // about it since the click takes the focus out of the box; the title bar's close box and
+    // Escape move no focus and must ask the same.
+    struct Row {
+        const char *name;
+        std::function<void(Window &)> close;
+    };
+    const Row rows[] = {
+        {"Fermer", [](Window &env) { env.click("cmdACclose"); }},
+        // The window system hands the close box's click to the window as a close event;
+        // Qt makes it the widget's spontaneous close.
+        {"the title bar's close box",
+         [](Window &env) {
+             QCloseEvent close;
+             QCoreApplication::sendEvent(env.w->windowHandle(), &close);
+         }},
+        {"Escape", [](Window &env) { QTest::keyClick(child<QLineEdit>(env.w.get(), "txtACOE3"), Qt::Key_Escape); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Window env(10);
+        auto *box = child<QLineEdit>(env.w.get(), "txtACOE3");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("0,25"));
+        ASSERT_TRUE(box->hasFocus());
+        env.sink.presetAnswer(core::Cancel);
+        row.close(env);
+        if (env.sink.boxes().empty()) {
+            ADD_FAILURE() << "no question";
+            continue;
+        }
+        EXPECT_EQ(env.sink.boxes().back().title, env.texts.text(531));
+        EXPECT_EQ(env.sink.boxes().back().text, env.texts.text(712));
+        EXPECT_TRUE(env.w->isVisible());
+        EXPECT_TRUE(env.repo.HasChanged);
+        EXPECT_EQ(env.table.record(1).Elements.Eccentricity, 0.25);
+    }
 }
 
 TEST(ElementWindowClose, ApplyWritesOnlyAChangedTable)

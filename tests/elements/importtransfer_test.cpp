@@ -95,7 +95,7 @@ TEST(ImportTransfer, WebSources)
     EXPECT_FALSE(env.dialog->runImport());
     ASSERT_EQ(env.sink.boxes().size(), 1u);
     EXPECT_TRUE(env.sink.boxes()[0].text.startsWith(env.texts.text(631))) << env.sink.boxes()[0].text.toStdString();
-    EXPECT_TRUE(env.sink.boxes()[0].text.contains(QStringLiteral("404 : ")));
+    EXPECT_TRUE(env.sink.boxes()[0].text.contains(QStringLiteral("404 : Not Found")));
     EXPECT_EQ(env.repo.ElementCount(), 0);
     EXPECT_FALSE(QFile::exists(env.dir.filePath(QStringLiteral("vur.aci"))));
 

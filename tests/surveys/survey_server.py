@@ -4,8 +4,9 @@
 Usage: survey_server.py FOLDER. Prints its port on the first line, then one line per request:
 "METHOD PATH BODY". Replies come from FOLDER: /fits and /fits0 (a FITS file with and without
 CROTA1), /gif, /html (an error page with status 200), /404, /stall (a few bytes then silence),
-/truncated (fewer bytes than announced). Requests in absolute form (through a proxy) are
-answered the same way.
+/truncated (fewer bytes than announced), /error500 (status 500 with its standard reason),
+/slow (a FITS header then 1024 bytes every 50 ms for 20 s). Requests in absolute form
+(through a proxy) are answered the same way.
 """
 import http.server
 import os
@@ -45,6 +46,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"SIMPLE  = ")
             self.wfile.flush()
             time.sleep(30)
+        elif name == "error500":
+            self.reply(b"<html><body>Internal error</body></html>", status=500, kind="text/html")
+        elif name == "slow":
+            blocks = 400
+            self.send_response(200)
+            self.send_header("Content-Length", str(2880 + 1024 * blocks))
+            self.end_headers()
+            try:
+                self.wfile.write(b"SIMPLE  =                    T".ljust(2880))
+                for _ in range(blocks):
+                    self.wfile.write(b"\0" * 1024)
+                    self.wfile.flush()
+                    time.sleep(0.05)
+            except OSError:
+                pass
         elif name == "truncated":
             self.send_response(200)
             self.send_header("Content-Length", "100000")

@@ -321,8 +321,8 @@ TEST(SurveyDownload, RepliesLikeTheArchives)
         const char *more;
     } cases[] = {{"html", 1, 1, 5262, nullptr},      {"html", 0, 1, 5073, nullptr},
                  {"gif", 0, 1, 5073, nullptr},       {"fits", 1, 0, 5261, nullptr},
-                 {"missing", 0, 1, 5031, "404"},     {"stall", 1, 1, 5031, nullptr},
-                 {"truncated", 0, 1, 5031, nullptr}};
+                 {"missing", 0, 1, 5031, "404: Not Found"}, {"stall", 1, 1, 5031, nullptr},
+                 {"truncated", 0, 1, 5031, nullptr},  {"error500", 1, 1, 5031, "500: Internal Server Error"}};
     r.imageBack = 0;
     for (const Case &c : cases) {
         f.sink.clear();
@@ -337,9 +337,8 @@ TEST(SurveyDownload, RepliesLikeTheArchives)
         if (c.more) {
             EXPECT_TRUE(f.sink.boxes()[0].text.contains(QLatin1String(c.more))) << c.path;
         }
-        if (c.text == 5031) {
-            EXPECT_EQ(f.legends.last(), f.texts.text(5035)) << c.path;
-        }
+        // Every refusal leaves "La requête a échoué", never "Image transférée".
+        EXPECT_EQ(f.legends.last(), f.texts.text(5035)) << c.path;
     }
 }
 
@@ -364,6 +363,27 @@ TEST(SurveyDownload, StopAndProxy)
     EXPECT_TRUE(f.legends.contains(f.texts.text(5040)));
     d.Stop();
     EXPECT_EQ(f.legends.last(), f.texts.text(5041));
+
+    // Stop while blocks are arriving: the legend says the transfer was stopped, and no
+    // later block writes its count over it.
+    f.legends.clear();
+    f.params.set(StrKey::Dss_stsci_url, server.url(QStringLiteral("slow")));
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (const QString &l : f.legends)
+            if (l.startsWith(f.texts.text(5038)) && !l.startsWith(f.texts.text(5038) + QStringLiteral("0 "))) {
+                watch.stop();
+                d.Stop();
+                return;
+            }
+    });
+    watch.start(10);
+    clock.restart();
+    d.Send();
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_TRUE(f.loads.empty());
+    ASSERT_FALSE(f.legends.isEmpty());
+    EXPECT_EQ(f.legends.last(), f.texts.text(5040)) << f.legends.join(QLatin1Char('|')).toStdString();
 
     // Through the proxy of the settings: the request reaches it in absolute form.
     f.params.set(IntKey::Proxy_ok, 1);

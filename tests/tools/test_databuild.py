@@ -464,9 +464,10 @@ class DoubleStarsMeasured(unittest.TestCase):
             self.assertAlmostEqual(float(first[52:57]), sep, delta=0.3)
             self.assertAlmostEqual(int(first[42:45]), pa, delta=1)
             self.assertEqual(first[64:69], mag2)
-            # No first year; the last is that of the J2000 places the pair was measured on.
+            # No first year; the last is the Hipparcos epoch of the places the pair was
+            # measured on.
             self.assertEqual(first[23:27].strip(), "")
-            self.assertEqual(first[28:32], "2000")
+            self.assertEqual(first[28:32], "1991")
             self.assertEqual(len(by_id[wds]), n)
         # The other measured pair (Mizar-Alcor, 11.8') goes without designation; the
         # source's lines follow, those without separation last. A line of a star with
@@ -481,7 +482,7 @@ class DoubleStarsMeasured(unittest.TestCase):
     def test_a_measure_is_dated_by_the_places_it_was_measured_on(self):
         # Star 1 (V 2) split by the star files into A and B 3" apart, as Hipparcos measured
         # them at 1991.25 (geometry) or at no known epoch (None); star 2 (V 6) 40" north
-        # with a J2000 place of its own.
+        # with a place of its own, carried to J2000 from the one Hipparcos measured.
         def parts(geometry):
             comps = [{"comp": 1, "ra": 10.0, "dec": 20.0, "mag": 2.0, "epoch": 2000.0, "geometry": geometry},
                      {"comp": 2, "ra": 10.0, "dec": 20.0 + 3.0 / 3600.0, "mag": 3.0, "epoch": 2000.0,
@@ -489,10 +490,10 @@ class DoubleStarsMeasured(unittest.TestCase):
             hip_places = {1: (10.0, 20.0, 1.9), 2: (10.0, 20.0 + 40.0 / 3600.0, 6.0)}
             return wdstext.measured_pairs(wdstext.system_components([1, 2], {1: comps}, {}, {}, hip_places, {}))
         got = [(round(p["sep"]), p["year"]) for p in parts(1991.25)]
-        self.assertEqual(got, [(3, 1991), (40, 2000)])
+        self.assertEqual(got, [(3, 1991), (40, 1991)])
         # A split whose places hold no configuration of a known year measures no pair of its own.
         got = [(round(p["sep"]), p["year"]) for p in parts(None)]
-        self.assertEqual(got, [(40, 2000)])
+        self.assertEqual(got, [(40, 1991)])
         # Written in the last-year columns.
         line = wdstext.pair_line({"wds": "00400+2000", "year": 1991, "pa": 0.0, "sep": 3.0}, None, "STF  10", "", None)
         self.assertEqual(line[28:32], "1991")
@@ -511,20 +512,20 @@ class DoubleStarsMeasured(unittest.TestCase):
 
         # name, Hipparcos stars, source lines, extra_name.fab, pairs written: (designation,
         # components, separation or None, year or None) in order. A pair measured on the
-        # stars' J2000 places is dated 2000.
+        # stars' places is dated 1991, the epoch at which Hipparcos measured them.
         rows = [
             ("a Struve main-catalogue pair is at most 40\" today: the 50\" companion is not STF 10's",
              [1, 2], [line(1)], "1|\u03a3_10\n",
-             [("STF  10", "AB", None, None), ("", "", 50.0, 2000), ("", "", None, 2015)]),
+             [("STF  10", "AB", None, None), ("", "", 50.0, 1991), ("", "", None, 2015)]),
             ("the appendix names the 50\" pair", [1, 2], [line(1)], "1|\u03a3_I_10\n",
-             [("STFA 10", "AB", 50.0, 2000), ("", "", None, 2015)]),
+             [("STFA 10", "AB", 50.0, 1991), ("", "", None, 2015)]),
             ("a star's only historical designation names its pair", [1, 3], [line(1)], "1|\u03b2_10\n",
-             [("BU   10", "AB", 5.0, 2000), ("", "", None, 2015)]),
+             [("BU   10", "AB", 5.0, 1991), ("", "", None, 2015)]),
             ("the designation of the companion's star names the pair (61 Cyg's STF2758)", [1, 3],
              [line(1), line(3)], "1|SMR_1\n3|\u03a3_10\n",
-             [("STF  10", "AB", 5.0, 2000), ("SMR   1", "", None, 2015), ("", "", None, 2015)]),
+             [("STF  10", "AB", 5.0, 1991), ("SMR   1", "", None, 2015), ("", "", None, 2015)]),
             ("a source line of another pair keeps its separation, without designation", [1, 3],
-             [line(1, 12.3, 1.0)], "1|\u03a3_10\n", [("STF  10", "AB", 5.0, 2000), ("", "", 12.3, 2015)]),
+             [line(1, 12.3, 1.0)], "1|\u03a3_10\n", [("STF  10", "AB", 5.0, 1991), ("", "", 12.3, 2015)]),
             ("a source line of the measured pair dates it", [1, 3], [line(1, 5.3, 2.0, 2019.0)], "1|\u03a3_10\n",
              [("STF  10", "AB", 5.3, 2019)]),
             ("a separation of 0 is none", [1], [line(1, 0.0, 41.0)], "1|PTR_1\n", [("PTR   1", "", None, 2015)]),
@@ -532,7 +533,7 @@ class DoubleStarsMeasured(unittest.TestCase):
              [line(1, 39.0, 103.0)], "1|WRH_39\n1|\u03a3_93\n",
              [("STF  93", "AB", None, None), ("", "", 39.0, 2015)]),
             ("a measured pair may have widened beyond Struve's 32\" (STF3052 at 35.1\")", [1, 5], [line(1)],
-             "1|\u03a3_3052\n", [("STF3052", "AB", 35.0, 2000), ("", "", None, 2015)]),
+             "1|\u03a3_3052\n", [("STF3052", "AB", 35.0, 1991), ("", "", None, 2015)]),
             ("of several designations, the line within STF's bounds is its pair (Rigel)", [1],
              [line(1, 9.7, 202.0)], "1|\u03a3_668\n1|\u03b2_555\n", [("STF 668", "AB", 9.7, 2015)]),
             ("Schaeberle's designation names Procyon's AB, whose companion has no place; a line of a star"
@@ -540,7 +541,12 @@ class DoubleStarsMeasured(unittest.TestCase):
              "1|SMR_11\n1|SHB_1\n", [("SHB   1", "AB", None, None), ("", "", 355.7, 2012)]),
             ("beside a Struve pair, Burnham's designation names none of the star's pairs (beta Mon)",
              [1, 3, 4], [line(1)], "1|\u03b2_570\n1|\u03a3_919\n",
-             [("STF 919", "AB", 5.0, 2000), ("", "", 9.0, 2000), ("", "", None, 2015)]),
+             [("STF 919", "AB", 5.0, 1991), ("", "", 9.0, 1991), ("", "", None, 2015)]),
+            ("a historical designation of unknown bounds takes no line of an unknown pair: 36 Oph's"
+             " SHJ 243 is not its 272\" companion", [1], [line(1, 272.3, 337.0, 1991.0)], "1|SHJ_243\n",
+             [("SHJ 243", "AB", None, None), ("", "", 272.3, 1991)]),
+            ("a later discoverer's only designation keeps the line of its star", [1],
+             [line(1, 0.4, 347.0, 2017.0)], "1|I_260\n", [("I   260", "", 0.4, 2017)]),
         ]
         for name, hips, source, extra, want in rows:
             with self.subTest(name):
@@ -822,6 +828,25 @@ class Tycho2Tier(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(tmp)), ["tycho2"])
 
 
+
+def kepler_measure(elements, year):
+    """Separation (arcsec) and position angle (degrees) of a visual binary's companion at
+    `year` from its Campbell elements (P years, T, e, a arcsec, i, node, periastron
+    argument in degrees): Kepler's equation by Newton's method, then the Thiele-Innes
+    projection (Heintz, Double Stars, 1978, ch. 4)."""
+    p, t, e, a, i, node, omega = elements
+    m = 2.0 * math.pi * (year - t) / p
+    big_e = m
+    for _ in range(60):
+        big_e -= (big_e - e * math.sin(big_e) - m) / (1.0 - e * math.cos(big_e))
+    nu = 2.0 * math.atan2(math.sqrt(1.0 + e) * math.sin(big_e / 2.0), math.sqrt(1.0 - e) * math.cos(big_e / 2.0))
+    r = a * (1.0 - e * math.cos(big_e))
+    i, node, omega = math.radians(i), math.radians(node), math.radians(omega)
+    north = r * (math.cos(nu + omega) * math.cos(node) - math.sin(nu + omega) * math.sin(node) * math.cos(i))
+    east = r * (math.cos(nu + omega) * math.sin(node) + math.sin(nu + omega) * math.cos(node) * math.cos(i))
+    return math.hypot(north, east), math.degrees(math.atan2(east, north)) % 360.0
+
+
 CACHE = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"),
                      "qor-data", "extract")
 
@@ -894,6 +919,97 @@ class FullSources(unittest.TestCase):
         self.assertFalse([l for l in lines if l[52:57].strip() and float(l[52:57]) == 0.0])
         self.assertFalse([l for l in lines if l[10:13] == "STF" and l[13] not in "AB" and l[52:57].strip()
                           and float(l[52:57]) >= 40.0])
+
+    def test_orbiting_pairs_show_the_measure_their_orbit_gives_at_the_year_shown(self):
+        # Each pair with published orbital elements, solved here with Kepler's equation at
+        # the year the subset writes: (identifier, designation, P years, T, e, a arcsec,
+        # i, node, periastron argument, degrees; source), or None when the data holds no
+        # place for the companion and the pair must show no measure at all.
+        import build_catalogues
+        orbits = [
+            ("14396-6050", "RHD   1", (79.91, 1875.66, 0.5179, 17.57, 79.20, 204.85, 231.65),
+             "Pourbaix et al. 2002, A&A 386, 280"),
+            ("12417-0127", "STF1670", (169.104, 2005.511, 0.8815, 3.639, 149.46, 35.34, 255.02),
+             "orbit of the 2005 periastron, Sixth Catalog of Orbits grade 1"),
+            ("16413+3136", "STF2084", (34.45, 1967.7, 0.46, 1.33, 131.0, 50.0, 111.0),
+             "Sixth Catalog of Orbits (34.45 y solution)"),
+            ("18055+0230", "STF2272", (88.38, 1895.94, 0.4992, 4.554, 121.16, 302.12, 14.0),
+             "Pourbaix 2000, A&AS 145, 215"),
+            ("06451-1643", "AGC   1", (50.090, 1894.130, 0.5923, 7.50, 136.53, 44.57, 147.27),
+             "van den Bos 1960, J. Obs. 43, 145"),
+        ]
+        st = glob.glob(os.path.join(CACHE, "stellarium-*"))[0]
+        ks = glob.glob(os.path.join(CACHE, "kstars-*"))
+        d3 = glob.glob(os.path.join(CACHE, "d3-*", "package", "data", "stars.14.json"))
+        if not ks or not d3:
+            self.skipTest("no KStars star data or no star positions")
+        base = st + "/usr/share/stellarium/stars/default/"
+
+        def text(path):
+            with open(path, encoding="utf-8") as f:
+                return f.read()
+        stars = sources.parse_d3_stars(text(d3[0]))
+        pm = sources.parse_hip_pm(text(base + "hip_pm.dat"))
+        wds = sources.parse_wds(text(base + "wds_hip_part.dat"))
+        lines, _ = build_catalogues.double_star_pairs(st, ks[0], stars, pm, {}, [], wds, sources.Counter())
+        shown = {}
+        for line in lines:
+            if line[17:19] == "AB":
+                shown[line[:10]] = line
+        report = []
+        for wds_id, disc, elements, source in orbits:
+            with self.subTest(wds_id):
+                line = shown[wds_id]
+                self.assertEqual(line[10:17], disc, line)
+                if not line[52:57].strip():
+                    report.append("%s %s: no measure" % (wds_id, disc))
+                    continue
+                year = int(line[28:32])
+                sep, pa = kepler_measure(elements, year + 0.25 if year == 1991 else float(year))
+                got_sep, got_pa = float(line[52:57]), int(line[42:45])
+                report.append("%s %s %d: orbit %.2f\" %.1f, shown %.1f\" %d (%s)"
+                              % (wds_id, disc, year, sep, pa, got_sep, got_pa, source))
+                self.assertAlmostEqual(got_sep, sep, delta=max(0.15, 0.03 * sep), msg=report[-1])
+                self.assertLess(abs((got_pa - pa + 180.0) % 360.0 - 180.0), 3.0, report[-1])
+        print("\n".join(report))
+        # Sirius B has no place in the data: its pair shows no measure rather than another's.
+        self.assertEqual(shown["06451-1643"][42:57].strip(), "")
+        # SHJ 243 names 36 Oph's AB pair, some 5" wide; the source's 272.3" line measures
+        # another companion and is written apart.
+        self.assertEqual(shown["17153-2636"][10:17], "SHJ 243")
+        if shown["17153-2636"][52:57].strip():
+            self.assertLess(float(shown["17153-2636"][52:57]), 10.0, shown["17153-2636"])
+
+    def test_no_designation_carries_a_measure_far_from_its_pair(self):
+        # A scan of the whole subset: every measure written on a designation is either one
+        # taken on the pair's two stars, or a source line the designation's catalogue
+        # bounds (the Struves' separations); a historical discoverer's designation never
+        # takes the source's measure of an unknown pair.
+        import build_catalogues
+        st = glob.glob(os.path.join(CACHE, "stellarium-*"))[0]
+        ks = glob.glob(os.path.join(CACHE, "kstars-*"))
+        d3 = glob.glob(os.path.join(CACHE, "d3-*", "package", "data", "stars.14.json"))
+        if not ks or not d3:
+            self.skipTest("no KStars star data or no star positions")
+        base = st + "/usr/share/stellarium/stars/default/"
+
+        def text(path):
+            with open(path, encoding="utf-8") as f:
+                return f.read()
+        stars = sources.parse_d3_stars(text(d3[0]))
+        pm = sources.parse_hip_pm(text(base + "hip_pm.dat"))
+        wds = sources.parse_wds(text(base + "wds_hip_part.dat"))
+        _, systems = build_catalogues.double_star_pairs(st, ks[0], stars, pm, {}, [], wds, sources.Counter())
+        far = []
+        for wds_id, pairs in systems.items():
+            for p in pairs:
+                if not p["disc"] or not wdstext.meaningful_separation(p["sep"]) or "primary" in p:
+                    continue
+                if wdstext.historical(p["disc"]) is not None and not (
+                        wdstext._letters(p["disc"]) in wdstext.STRUVE_SEPARATIONS
+                        and wdstext.fits_catalogue(p["disc"], p["sep"])):
+                    far.append((wds_id, p["disc"], p["sep"]))
+        self.assertEqual(far, [])
 
     def test_zone_maps_place_the_hipparcos_stars(self):
         # Stellarium's single stars placed by the fitted zone maps against their J2000

@@ -114,6 +114,8 @@ TEST(FindSearch, EveryCatalogueAnswersTheDrawnPlace)
         {"IC 434", [&](double &a, double &d) { return vur::SearchDeepSkyObject(2, "434", a, d, err); }, 85.25, -2.46},
         {"GCVS alf Ori", [&](double &a, double &d) { return vur::SearchGCVSbyName("ALF  ori", a, d, err); }, 88.79, 7.41},
         {"WDS 21395+3009", [&](double &a, double &d) { return vur::SearchWDSbyName(1, "21395+3009", a, d, err); }, 324.9, 30.15},
+        // alpha Cen's identifier also names Proxima, two degrees away, first in the file's zones.
+        {"WDS 14396-6050", [&](double &a, double &d) { return vur::SearchWDSbyName(1, "14396-6050", a, d, err); }, 219.90, -60.83},
     };
     // The searches answer the places of the last chart computation's epoch.
     Chart first;

@@ -17,7 +17,7 @@ beyond the field), 90-97 the secondary's (measured pairs whose secondary has its
 The source gives one measure a star, of a pair it does not name (61 Cyg A's is a 121.8"
 companion, Castor's a 179.8" one, Mizar's none), and extra_name.fab lists a star's
 designations without saying which pair each names. The pairs of an identifier whose
-components each have a place are measured on those places, all at J2000: the
+components each have a place are measured on those places: the
 Hipparcos components of Stellarium's star files (starzones.py), the Hipparcos stars
 themselves, and KStars' stars tied to them by HD number or lying beside them
 (starzones.kstars_places settles the epoch of each). system_pairs() says which
@@ -26,9 +26,12 @@ pair comes first, and a separation the data cannot measure is left out, never ta
 from another pair nor written as 0. A measured pair's last year is the epoch of the
 configuration it was measured on: 1991 for two components of one Hipparcos star (their
 places hold the pair Hipparcos measured at 1991.25, whichever epoch the files carry them
-to), 2000 for stars with J2000 places of their own; a source line that measures the same
-pair dates it instead. Components whose places hold no configuration of a known year
-(starzones.component_places) are not measured against each other.
+to), and 1991 for two stars with places of their own too, each carried back from J2000
+to the Hipparcos epoch by the motion that carried it there (pair_places): places carried
+forward by each star's own motion date no configuration of an orbiting pair. A source
+line that measures the same pair dates it instead. Components whose places hold no
+configuration of a known year (starzones.component_places) are not measured against
+each other.
 """
 import math
 
@@ -193,10 +196,10 @@ def system_components(hips, splits, cross, places, hip_places, pms, measures=(),
                             any(same_measure(there, m) for m in measures):
                         ra, dec = moved
                 out.append({"ra": ra, "dec": dec, "mag": c["mag"], "hip": hip, "pm": None, "split": hip,
-                            "geometry": geometry})
+                            "geometry": geometry, "motion": pm})
         elif hip in hip_places and hip_places[hip][2] is not None:
             ra, dec, v = hip_places[hip][:3]
-            out.append({"ra": ra, "dec": dec, "mag": v, "hip": hip, "pm": pms.get(hip)})
+            out.append({"ra": ra, "dec": dec, "mag": v, "hip": hip, "pm": pms.get(hip), "motion": pm})
         for _, hd in cross.get(hip, []):
             if hd not in places:
                 continue
@@ -204,24 +207,41 @@ def system_components(hips, splits, cross, places, hip_places, pms, measures=(),
             own = (pmra, pmde) if pmra or pmde else None
             if any(separation((c["ra"], c["dec"]), (ra, dec))[0] < SAME_STAR_ARCSEC for c in out):
                 continue
-            out.append({"ra": ra, "dec": dec, "mag": mag, "hip": hip, "pm": own})
+            out.append({"ra": ra, "dec": dec, "mag": mag, "hip": hip, "pm": own, "motion": own or pm})
     for hd, (ra, dec, mag, pmra, pmde) in nearby:
         if not any(separation((c["ra"], c["dec"]), (ra, dec))[0] < SAME_STAR_ARCSEC for c in out):
-            out.append({"ra": ra, "dec": dec, "mag": mag, "hip": ("HD", hd), "pm": (pmra, pmde) if pmra or pmde else None})
+            own = (pmra, pmde) if pmra or pmde else None
+            out.append({"ra": ra, "dec": dec, "mag": mag, "hip": ("HD", hd), "pm": own, "motion": own or (0.0, 0.0)})
     return out
 
 
-# The year written for a pair of stars with J2000 places of their own.
-J2000_YEAR = 2000
+# The year written for a pair of two stars: the Hipparcos epoch, at which the catalogues
+# measured each star's place (their J2000 places are those carried by each star's own
+# proper motion, which dates no configuration of an orbiting pair).
+HIPPARCOS_YEAR = 1991
 
 
 def pair_year(a, b):
     """The year the pair of stars a and b (system_components) holds its measure: the
     epoch of their split star's configuration when both are its components (None when
-    that configuration has no known year), else J2000_YEAR."""
+    that configuration has no known year), else HIPPARCOS_YEAR (pair_places)."""
     if a.get("split") is not None and a.get("split") == b.get("split"):
         return int(round(a["geometry"])) if a.get("geometry") else None
-    return J2000_YEAR
+    return HIPPARCOS_YEAR
+
+
+def pair_places(a, b):
+    """The places (ra, dec) of stars a and b whose pair is measured: two components of
+    one split star as they stand (their configuration moves as one); two stars each
+    carried back from J2000 to the Hipparcos epoch by the motion that carried it
+    forward, where their places are the measured ones. Two stars of an orbiting pair
+    each carried by its own motion over years do not make the pair's configuration at
+    the end (alpha Cen's 1991.25 places carried to 2000 give 15.4" where its orbit gives
+    14.2")."""
+    if a.get("split") is not None and a.get("split") == b.get("split"):
+        return (a["ra"], a["dec"]), (b["ra"], b["dec"])
+    back = starzones.HIPPARCOS_EPOCH - 2000.0
+    return tuple(starzones.carry(s["ra"], s["dec"], *(s.get("motion") or (0.0, 0.0)), back) for s in (a, b))
 
 
 def measured_pairs(parts):
@@ -248,7 +268,7 @@ def measured_pairs(parts):
         year = pair_year(first, p)
         if year is None:
             continue
-        sep, pa = separation((first["ra"], first["dec"]), (p["ra"], p["dec"]))
+        sep, pa = separation(*pair_places(first, p))
         key = (round(sep, 1), round(pa))
         if 0.1 <= sep < 999.95 and key not in seen:
             seen.add(key)
@@ -341,7 +361,9 @@ def system_pairs(wds, group, names, measured):
         pair, STFA 37 the 208" pair with epsilon1);
       - a source line whose measure is a measured pair's is that pair, dated;
       - another source line takes its star's designation only when the star has a
-        single one, no measured pair took it and the catalogue allows the separation.
+        single one, no measured pair took it and the catalogue allows the separation;
+        a historical discoverer's designation only where its catalogue's bounds are
+        known (36 Oph's line measures a 272" companion, not SHJ 243's 5" pair).
     The earliest historical designation of the brightest star's Hipparcos star names
     the AB pair; when no pair of the data is its own (Sirius B and Polaris B have no
     place), it is written alone, without separation. A separation the source does not
@@ -386,6 +408,12 @@ def system_pairs(wds, group, names, measured):
             # STF 93's).
             own = [d for d in own if _letters(d) in STRUVE_SEPARATIONS and fits_catalogue(d, line["sep"])]
         elif len(names.get(src["hip"], [])) > 1:
+            own = []
+        elif held and own and historical(own[0]) is not None and _letters(own[0]) not in STRUVE_SEPARATIONS:
+            # The source's measure of a classic system's star is often of a wide later
+            # companion (Castor's 179.8", 36 Oph's 272.3" where SHJ 243 is the 5" AB):
+            # a historical discoverer's pair takes it only where its catalogue's bounds
+            # say the separation is its own.
             own = []
         if len(own) == 1 and (held or _letters(own[0]) not in STRUVE_SEPARATIONS) \
                 and (not held or fits_catalogue(own[0], line["sep"])):
