@@ -27,6 +27,22 @@ const DetectionRule kRules[] = {
     {"mon journal", 17, true, nullptr}, {"urat1", 15, true, nullptr},       {"gaia", 16, true, nullptr},
 };
 
+// The path of the catalogue file `name` ("/Tycho-2.dat") in `folder`: the file as the folder
+// holds it when one matches the name in any case (the discs and their copies write it in
+// capitals or in lower case, and the name is looked up as written), else the name as given.
+QString catalogueFile(const QString &folder, const char *name)
+{
+    const QString wanted = QString::fromLatin1(name + 1);
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &f : files)
+        if (f == wanted)
+            return folder + QLatin1Char('/') + f;
+    for (const QString &f : files)
+        if (f.compare(wanted, Qt::CaseInsensitive) == 0)
+            return folder + QLatin1Char('/') + f;
+    return folder + QLatin1String(name);
+}
+
 } // namespace
 
 void DetectCatalogueFolders(const QString &folder, std::array<QString, kPathBoxCount> &paths)
@@ -43,7 +59,7 @@ void DetectCatalogueFolders(const QString &folder, std::array<QString, kPathBoxC
             if (lower != QLatin1String(r.name))
                 continue;
             if (r.always || !filled[r.row])
-                paths[r.row] = r.file ? path + QLatin1String(r.file) : path;
+                paths[r.row] = r.file ? catalogueFile(path, r.file) : path;
             filled[r.row] = true;
             break;
         }

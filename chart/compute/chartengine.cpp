@@ -1,4 +1,5 @@
 #include "chart/compute/chartengine.h"
+#include "chart/compute/cataloguepaths.h"
 
 #include "core/fileio.h"
 #include "core/messages.h"
@@ -62,7 +63,7 @@ ChartEngine::ChartEngine(ChartEngineContext context, ChartLibrary &library, cons
       m_sky(sky),
       m_view(context.params, context.messages, sky, context.instant, context.site),
       m_autoMagnitude(context.params, m_dynamic),
-      m_folderChecks(context.params, context.messages)
+      m_folderChecks(context.params, context.messages, context.workFolder)
 {
     m_results.ConstellationLabelX.fill(-1000.0f);
     m_results.ConstellationLabelY.fill(-1000.0f);
@@ -195,25 +196,7 @@ void ChartEngine::buildRequest(std::int16_t fieldOnly)
     const QString catalog = p.get(StrKey::Catalog_path);
     const QString work = m_ctx.workFolder;
     r.ProgramFolder = utf8(m_ctx.programFolder);
-    r.Catalog_path = utf8(catalog);
-    r.GuideStar_path = utf8(p.get(StrKey::GuideStar_path));
-    r.Usnoa_path = utf8(p.get(StrKey::Usnoa_path));
-    r.Usnoa_path_alt = utf8(p.get(StrKey::Usnoa_path_alt));
-    r.UsnobPath = joined(work, "usnob");
-    r.Tycho2_path = utf8(p.get(StrKey::Tycho2_path));
-    r.Ucac1_path = utf8(p.get(StrKey::Ucac1_path));
-    r.Ucac2_path = utf8(p.get(StrKey::Ucac2_path));
-    r.Ucac3_path = utf8(p.get(StrKey::Ucac3_path));
-    r.Ucac4_path = utf8(p.get(StrKey::Ucac4_path));
-    r.Urat1_path = utf8(p.get(StrKey::Urat1_path));
-    r.Gaia_path = utf8(p.get(StrKey::Gaia_path));
-    r.Nomad_path = utf8(p.get(StrKey::Nomad_path));
-    r.Ppmxl_path = utf8(p.get(StrKey::Ppmxl_path));
-    r.PpmxlIndexPath = joined(catalog, "vur.ppi");
-    r.PpmxlDataPath = joined(catalog, "vur.ppx");
-    r.Cmc15_path = utf8(p.get(StrKey::Cmc15_path));
-    r.Cmc15IndexPath = joined(catalog, "vur.cmi");
-    r.Cmc15DataPath = joined(catalog, "vur.cmx");
+    FillCataloguePaths(r, p, work);
     r.UserCatalogueListPath = joined(work, "vur.ucl");
     r.MilkyWayPath = joined(catalog, "vur.mkw");
     r.BeStarsPath = joined(work, "vur.arb");

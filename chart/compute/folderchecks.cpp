@@ -1,4 +1,5 @@
 #include "chart/compute/folderchecks.h"
+#include "chart/compute/cataloguepaths.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -17,9 +18,18 @@ constexpr int kWarningFlag = 0;
 constexpr int kErrorFlag = -1;
 } // namespace
 
-CatalogueFolderChecks::CatalogueFolderChecks(core::ParamStore &params, core::Messages &messages)
-    : m_params(params), m_messages(messages)
+CatalogueFolderChecks::CatalogueFolderChecks(core::ParamStore &params, core::Messages &messages, QString workFolder)
+    : m_params(params), m_messages(messages), m_workFolder(std::move(workFolder))
 {
+}
+
+bool CatalogueFolderChecks::readerReads(std::int16_t code) const
+{
+    if (!readsCatalogue)
+        return false;
+    vur::ChartRequest request;
+    FillCataloguePaths(request, m_params, m_workFolder);
+    return readsCatalogue(code, request);
 }
 
 bool CatalogueFolderChecks::folderHasFiles(const QString &folder)
@@ -55,28 +65,31 @@ std::int16_t CatalogueFolderChecks::result(bool ok, int messageText, const QStri
     return 0;
 }
 
-std::int16_t CatalogueFolderChecks::checkFolder(StrKey key, int messageText, FolderWarning warn)
+// A folder passes with a file at its root (a disc in its drive) or when the catalogue's reader
+// reads it from there.
+std::int16_t CatalogueFolderChecks::checkFolder(StrKey key, std::int16_t code, int messageText, FolderWarning warn)
 {
     const QString path = m_params.get(key);
-    return result(folderHasFiles(path), messageText, path, warn);
+    return result(folderHasFiles(path) || readerReads(code), messageText, path, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckGscCdrom()
 {
-    return checkFolder(StrKey::GuideStar_path, 164, FolderWarning::Always);
+    return checkFolder(StrKey::GuideStar_path, 2, 164, FolderWarning::Always);
 }
 
 std::int16_t CatalogueFolderChecks::CheckUsnoCdrom()
 {
     const QString first = m_params.get(StrKey::Usnoa_path);
     const QString second = m_params.get(StrKey::Usnoa_path_alt);
-    return result(folderHasFiles(first) || folderHasFiles(second), 329, first, FolderWarning::Always);
+    return result(folderHasFiles(first) || folderHasFiles(second) || readerReads(3), 329, first,
+                  FolderWarning::Always);
 }
 
 std::int16_t CatalogueFolderChecks::CheckTycho2Path(FolderWarning warn)
 {
     const QString path = m_params.get(StrKey::Tycho2_path);
-    return result(fileExists(path), 702, path, warn);
+    return result(fileExists(path) || readerReads(4), 702, path, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckHipparcosPath(FolderWarning warn)
@@ -90,17 +103,17 @@ std::int16_t CatalogueFolderChecks::CheckUcac1Path(FolderWarning warn)
     // A removable disc that is not mounted shows on Linux as a missing folder: the check
     // fails at once instead of waiting for a drive to spin up.
     const QString path = m_params.get(StrKey::Ucac1_path);
-    return result(fileExists(path), 5006, path, warn);
+    return result(fileExists(path) || readerReads(12), 5006, path, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckUcac2Path(FolderWarning warn)
 {
-    return checkFolder(StrKey::Ucac2_path, 5679, warn);
+    return checkFolder(StrKey::Ucac2_path, 15, 5679, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckUcac3Path(FolderWarning warn)
 {
-    return checkFolder(StrKey::Ucac3_path, 6729, warn);
+    return checkFolder(StrKey::Ucac3_path, 22, 6729, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckUcac4Path(FolderWarning warn)
@@ -111,32 +124,32 @@ std::int16_t CatalogueFolderChecks::CheckUcac4Path(FolderWarning warn)
     const bool ok = folderHasFiles(path) ||
                     (!path.isEmpty() &&
                      folderHasFiles(QDir(path).filePath(QString::fromLatin1(vur::catalog::Ucac4Layout.subfolder))));
-    return result(ok, 7225, path, warn);
+    return result(ok || readerReads(28), 7225, path, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckUrat1Path(FolderWarning warn)
 {
-    return checkFolder(StrKey::Urat1_path, 8485, warn);
+    return checkFolder(StrKey::Urat1_path, 33, 8485, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckGaiaPath(FolderWarning warn)
 {
-    return checkFolder(StrKey::Gaia_path, 8793, warn);
+    return checkFolder(StrKey::Gaia_path, 36, 8793, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckPpmxlPath(FolderWarning warn)
 {
-    return checkFolder(StrKey::Ppmxl_path, 7121, warn);
+    return checkFolder(StrKey::Ppmxl_path, 27, 7121, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckCmc15Path(FolderWarning warn)
 {
-    return checkFolder(StrKey::Cmc15_path, 8235, warn);
+    return checkFolder(StrKey::Cmc15_path, 32, 8235, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CheckNomadPath(FolderWarning warn)
 {
-    return checkFolder(StrKey::Nomad_path, 6144, warn);
+    return checkFolder(StrKey::Nomad_path, 18, 6144, warn);
 }
 
 std::int16_t CatalogueFolderChecks::CatalogueNotRead(std::int16_t catalogueCode)

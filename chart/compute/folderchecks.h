@@ -2,10 +2,12 @@
 // Checks that a star catalogue's folder or file can be reached before the computation
 // library is asked for it, with the message naming the catalogue that cannot.
 #include "core/settings/paramstore.h"
+#include "vur/chartrecords.h"
 
 #include <QSet>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace qor::core {
 class ParamStore;
@@ -24,7 +26,14 @@ enum class FolderWarning {
 
 class CatalogueFolderChecks {
 public:
-    CatalogueFolderChecks(core::ParamStore &params, core::Messages &messages);
+    CatalogueFolderChecks(core::ParamStore &params, core::Messages &messages, QString workFolder = {});
+
+    // Whether the computation library's reader of the star catalogue `code` (a
+    // CatalogueCode) reads it from the request's paths. The program's chart engine fills it
+    // with its library's readers: a folder that the reader takes (the discs copied as
+    // sub-folders, a Guide Star folder of its "gsc" and "tables" folders alone) passes the
+    // check even with no file at its root. Unset, the checks look at the folders alone.
+    std::function<bool(std::int16_t code, const vur::ChartRequest &request)> readsCatalogue;
 
     // Each returns -1 when the catalogue can be reached, 0 when not.
     std::int16_t CheckGscCdrom();  // always warns
@@ -55,12 +64,15 @@ public:
 private:
     std::int16_t result(bool ok, int messageText, const QString &folder, FolderWarning warn);
     // The catalogue folder of a setting holds at least one file; else message messageText.
-    std::int16_t checkFolder(core::StrKey key, int messageText, FolderWarning warn);
+    std::int16_t checkFolder(core::StrKey key, std::int16_t code, int messageText, FolderWarning warn);
+    // The reader of catalogue `code` reads it from the settings' paths.
+    bool readerReads(std::int16_t code) const;
     static bool folderHasFiles(const QString &folder);
     static bool fileExists(const QString &path);
 
     core::ParamStore &m_params;
     core::Messages &m_messages;
+    QString m_workFolder;
     QSet<QString> m_warned; // "message number|folder" already reported
 };
 

@@ -9,7 +9,14 @@ namespace qor::chart {
 
 class VurChartEngine {
 public:
-    explicit VurChartEngine(ChartEngineContext context) : engine(context, m_library, m_sky) {}
+    explicit VurChartEngine(ChartEngineContext context) : engine(context, m_library, m_sky)
+    {
+        // The folder checks of the menu, the options and the commands ask the readers the
+        // chart reads with.
+        engine.folderChecks().readsCatalogue = [this](std::int16_t code, const vur::ChartRequest &request) {
+            return m_library.ReadsStarCatalogue(code, request);
+        };
+    }
     VurChartEngine(const VurChartEngine &) = delete;
     VurChartEngine &operator=(const VurChartEngine &) = delete;
 

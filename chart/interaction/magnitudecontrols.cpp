@@ -142,7 +142,7 @@ void MagnitudeControls::manualLimit(bool deepSky, int index, int button, double 
     // The deep-sky tip sits by the raising button; the star tip by the pressed one.
     if (hooks.showTip)
         hooks.showTip(tip, deepSky ? 0 : index);
-    m_engine.ComputeChart(0, 0);
+    m_engine.ComputeChart(0, 1);
     m_engine.RequestChartRedraw();
 }
 
@@ -151,7 +151,7 @@ int MagnitudeControls::LutReleased(int button, int value)
     if (button != 1)
         value = 0;
     m_params.set(IntKey::StarLut, std::int16_t(value));
-    m_engine.ComputeChart(0, 0);
+    m_engine.ComputeChart(0, 1);
     m_engine.RequestChartRedraw();
     return value;
 }

@@ -245,13 +245,19 @@ struct StarLoopFrame {
     out.ra = std::atan2(v1, v0);
     out.dec = std::atan2(v2, std::hypot(v0, v1));
     const double d = 1.0 + f.a0 * v0 + f.a1 * v1 + f.a2 * v2;
-    if (d < 0.06)
-        return false;
-    const double k = 1.0 / d;
-    out.x = k * (f.x0 * v0 + f.x1 * v1 + f.x2 * v2);
-    out.y = k * (f.y0 * v0 + f.y1 * v1 + f.y2 * v2);
-    if (f.fieldOnly && (std::fabs(out.x) > f.boxX || std::fabs(out.y) > f.boxY))
-        return false;
+    if (d < 0.06) {
+        // Near the point opposite the centre: no place on the chart, listed all the same
+        // when whole catalogues are asked for.
+        if (f.fieldOnly)
+            return false;
+        out.x = out.y = ChartFrame::NoPlace;
+    } else {
+        const double k = 1.0 / d;
+        out.x = k * (f.x0 * v0 + f.x1 * v1 + f.x2 * v2);
+        out.y = k * (f.y0 * v0 + f.y1 * v1 + f.y2 * v2);
+        if (f.fieldOnly && (std::fabs(out.x) > f.boxX || std::fabs(out.y) > f.boxY))
+            return false;
+    }
     if (out.ra < 0.0)
         out.ra += 2.0 * M_PI;
     else if (out.ra >= 2.0 * M_PI)
@@ -552,15 +558,25 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
                 std::memcpy(by + j, &y, sizeof y);
             }
             // The kept stars: in the corner cap, the view box and not on the far side;
-            // or, under refraction, every star, to be placed one by one.
+            // or, under refraction, every star, to be placed one by one. Whole catalogues
+            // keep every star, one too near the point opposite the centre to be projected
+            // with no place on the chart.
             std::uint32_t m = 0;
-            for (std::uint32_t j = 0; j < n; ++j) {
-                const double d = bd[j];
-                const bool inBox = (d - 1.0 >= lf.cosCorner) & (std::fabs(bx[j]) <= lf.boxX) &
-                                   (std::fabs(by[j]) <= lf.boxY);
-                const bool inView = (d >= 0.06) & (inBox || !lf.fieldOnly);
-                kept[m] = std::uint16_t(j);
-                m += (refraction | inView) ? 1 : 0;
+            if (lf.fieldOnly) {
+                for (std::uint32_t j = 0; j < n; ++j) {
+                    const double d = bd[j];
+                    const bool inBox = (d - 1.0 >= lf.cosCorner) & (std::fabs(bx[j]) <= lf.boxX) &
+                                       (std::fabs(by[j]) <= lf.boxY);
+                    const bool inView = (d >= 0.06) & inBox;
+                    kept[m] = std::uint16_t(j);
+                    m += (refraction | inView) ? 1 : 0;
+                }
+            } else {
+                for (std::uint32_t j = 0; j < n; ++j) {
+                    if (bd[j] < 0.06)
+                        bx[j] = by[j] = ChartFrame::NoPlace;
+                    kept[m++] = std::uint16_t(j);
+                }
             }
             // The usual case in short: the records are all ready and there is room. The
             // prototypes and the record bytes ahead are asked for early: without it each
@@ -648,7 +664,7 @@ void writeDeepSky(const ChartFrame &f, const LoadedDeepSky &d, std::int16_t cata
                 dec = std::atan2(v[2], std::hypot(v[0], v[1]));
             }
             double x = 0.0, y = 0.0;
-            if (!f.toPlane(v, x, y))
+            if (!f.listedAt(v, x, y))
                 continue;
             if (f.fieldOnly) {
                 // Half the major axis in plane units, so that large objects whose
@@ -705,7 +721,7 @@ bool placeVectorInView(const ChartFrame &f, const double unit[3], ChartObject &o
     double v[3] = {unit[0], unit[1], unit[2]};
     f.shown(v);
     double x = 0.0, y = 0.0;
-    if (!f.toPlane(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
+    if (!f.listedAt(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
         return false;
     o = ChartObject{};
     o.X = float(x);
@@ -929,7 +945,7 @@ void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starL
             // place (no refraction).
             f.shown(v);
             double x = 0.0, y = 0.0;
-            if (!f.toPlane(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
+            if (!f.listedAt(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
                 continue;
             ChartObject *o = sink.next();
             if (!o)

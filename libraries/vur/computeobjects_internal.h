@@ -71,6 +71,24 @@ struct ChartFrame {
 
     bool nearView(double x, double y) const { return std::fabs(x) <= boxX && std::fabs(y) <= boxY; }
 
+    // The plane place of an object listed without one: a direction too near the point
+    // opposite the centre to be projected, as ChartProjection::projectUnit places it (far
+    // outside every view, so nothing draws it).
+    static constexpr double NoPlace = 1e6;
+
+    // Chart-plane position of an object for the object list: as toPlane, except that
+    // with whole catalogues asked for (fieldOnly off) every object is listed, one that
+    // cannot be projected at NoPlace. False only for the view's objects.
+    bool listedAt(const double v[3], double &x, double &y) const
+    {
+        if (toPlane(v, x, y))
+            return true;
+        if (fieldOnly)
+            return false;
+        x = y = NoPlace;
+        return true;
+    }
+
     // Horizontal (azimuth from north through east, altitude) to a J2000 unit vector.
     void horizontalToJ2000(double azimuth, double altitude, double v[3]) const;
 };

@@ -468,6 +468,7 @@ std::string GscCatalogue::regionPath(int region, std::int64_t *size)
     const std::string forms[4] = {"gsc/" + zone + "/" + name + ".gsc", "GSC/" + upper(zone) + "/" + name + ".GSC",
                                   zone + "/" + name + ".gsc", upper(zone) + "/" + name + ".GSC"};
     // The form that held the last region first: the discs are all of one form.
+    std::string standing;  // the first name taken by something that is not a file
     for (int k = -1; k < 4; ++k) {
         const int form = k < 0 ? m_layout : k;
         if (form < 0 || (k >= 0 && k == m_layout))
@@ -480,6 +481,13 @@ std::string GscCatalogue::regionPath(int region, std::int64_t *size)
                 *size = n;
             return p;
         }
+        if (standing.empty() && m_files.present(p))
+            standing = p;
+    }
+    if (!standing.empty()) {
+        if (size)
+            *size = -2;
+        return standing;
     }
     return join(m_root, forms[std::max(m_layout, 0)]);
 }
@@ -492,7 +500,12 @@ const GscCatalogue::RegionFile *GscCatalogue::regionFile(int region, const unsig
     const std::string path = regionPath(region, &size);
     if (size < 0) {
         detail = path;
-        error = region >= FirstSouthernDiscRegion ? GscError::InsertDisc2 : GscError::InsertDisc1;
+        // A folder or a FIFO in the region file's place: the disc is there, the file cannot
+        // be read.
+        if (size == -2)
+            error = GscError::CannotAccess;
+        else
+            error = region >= FirstSouthernDiscRegion ? GscError::InsertDisc2 : GscError::InsertDisc1;
         return nullptr;
     }
     RegionFile &f = m_regionFiles[region];

@@ -125,6 +125,8 @@ private:
         int id = -1, ra = -1, dec = -1, posErr = -1, mag = -1, magErr = -1, band = -1, cls = -1, plate = -1,
             multiple = -1;
     };
+    // The region's file in the form the discs use; `size` its size, -1 when no form is
+    // there, -2 when a folder or a FIFO takes its name.
     std::string regionPath(int region, std::int64_t *size);
     std::int16_t readRegion(int region, const Selection &selection, double decMin, double decMax, double raMin,
                             double raMax, const Visit &visit, std::string &detail);

@@ -53,6 +53,12 @@ std::int64_t SystemFileLayer::size(const std::string &path)
     return std::int64_t(st.st_size);
 }
 
+bool SystemFileLayer::present(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
 bool SystemFileLayer::read(const std::string &path, std::uint64_t offset, void *buffer, std::size_t n)
 {
     Open *f = file(path);

@@ -15,6 +15,9 @@ public:
     virtual ~FileLayer() = default;
     // Size in bytes; -1 when the file is missing or not a regular file.
     virtual std::int64_t size(const std::string &path) = 0;
+    // Whether anything stands at the path: a file, or a folder, a FIFO or a device in a
+    // file's place (which `size` refuses: the disc is there, its file cannot be read).
+    virtual bool present(const std::string &path) { return size(path) >= 0; }
     // Exactly n bytes at offset into buffer; false on a missing file or a short read.
     virtual bool read(const std::string &path, std::uint64_t offset, void *buffer,
                       std::size_t n) = 0;
@@ -41,6 +44,7 @@ public:
     SystemFileLayer &operator=(const SystemFileLayer &) = delete;
     ~SystemFileLayer() override;
     std::int64_t size(const std::string &path) override;
+    bool present(const std::string &path) override;
     bool read(const std::string &path, std::uint64_t offset, void *buffer, std::size_t n) override;
     const unsigned char *view(const std::string &path, std::uint64_t offset, std::size_t n) override;
     void closeAll();

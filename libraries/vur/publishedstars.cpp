@@ -410,7 +410,7 @@ std::int16_t writeFieldStars(const ChartFrame &frame, std::int16_t code, bool wi
         double x = 0.0, y = 0.0;
         if (frame.refraction)
             frame.refract(v);
-        if (!frame.toPlane(v, x, y) || (frame.fieldOnly && !frame.nearView(x, y)))
+        if (!frame.listedAt(v, x, y) || (frame.fieldOnly && !frame.nearView(x, y)))
             return;
         ChartObject *record = starRecord(frame, out, code, x, y, v, ra, dec);
         if (!record)

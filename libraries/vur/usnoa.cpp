@@ -104,13 +104,18 @@ bool UsnoACatalogue::find(int zone, Files &files)
     char lower[16], upper[16];
     std::snprintf(lower, sizeof lower, "zone%04d.", zone);
     std::snprintf(upper, sizeof upper, "ZONE%04d.", zone);
+    std::string standing;  // the first name taken by something that is not a file
     for (const std::string &place : places()) {
         for (const char *base : {lower, upper}) {
             const bool up = base == upper;
             const std::string cat = join(place, std::string(base) + (up ? "CAT" : "cat"));
-            if (m_files.size(cat) < 0)
+            if (m_files.size(cat) < 0) {
+                if (standing.empty() && m_files.present(cat))
+                    standing = cat;
                 continue;
+            }
             files.cat = cat;
+            files.unreadable = false;
             // The accelerator in the case of its zone file, else in the other.
             files.acc = join(place, std::string(base) + (up ? "ACC" : "acc"));
             if (m_files.size(files.acc) < 0) {
@@ -121,6 +126,12 @@ bool UsnoACatalogue::find(int zone, Files &files)
             return true;
         }
     }
+    // The zone's name taken by a folder or a FIFO: the disc is in place but its file cannot
+    // be read; no other disc would hold it.
+    if (!standing.empty()) {
+        files = Files{standing, {}, true};
+        return true;
+    }
     return false;
 }
 
@@ -128,7 +139,7 @@ bool UsnoACatalogue::anyZone()
 {
     Files f;
     for (int z = 0; z < UsnoAZones; ++z)
-        if (find(z * UsnoAZoneStep, f))
+        if (find(z * UsnoAZoneStep, f) && !f.unreadable)
             return true;
     return false;
 }
@@ -136,7 +147,7 @@ bool UsnoACatalogue::anyZone()
 std::string UsnoACatalogue::zoneFile(int zone)
 {
     Files f;
-    return find(zone, f) ? f.cat : std::string();
+    return find(zone, f) && !f.unreadable ? f.cat : std::string();
 }
 
 bool UsnoACatalogue::quarters(const std::string &acc, std::uint64_t count, std::uint64_t first[96],
@@ -258,7 +269,10 @@ std::int16_t UsnoACatalogue::readRaw(double decMin, double decMax, double raMin,
         }
         std::string why;
         std::int16_t e = 0;
-        if (raMin <= raMax) {
+        if (f.unreadable) {
+            e = UsnoAError::CannotAccess;
+            why = f.cat;
+        } else if (raMin <= raMax) {
             e = readZone(zone, f, raMin, raMax, visit, why);
         } else {
             e = readZone(zone, f, raMin, 360.0, visit, why);

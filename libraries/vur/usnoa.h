@@ -97,6 +97,7 @@ public:
 private:
     struct Files {
         std::string cat, acc;
+        bool unreadable = false;  // `cat` names something that is not a file (a folder, a FIFO)
     };
     bool find(int zone, Files &files);
     const std::vector<std::string> &places();

@@ -159,7 +159,7 @@ std::int16_t writeUsnoAStars(const ChartFrame &frame, const ChartRequest &reques
                 if (frame.refraction)
                     frame.refract(v);
                 double x = 0.0, y = 0.0;
-                if (!frame.toPlane(v, x, y) || (frame.fieldOnly && !frame.nearView(x, y)))
+                if (!frame.listedAt(v, x, y) || (frame.fieldOnly && !frame.nearView(x, y)))
                     continue;
                 ChartObject *record = starRecord(frame, out, CatalogueCode::UsnoA, x, y, v, ra, dec);
                 if (!record)

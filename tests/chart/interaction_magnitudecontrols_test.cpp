@@ -29,6 +29,7 @@ struct CountingLibrary : ChartLibrary {
     {
         ++calls;
         lastLut = r.StarLut;
+        lastFieldOnly = r.FieldOnly;
         r.ObjectCount = 0;
         r.StarCount = 1;
         return 0;
@@ -39,6 +40,7 @@ struct CountingLibrary : ChartLibrary {
     }
     std::int16_t NOMADcatalogType(const char *) override { return 1; }
     int lastLut = -1;
+    int lastFieldOnly = -1;
 };
 
 struct Tip {
@@ -195,6 +197,8 @@ TEST_F(Magnitudes, ManualStepsAreClampedAtTheBounds)
         mc.MagAdjust(r.index, 1, r.shift);
         EXPECT_FLOAT_EQ(params.get(r.key), r.expected) << r.name;
         EXPECT_EQ(library.calls, calls + 1) << r.name;
+        // The objects of the view, as every chart computation but the whole-catalogue listing.
+        EXPECT_EQ(library.lastFieldOnly, 1) << r.name;
         ASSERT_EQ(tips.size(), 1u) << r.name;
         EXPECT_EQ(tips[0].text, QLocale().toString(double(r.expected), 'g', QLocale::FloatingPointShortest)) << r.name;
         // Deep-sky tips by the raising button; star tips by the pressed one.
@@ -314,6 +318,7 @@ TEST_F(Magnitudes, SliderReleases)
     EXPECT_EQ(params.get(IntKey::StarLut), 3);
     EXPECT_EQ(library.calls, calls + 1);
     EXPECT_EQ(library.lastLut, 3);
+    EXPECT_EQ(library.lastFieldOnly, 1) << "the objects of the view";
     EXPECT_EQ(mc.LutReleased(2, 4), 0);
     EXPECT_EQ(params.get(IntKey::StarLut), 0);
 

@@ -53,6 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"FirstOfGscAndGuideStar", {"GSC", "GuideStar"}, {}, 4, "GSC"},
         DetectionCase{"TychoFolderNamesItsFile", {"Tycho-2"}, {}, 5, "Tycho-2/Tycho-2.dat"},
         DetectionCase{"Ucac1FolderNamesItsFile", {"ucac1"}, {}, 8, "ucac1/UCAC1.DAT"},
+        // The file as the folder holds it, whatever its case (a name written in another case
+        // names no file on this system).
+        DetectionCase{"TychoFileInLowerCase", {"tycho2"}, {"tycho2/tycho-2.dat"}, 5, "tycho2/tycho-2.dat"},
+        DetectionCase{"TychoFileInCapitals", {"TYCHO-2"}, {"TYCHO-2/TYCHO-2.DAT"}, 5, "TYCHO-2/TYCHO-2.DAT"},
+        DetectionCase{"TychoFileAsNamed", {"Tycho-2"}, {"Tycho-2/Tycho-2.dat"}, 5, "Tycho-2/Tycho-2.dat"},
+        DetectionCase{"Ucac1FileInLowerCase", {"UCAC1"}, {"UCAC1/ucac1.dat"}, 8, "UCAC1/ucac1.dat"},
+        DetectionCase{"Ucac1FolderOfThatNameIsNoFile", {"ucac1/ucac1.dat"}, {}, 8, "ucac1/UCAC1.DAT"},
         DetectionCase{"AFileNamedUcac2IsSkipped", {}, {"UCAC2"}, 9, ""},
         DetectionCase{"MesImagesInAnyCase", {"Mes Images"}, {}, 2, "Mes Images"},
         DetectionCase{"NotDeeperThanOneLevel", {"data/gaia"}, {}, 16, ""},

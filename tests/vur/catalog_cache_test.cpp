@@ -186,19 +186,24 @@ TEST(CatalogCache, StarRecordsOfWholeListingsAsWritten)
         int count;
         const char *sha256;
         std::int16_t error = 0;
+        // Whole catalogues list the stars beside the point opposite the centre too, at no place
+        // on the chart (1e6): without those, the records written before they were listed.
+        const char *sha256WithPlace = nullptr;
     } rows[] = {
-        {{"Hipparcos whole", 90.0, 0.0, 180.0, 30.0f, 2026.04, Listing::Hipparcos, false}, 115235,
+        {{"Hipparcos whole", 90.0, 0.0, 180.0, 30.0f, 2026.04, Listing::Hipparcos, false}, 118216,
+         "b63d95e31a390cb6b6437062af860e03e587904102b64bad6d79c853cdafe346", 0,
          "e07168edf75978e9c858341216a2ec26961015e19936ab40278b88030e040cf6"},
-        {{"SAO whole", 90.0, 0.0, 180.0, 30.0f, 2026.04, Listing::Sao, false}, 98708,
+        {{"SAO whole", 90.0, 0.0, 180.0, 30.0f, 2026.04, Listing::Sao, false}, 101330,
+         "e01d994a57e1866c6dd97c45dd1ea06378d73e5f8cfc551c0adc9afac85a2128", 0,
          "2671d6c9931cd7e224bdaaaf0ad8a5d4e10222a26e699cf0813e7f05000e49bc"},
         {{"both, 60 deg to 9, 1950", 270.0, -25.0, 60.0, 9.0f, 1950.0, Listing::Both, true}, 10288,
          "4c41283fd3ad9113630d9e20c1f074911271c066f61b9cc8449bd6edccb0f29a"},
         {{"both, 60 deg low in the east, refracted", 145.0, 10.0, 60.0, 9.0f, 2026.04, Listing::Both, true, true},
          9088, "d534ea1cc0aabad731f49b178d46d7452e4c65a8c652aecc8c515927b28b9bed"},
         {{"Hipparcos whole, the buffer full", 90.0, 0.0, 180.0, 30.0f, 2026.04, Listing::Hipparcos, false, false, 50001},
-         50001, "4ea89db61179c7b6089b7099f14b2c5cfc921b4510d431c9e0a3aa2de3eafef3", 109},
+         50001, "5ad230b3b702dbd26cdb3b60a6641a675fa6d07eef73655d96753ec93e32ee78", 109},
         {{"SAO whole, the buffer full", 90.0, 0.0, 180.0, 30.0f, 2026.04, Listing::Sao, false, false, 77777},
-         77777, "102285c083e1d459b31fbb3b7cb5456648afbe962c8478b4a1b21c1215870200", 109},
+         77777, "b4becd9ce9af8e967c4e1d294329245f25d702d4634249d1379aeb064d99bb98", 109},
     };
     for (const auto &r : rows) {
         const Result res = compute(data, r.chart);
@@ -212,5 +217,17 @@ TEST(CatalogCache, StarRecordsOfWholeListingsAsWritten)
             QCryptographicHash::Sha256).toHex();
         EXPECT_EQ(int(res.objects.size()), r.count) << r.chart.name;
         EXPECT_EQ(digest.toStdString(), r.sha256) << r.chart.name;
+        if (r.sha256WithPlace) {
+            std::vector<vur::ChartObject> placed;
+            for (const vur::ChartObject &o : res.objects)
+                if (o.X != 1e6f || o.Y != 1e6f)
+                    placed.push_back(o);
+            EXPECT_LT(placed.size(), res.objects.size()) << r.chart.name;
+            const QByteArray withPlace = QCryptographicHash::hash(
+                QByteArrayView(reinterpret_cast<const char *>(placed.data()),
+                               qsizetype(placed.size() * sizeof(vur::ChartObject))),
+                QCryptographicHash::Sha256).toHex();
+            EXPECT_EQ(withPlace.toStdString(), r.sha256WithPlace) << r.chart.name;
+        }
     }
 }

@@ -438,6 +438,68 @@ TEST(CatalogCompute, FieldOnlyKeepsTheViewAndWholeCataloguesKeepAll)
     EXPECT_LT(all.StarCount, 6000);
 }
 
+// Whole catalogues are the same list wherever the chart looks: the stars (the fast loop and,
+// with refraction, the one-by-one one) and the deep-sky objects beside the point opposite the
+// centre are listed too, with no place in the view.
+TEST(CatalogCompute, WholeCataloguesListTheSameObjectsWhateverTheCentre)
+{
+    REQUIRE_DATA();
+    struct Row {
+        const char *name;
+        bool sao, hipparcos, rngc;
+        bool refraction;
+    } rows[] = {{"SAO", true, false, false, false},
+                {"SAO with refraction", true, false, false, true},
+                {"Hipparcos", false, true, false, false},
+                {"RNGC/IC", false, false, true, false},
+                {"RNGC/IC with refraction", false, false, true, true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::map<std::string, int> counts[2];
+        const double centres[2][2] = {{83.75, 20.0}, {263.75, -20.0}}; // a point and its opposite
+        for (int k = 0; k < 2; ++k) {
+            vur::ChartRequest r = makeRequest(data, centres[k][0], centres[k][1], 60.0);
+            r.SaoDisplayed = row.sao ? 1 : 0;
+            r.HipparcosDisplayed = row.hipparcos ? 1 : 0;
+            r.RngcIcDisplayed = row.rngc ? 1 : 0;
+            r.Refraction_used = row.refraction ? 1 : 0;
+            r.StarMagnitudeLimit = 6.0f;
+            r.DeepSkyMagnitudeLimit = 11.0f;
+            r.Dsadv_inmo = 0;
+            r.FieldOnly = 0;
+            r.ObjectCapacity = 192000;
+            r.GridCapacity = 13500;
+            r.ConstellationLineCapacity = 7500;
+            r.HorizonCapacity = 2800;
+            r.MilkyWayCapacity = 3400;
+            Buffers b;
+            b.allocate(r);
+            ASSERT_EQ(compute(r, b), 0) << r.ErrorNumber;
+            const double cd = std::cos(centres[k][1] * Deg);
+            const double anti[3] = {-cd * std::cos(centres[k][0] * Deg), -cd * std::sin(centres[k][0] * Deg),
+                                    -std::sin(centres[k][1] * Deg)};
+            int far = 0;
+            for (int i = 0; i < r.ObjectCount; ++i) {
+                const vur::ChartObject &o = b.objects[std::size_t(i)];
+                ++counts[k][designation(o)];
+                const double v[3] = {std::cos(o.Declination) * std::cos(o.RightAscension),
+                                     std::cos(o.Declination) * std::sin(o.RightAscension), std::sin(o.Declination)};
+                if (v[0] * anti[0] + v[1] * anti[1] + v[2] * anti[2] > std::cos(15 * Deg)) {
+                    ++far;
+                    EXPECT_TRUE(std::fabs(o.X) > r.AspectX || std::fabs(o.Y) > r.AspectY) << designation(o);
+                }
+            }
+            EXPECT_GT(far, 5) << "objects within 15 degrees of the point opposite the centre";
+        }
+        EXPECT_GT(counts[0].size(), 50u);
+        EXPECT_EQ(counts[0].size(), counts[1].size());
+        int differ = 0;
+        for (const auto &[name, n] : counts[0])
+            if (counts[1].count(name) == 0 && ++differ <= 5)
+                ADD_FAILURE() << name << " listed with one centre only";
+    }
+}
+
 // The application's grow-and-retry loop: capacities grow by the documented steps.
 TEST(CatalogCompute, BufferFullIsReportedByNumberAndNeverOverrun)
 {

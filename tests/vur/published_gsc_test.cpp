@@ -4,6 +4,7 @@
 // the chart (magnitude, non-stellar objects, one entry per object); the chart records and
 // the look-up by number.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -301,6 +302,22 @@ TEST(GscReader, MissingDiscsAndDamagedFilesGiveTheirMessages)
              gsc_files::writeFile(p, s);
          },
          true, 164, true, true},
+        // Something that is not a file in a region file's place: the disc is there, the file
+        // cannot be read; the message names it (no disc to insert).
+        {"a folder in a region file's place",
+         [](Catalogue &c, int north, int) {
+             const fs::path p = gsc_files::regionPath(c.root, north);
+             fs::remove(p);
+             fs::create_directories(p);
+         },
+         true, 164, false, true},
+        {"a FIFO in a region file's place",
+         [](Catalogue &c, int north, int) {
+             const fs::path p = gsc_files::regionPath(c.root, north);
+             fs::remove(p);
+             ::mkfifo(p.c_str(), 0600);
+         },
+         true, 164, false, true},
         {"region file header without END",
          [](Catalogue &c, int north, int) {
              const fs::path p = gsc_files::regionPath(c.root, north);

@@ -400,18 +400,20 @@ TEST(UsnoAChart, MissingDamagedAndTruncatedFilesGiveTheirMessages)
         {"zone 0750 on no folder: disc 7",
          [](const QString &f) { QFile::remove(f + "/zone0750.cat"); }, 331,
          "Insérez le CD-ROM USNO-SA1.0\nou bien le CD-ROM USNO-A2.0 N° 7", {"0825-00000001"}},
+        // Something that is not a file in the zone file's place: the disc is there, the file
+        // cannot be read; the message names it (no disc to insert).
         {"a folder in the zone file's place",
          [](const QString &f) {
              QFile::remove(f + "/zone0825.cat");
              QDir().mkpath(f + "/zone0825.cat");
          },
-         331, "Insérez le CD-ROM USNO-SA1.0\nou bien le CD-ROM USNO-A2.0 N° 10", {"0750-00000001", "0750-00000002"}},
+         329, "FOLDER/zone0825.cat", {"0750-00000001", "0750-00000002"}},
         {"a FIFO in the zone file's place",
          [](const QString &f) {
              QFile::remove(f + "/zone0825.cat");
              ::mkfifo(QFile::encodeName(f + "/zone0825.cat").constData(), 0600);
          },
-         331, "Insérez le CD-ROM USNO-SA1.0\nou bien le CD-ROM USNO-A2.0 N° 10", {"0750-00000001", "0750-00000002"}},
+         329, "FOLDER/zone0825.cat", {"0750-00000001", "0750-00000002"}},
         {"a zone file cut inside a record",
          [](const QString &f) { QFile(f + "/zone0825.cat").resize(17); }, 329, "FOLDER/zone0825.cat",
          {"0750-00000001", "0750-00000002"}},

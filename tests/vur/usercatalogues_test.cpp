@@ -339,6 +339,64 @@ TEST_F(UserCatalogueFiles, ChartShowsTheTickedCataloguesObjects)
     EXPECT_TRUE(chart.userObjects().empty());
 }
 
+// "All the objects to the observation list" asks for whole catalogues: every object of the
+// catalogue is listed wherever the chart looks, also those beside the point opposite the centre,
+// which the projection cannot place; those have no place on the chart (outside every view).
+TEST_F(UserCatalogueFiles, WholeCataloguesListEveryObjectWhateverTheCentre)
+{
+    // 2,000 objects spread evenly over the sky (a Fibonacci lattice), half stars, half galaxies.
+    constexpr int Count = 2000;
+    std::vector<vur::UserCatalogueRecord> recs;
+    for (int i = 0; i < Count; ++i) {
+        vur::UserCatalogueRecord r;
+        r.kind = i % 2 == 0 ? vur::ObjectKind::Star : vur::ObjectKind::Galaxy;
+        r.magnitude = i % 2 == 0 ? 6.0f : -1000.0f;
+        r.declination = std::asin(1.0 - 2.0 * (i + 0.5) / Count);
+        r.rightAscension = std::fmod(i * M_PI * (3.0 - std::sqrt(5.0)), 2 * M_PI);
+        r.name = "U" + std::to_string(i);
+        recs.push_back(r);
+    }
+    const std::string ccc = write("sky.ccc", vur::CompiledCatalogueBytes("Ciel", recs));
+    const std::string list = write("vur.ucl", "1 " + ccc + "\r\n");
+    struct Case {
+        const char *name;
+        double ra, dec, field;
+        bool refraction;
+    } cases[] = {{"60 degrees on the equator", 83.75, 2, 60, false},
+                 {"horizon view with refraction", 20, 30, 90, true},
+                 {"1 degree near the pole", 10, 88, 1, false},
+                 {"whole-sky field", 200, -30, 180, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto chart = std::make_unique<Chart>(c.ra, c.dec, c.field);
+        chart->objects.resize(8000);
+        chart->r.ObjectCapacity = 8000;
+        chart->r.UserCatalogueListPath = list;
+        chart->r.Refraction_used = c.refraction ? 1 : 0;
+        chart->r.AspectX = 1.0f;
+        chart->r.AspectY = 0.75f;
+        chart->r.FieldOnly = 0;
+        chart->compute();
+        const auto placed = chart->userObjects();
+        EXPECT_EQ(placed.size(), std::size_t(Count));
+        // The objects beside the point opposite the centre (within 20 degrees) are listed, with
+        // no place in the view.
+        const double cd = std::cos(c.dec * Deg);
+        const double anti[3] = {-cd * std::cos(c.ra * Deg), -cd * std::sin(c.ra * Deg), -std::sin(c.dec * Deg)};
+        int far = 0;
+        for (const vur::ChartObject *o : placed) {
+            const double v[3] = {std::cos(o->Declination) * std::cos(o->RightAscension),
+                                 std::cos(o->Declination) * std::sin(o->RightAscension), std::sin(o->Declination)};
+            if (v[0] * anti[0] + v[1] * anti[1] + v[2] * anti[2] < std::cos(15 * Deg))
+                continue;
+            ++far;
+            EXPECT_TRUE(std::fabs(o->X) > chart->r.AspectX || std::fabs(o->Y) > chart->r.AspectY)
+                << o->Designation << " at " << o->X << ", " << o->Y;
+        }
+        EXPECT_GT(far, 20) << "objects within 15 degrees of the point opposite the centre";
+    }
+}
+
 struct ChartErrorCase {
     const char *name;
     const char *list;   // %s: the catalogue's path
@@ -462,7 +520,7 @@ TEST_F(UserCatalogueFiles, SkyIndexPlacesExactlyTheObjectsOfEveryRecordPlaced)
             double v[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
             f.shown(v);
             double x = 0, y = 0;
-            if (!f.toPlane(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
+            if (!f.listedAt(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
                 continue;
             const double shownRa = std::atan2(v[1], v[0]);
             expected.push_back({double(k), x, y, shownRa < 0.0 ? shownRa + 2 * M_PI : shownRa,
