@@ -396,6 +396,36 @@ TEST_P(MovingBodyPlaces, ThePlannerAndTheObservationListReadEachBodyInItsFrame)
     EXPECT_LT(distance * 180.0 / kPi, kArcminute) << GetParam().name << ": the list's place is J2000";
 }
 
+// The pre-pointing's "current object" takes the body picked on the chart at J2000, the frame
+// of its target boxes.
+TEST_P(MovingBodyPlaces, ThePrePointingTakesThePickedBodyAtJ2000)
+{
+    std::string skip;
+    const std::vector<Body> all = bodies(skip);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    ASSERT_EQ(all.size(), 2u);
+    for (const Body &b : all) {
+        SCOPED_TRACE(std::string(GetParam().name) + ", pre-pointing, " + b.name);
+        openAt(b.place).close();
+        ASSERT_TRUE(b.match(mouse().interaction().picker.CurrentObject));
+        QString ra, de;
+        qor::test::whenModal(QStringLiteral("fmPrepoint"), [&](QDialog *d) {
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("cmdCurrentObject")), Qt::LeftButton);
+            auto box = [d](const char *name) { return d->findChild<QLineEdit *>(QString::fromLatin1(name))->text(); };
+            ra = box("txtTargetRaH") + QStringLiteral("h ") + box("txtTargetRaM") + QStringLiteral("m ")
+                 + box("txtTargetRaS") + QLatin1Char('s');
+            de = box("txtTargetDeD") + QStringLiteral("° ") + box("txtTargetDeM") + QStringLiteral("' ")
+                 + box("txtTargetDeS") + QLatin1Char('"');
+            d->reject();
+        });
+        action(QStringLiteral("TelescopePrepointTrackMenuItem"))->trigger();
+        const double distance = vur::AngularDistance(sexagesimal(ra, true) * kPi / 180.0,
+                                                     sexagesimal(de, false) * kPi / 180.0, b.ref.ra, b.ref.de);
+        EXPECT_LT(distance * 180.0 / kPi, kArcminute) << ra.toStdString() << " " << de.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFrames, MovingBodyPlaces,
                          ::testing::Values(Frame{"J2000", 0}, Frame{"equinox of date", 1}),
                          [](const ::testing::TestParamInfo<Frame> &i) { return i.param.equinoxOfDate ? "OfDate" : "J2000"; });
