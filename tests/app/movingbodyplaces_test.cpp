@@ -378,11 +378,17 @@ TEST_P(MovingBodyPlaces, ThePlannerAndTheObservationListReadEachBodyInItsFrame)
                 row = r;
         }
         ASSERT_GE(row, 0) << found.count << " entries";
-        const QString az = grid->index(row, 3).data().toString(), alt = grid->index(row, 4).data().toString();
-        EXPECT_LT(std::abs(angleDifference(cellDegrees(az), b.ref.azimuth)), kArcminute)
-            << az.toStdString() << " against " << b.ref.azimuth;
-        EXPECT_LT(std::abs(cellDegrees(alt) - b.ref.altitude), kArcminute)
-            << alt.toStdString() << " against " << b.ref.altitude;
+        // As found, then as the Refresh button recomputes them.
+        for (const char *when : {"found", "refreshed"}) {
+            if (std::strcmp(when, "refreshed") == 0)
+                QTest::mouseClick(planner.findChild<QAbstractButton *>(QStringLiteral("cmdPlnrRefresh")),
+                                  Qt::LeftButton);
+            const QString az = grid->index(row, 3).data().toString(), alt = grid->index(row, 4).data().toString();
+            EXPECT_LT(std::abs(angleDifference(cellDegrees(az), b.ref.azimuth)), kArcminute)
+                << when << ": " << az.toStdString() << " against " << b.ref.azimuth;
+            EXPECT_LT(std::abs(cellDegrees(alt) - b.ref.altitude), kArcminute)
+                << when << ": " << alt.toStdString() << " against " << b.ref.altitude;
+        }
     }
     planner.close();
 
