@@ -389,6 +389,17 @@ TEST_P(MovingBodyPlaces, ThePlannerAndTheObservationListReadEachBodyInItsFrame)
             EXPECT_LT(std::abs(cellDegrees(alt) - b.ref.altitude), kArcminute)
                 << when << ": " << alt.toStdString() << " against " << b.ref.altitude;
         }
+        // The row added to the observation list goes there at J2000.
+        QTableView *view = planner.grid();
+        view->scrollTo(grid->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(grid->index(row, 0)).center());
+        const int before = app->services()->observationList().list().count();
+        QTest::mouseClick(planner.findChild<QAbstractButton *>(QStringLiteral("cmdPlnrAddToScheduler")), Qt::LeftButton);
+        const qor::obslist::ObservationList &list = app->services()->observationList().list();
+        ASSERT_EQ(list.count(), before + 1);
+        const double distance = vur::AngularDistance(list.items.back().RightAscension, list.items.back().Declination,
+                                                     b.ref.ra, b.ref.de);
+        EXPECT_LT(distance * 180.0 / kPi, kArcminute) << "the planner's row in the observation list";
     }
     planner.close();
 
