@@ -1,7 +1,8 @@
 // The horizontal places, hour angles, rise, transit and set times and distances that the
 // running program shows for a planet and an asteroid, double-clicked on the chart, checked
 // against PyEphem (python3-ephem) computed at test time, in both solar-system frames: J2000
-// and the equinox of the date. Vesta comes from the example element file through the element
+// and the equinox of the date; and the places the planner, the observation list and the
+// pre-pointing take from them. Vesta comes from the example element file through the element
 // window's import, as a user loads it.
 #include "support/runningprogram.h"
 
@@ -24,8 +25,8 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QRadioButton>
+#include <QTableView>
 #include <QRegularExpression>
 
 #include <sstream>
