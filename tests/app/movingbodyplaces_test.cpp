@@ -1,7 +1,8 @@
 // The horizontal places, hour angles, rise, transit and set times and distances that the
 // running program shows for a planet and an asteroid, double-clicked on the chart, checked
 // against PyEphem (python3-ephem) computed at test time, in both solar-system frames: J2000
-// and the equinox of the date. Vesta comes from the example element file through the element
+// and the equinox of the date; and the places the planner, the observation list and the
+// pre-pointing take from them. Vesta comes from the example element file through the element
 // window's import, as a user loads it.
 #include "support/runningprogram.h"
 
@@ -24,8 +25,8 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QRadioButton>
+#include <QTableView>
 #include <QRegularExpression>
 
 #include <sstream>
@@ -378,11 +379,28 @@ TEST_P(MovingBodyPlaces, ThePlannerAndTheObservationListReadEachBodyInItsFrame)
                 row = r;
         }
         ASSERT_GE(row, 0) << found.count << " entries";
-        const QString az = grid->index(row, 3).data().toString(), alt = grid->index(row, 4).data().toString();
-        EXPECT_LT(std::abs(angleDifference(cellDegrees(az), b.ref.azimuth)), kArcminute)
-            << az.toStdString() << " against " << b.ref.azimuth;
-        EXPECT_LT(std::abs(cellDegrees(alt) - b.ref.altitude), kArcminute)
-            << alt.toStdString() << " against " << b.ref.altitude;
+        // As found, then as the Refresh button recomputes them.
+        for (const char *when : {"found", "refreshed"}) {
+            if (std::strcmp(when, "refreshed") == 0)
+                QTest::mouseClick(planner.findChild<QAbstractButton *>(QStringLiteral("cmdPlnrRefresh")),
+                                  Qt::LeftButton);
+            const QString az = grid->index(row, 3).data().toString(), alt = grid->index(row, 4).data().toString();
+            EXPECT_LT(std::abs(angleDifference(cellDegrees(az), b.ref.azimuth)), kArcminute)
+                << when << ": " << az.toStdString() << " against " << b.ref.azimuth;
+            EXPECT_LT(std::abs(cellDegrees(alt) - b.ref.altitude), kArcminute)
+                << when << ": " << alt.toStdString() << " against " << b.ref.altitude;
+        }
+        // The row added to the observation list goes there at J2000.
+        QTableView *view = planner.grid();
+        view->scrollTo(grid->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(grid->index(row, 0)).center());
+        const int before = app->services()->observationList().list().count();
+        QTest::mouseClick(planner.findChild<QAbstractButton *>(QStringLiteral("cmdPlnrAddToScheduler")), Qt::LeftButton);
+        const qor::obslist::ObservationList &list = app->services()->observationList().list();
+        ASSERT_EQ(list.count(), before + 1);
+        const double distance = vur::AngularDistance(list.items.back().RightAscension, list.items.back().Declination,
+                                                     b.ref.ra, b.ref.de);
+        EXPECT_LT(distance * 180.0 / kPi, kArcminute) << "the planner's row in the observation list";
     }
     planner.close();
 
@@ -394,6 +412,36 @@ TEST_P(MovingBodyPlaces, ThePlannerAndTheObservationListReadEachBodyInItsFrame)
     const double distance = vur::AngularDistance(list.items.back().RightAscension, list.items.back().Declination,
                                                  jupiter.ref.ra, jupiter.ref.de);
     EXPECT_LT(distance * 180.0 / kPi, kArcminute) << GetParam().name << ": the list's place is J2000";
+}
+
+// The pre-pointing's "current object" takes the body picked on the chart at J2000, the frame
+// of its target boxes.
+TEST_P(MovingBodyPlaces, ThePrePointingTakesThePickedBodyAtJ2000)
+{
+    std::string skip;
+    const std::vector<Body> all = bodies(skip);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    ASSERT_EQ(all.size(), 2u);
+    for (const Body &b : all) {
+        SCOPED_TRACE(std::string(GetParam().name) + ", pre-pointing, " + b.name);
+        openAt(b.place).close();
+        ASSERT_TRUE(b.match(mouse().interaction().picker.CurrentObject));
+        QString ra, de;
+        qor::test::whenModal(QStringLiteral("fmPrepoint"), [&](QDialog *d) {
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("cmdCurrentObject")), Qt::LeftButton);
+            auto box = [d](const char *name) { return d->findChild<QLineEdit *>(QString::fromLatin1(name))->text(); };
+            ra = box("txtTargetRaH") + QStringLiteral("h ") + box("txtTargetRaM") + QStringLiteral("m ")
+                 + box("txtTargetRaS") + QLatin1Char('s');
+            de = box("txtTargetDeD") + QStringLiteral("° ") + box("txtTargetDeM") + QStringLiteral("' ")
+                 + box("txtTargetDeS") + QLatin1Char('"');
+            d->reject();
+        });
+        action(QStringLiteral("TelescopePrepointTrackMenuItem"))->trigger();
+        const double distance = vur::AngularDistance(sexagesimal(ra, true) * kPi / 180.0,
+                                                     sexagesimal(de, false) * kPi / 180.0, b.ref.ra, b.ref.de);
+        EXPECT_LT(distance * 180.0 / kPi, kArcminute) << ra.toStdString() << " " << de.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFrames, MovingBodyPlaces,
