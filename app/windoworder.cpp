@@ -208,7 +208,8 @@ void collectControls(const QWidget *window, std::vector<QRect> &controls)
 // plain windows that do not block the one they come from.
 bool opensBesideItsOpener(const QWidget *window)
 {
-    if (placedByItself(window) || window->isModal() || window->windowModality() != Qt::NonModal)
+    if (placedByItself(window) || window->isModal() || window->windowModality() != Qt::NonModal ||
+        window->property(core::kPlacesItselfProperty).toBool())
         return false;
     const Qt::WindowType type = window->windowType();
     return type == Qt::Tool || type == Qt::Dialog || type == Qt::Window;
