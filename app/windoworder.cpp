@@ -208,14 +208,12 @@ void collectControls(const QWidget *window, std::vector<QRect> &controls)
 // plain windows that do not block the one they come from.
 bool opensBesideItsOpener(const QWidget *window)
 {
-    if (placedByItself(window) || window->isModal() || window->windowModality() != Qt::NonModal)
+    if (placedByItself(window) || window->isModal() || window->windowModality() != Qt::NonModal ||
+        window->property(core::kPlacesItselfProperty).toBool())
         return false;
     const Qt::WindowType type = window->windowType();
     return type == Qt::Tool || type == Qt::Dialog || type == Qt::Window;
 }
-
-// How long a window hidden while it opens another still counts as its opener.
-constexpr int kOpenerHiddenMs = 2000;
 
 } // namespace
 
@@ -269,9 +267,6 @@ QWidget *KeepWindowsOnScreen::opener(const QWidget *shown) const
 {
     QWidget *o = m_lastInput;
     if (!o || o == shown || !o->isWindow() || (frontWindow && o == frontWindow()) || placedByItself(o) || o->isModal())
-        return nullptr;
-    // A window the user closed is no longer the one others open from.
-    if (!o->isVisible() && (!m_lastInputHidden.isValid() || m_lastInputHidden.elapsed() > kOpenerHiddenMs))
         return nullptr;
     return o;
 }
@@ -346,14 +341,12 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
-    case QEvent::WindowActivate:
-        // The window the user works in: the one the windows it opens come from.
-        if (watched->isWidgetType() && (event->type() != QEvent::WindowActivate || static_cast<QWidget *>(watched)->isWindow())) {
+        // The window the user works in: the one the windows it opens come from (a window
+        // the program activates is none: the user has not turned to it).
+        if (watched->isWidgetType()) {
             QWidget *window = static_cast<QWidget *>(watched)->window();
-            if (window && !placedByItself(window)) {
+            if (window && !placedByItself(window))
                 m_lastInput = window;
-                m_lastInputHidden.invalidate();
-            }
         }
         break;
     case QEvent::Show:
@@ -416,8 +409,13 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Hide:
         if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
             auto *window = static_cast<QWidget *>(watched);
+            // A window the user closed is no longer the one others open from; one that steps
+            // back while it opens another (and comes back in the same turn) still is.
             if (window == m_lastInput)
-                m_lastInputHidden.start();
+                QTimer::singleShot(0, this, [this, hidden = QPointer<QWidget>(window)] {
+                    if (hidden == m_lastInput && (!hidden || !hidden->isVisible()))
+                        m_lastInput = nullptr;
+                });
             std::erase_if(m_hidden, [window](const Hidden &h) { return !h.window || h.window == window; });
             const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
             if (placedByItself(window) || margins.isNull())

@@ -166,7 +166,6 @@ private:
     // `place` itself when its frame covers none of the opener's.
     QPoint clearOfOpener(QWidget *window, QPoint place, QWidget *opener) const;
     QPointer<QWidget> m_lastInput;
-    QElapsedTimer m_lastInputHidden; // since the window of the last input was hidden
     bool m_moving = false;
     QTimer *m_look = nullptr;
     QElapsedTimer m_lookingSince;

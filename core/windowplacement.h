@@ -41,6 +41,10 @@ QRect FrameInsideArea(const QRect &frame, const QSize &minimumFrame, const QRect
 QPoint PlaceClearOfWindows(const QSize &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
                            const QRect &screen);
 
+// The property (bool) of a window that chooses its own place clear of the program's windows:
+// the placement of windows opened from another one leaves it where it put itself.
+inline constexpr char kPlacesItselfProperty[] = "qorPlacesItself";
+
 // The frame margins (pixels) that a window of `flags` (its type and hints, QWidget::windowFlags())
 // has once the window manager has framed it: its own when the window manager has told them,
 // else those of the program's framed windows already shown (one of the same type first: a

@@ -161,6 +161,9 @@ void AcquisitionLogWindow::showClearOf(const QWidget *owner)
                                                            windows, controls, area));
         m_placed = true;
     }
+    // Its place is chosen clear of the program's windows here, or is the user's own: the
+    // program's placement of windows opened from another leaves it there.
+    setProperty(core::kPlacesItselfProperty, true);
     show();
 }
 
