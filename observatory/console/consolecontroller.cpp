@@ -1339,15 +1339,14 @@ void ConsoleController::maintenance(int order)
         return;
     QString frame = r.frame ? QString::fromLatin1(r.frame) : QString();
     if (order == 8) {
-        // The code travels as the integer it reads as, never as the text typed.
-        const QString code = m_asker.input(text(8359), text(8357)).trimmed();
-        bool ok = core::IsSignedInteger(code);
-        const qlonglong value = ok ? code.toLongLong(&ok) : 0;
-        if (!ok) {
+        // The code goes out as typed ("+5" stays "+5", however many digits): the controllers
+        // read it. Digits with one leading sign never change the frame's fields.
+        const QString code = m_asker.input(text(8359), text(8357));
+        if (!core::IsSignedInteger(code)) {
             m_asker.message(text(8358), false);
             return;
         }
-        frame = FrameBuilder(QStringLiteral("debug")).integer(value).frame();
+        frame = FrameBuilder(QStringLiteral("debug")).text(code).frame();
     }
     log(text(r.listText));
     if (target == 4 || target == 6)
