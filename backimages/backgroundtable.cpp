@@ -200,7 +200,7 @@ bool BackgroundTable::SaveBackgroundImageList()
     if (core::WriteFileAtomically(path, core::encodeAnsiText(text), core::Durability::Kept, &error))
         return true;
     const bool cannotOpen = error == EACCES || error == ENOENT || error == EROFS || error == ENOTDIR
-                            || error == vur::files::NotRegularError;
+                            || error == vur::files::NotRegularError || error == vur::files::ReadOnlyError;
     m_messages.MsgFileError(cannotOpen ? 5115 : 5116, path, error, -1);
     return false;
 }

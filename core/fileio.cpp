@@ -48,6 +48,7 @@ constexpr int kTextInvalid = 9390;
 constexpr int kTextNoLock = 9391;
 constexpr int kTextStale = 9392;
 constexpr int kTextNotSupported = 9393;
+constexpr int kTextReadOnlyFile = 9394;
 
 } // namespace
 
@@ -369,6 +370,7 @@ QString FileErrorText(const UiTexts &texts, int error)
     case ENXIO:
     case ENODEV:
     case vur::files::NotRegularError: return texts.text(kTextNotRegular);
+    case vur::files::ReadOnlyError: return texts.text(kTextReadOnlyFile);
     case ENAMETOOLONG: return texts.text(kTextNameTooLong);
     case EXDEV: return texts.text(kTextOtherDisk);
     case EMLINK: return texts.text(kTextTooManyLinks);

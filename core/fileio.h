@@ -73,7 +73,7 @@ QImage ReadRegularImage(const QString &path, FileReadStatus *why = nullptr);
 // Replaces the file at `path` with `bytes` through a temporary file (see the header). On
 // failure the old file is unchanged, the temporary file is gone, and `error` (when given)
 // receives the system's error number (vur::files::NotRegularError for a FIFO, a device or a
-// folder in the file's place, EACCES for a file the user made read-only).
+// folder in the file's place, vur::files::ReadOnlyError for a file the user made read-only).
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes, Durability durability, int *error = nullptr);
 
 // A file written through a device (a PDF writer, a download, an image encoder) the same
@@ -91,7 +91,8 @@ public:
     bool commit();
     // Drops what was written; the old file stays.
     void cancelWriting();
-    // The system's error number of the first failure (or vur::files::NotRegularError).
+    // The system's error number of the first failure (or vur::files::NotRegularError,
+    // vur::files::ReadOnlyError).
     int error() const { return m_file.Error(); }
     // True when the data were whole and only the rename over the old file failed.
     bool renameFailed() const { return m_file.FailedAtRename(); }
@@ -110,7 +111,7 @@ private:
 // Opens `file` for writing on the regular file at `path` (made when missing; at its end with
 // `append`, else emptied), for files written bit by bit such as logs; false with the
 // system's error number in `error` (vur::files::NotRegularError for a FIFO, a device or a
-// folder), without waiting.
+// folder, vur::files::ReadOnlyError for a file the user made read-only), without waiting.
 bool OpenRegularFileForWriting(QFile &file, const QString &path, bool append, int *error = nullptr);
 
 // Copies the regular file `from` over `to` the same way (through a temporary file renamed
@@ -143,9 +144,10 @@ QStringList RemoveLeftTemporaries(const QString &folder);
 
 // The reason of a failed file operation in French, from the system's error number: every
 // number the writer and the readers can meet (the disk full, a quota, no access or a
-// read-only file, a read-only medium, a missing folder, a name too long, an input-output
-// error, a file too large, something else than a regular file in the file's place
-// (vur::files::NotRegularError)...); any other number as "erreur système n° N".
+// read-only medium, a missing folder, a name too long, an input-output error, a file too
+// large, something else than a regular file in the file's place (vur::files::NotRegularError),
+// a file the user made read-only (vur::files::ReadOnlyError)...); any other number as
+// "erreur système n° N".
 QString FileErrorText(const UiTexts &texts, int error);
 
 // The reason a reading failed, in French: the file missing, not a regular file, too large,

@@ -232,7 +232,7 @@ bool madeReadOnly(const std::string &path, const struct stat &st)
 }
 
 // The file that replacing `path` replaces (a symbolic link's target), and whether it may be:
-// 0, or NotRegularError, EACCES for a read-only file, or the system's error number for a path
+// 0, or NotRegularError, ReadOnlyError for a read-only file, or the system's error number for a path
 // that cannot name a file. `mode` receives the old file's access rights, `exists` whether
 // there is one.
 int checkTarget(const std::string &path, std::string &target, mode_t &mode, bool &exists)
@@ -254,7 +254,7 @@ int checkTarget(const std::string &path, std::string &target, mode_t &mode, bool
     if (!S_ISREG(st.st_mode))
         return NotRegularError;
     if (madeReadOnly(target, st))
-        return EACCES;
+        return ReadOnlyError;
     exists = true;
     mode = st.st_mode & 07777;
     return 0;
@@ -531,8 +531,13 @@ int OpenRegularForWriting(const std::string &path, WriteMode mode, int *error)
         return -1;
     };
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return fail(NotRegularError);
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return fail(NotRegularError);
+        // The administrator could write into it; the user made it read-only on purpose.
+        if (madeReadOnly(path, st))
+            return fail(ReadOnlyError);
+    }
     // Non-blocking: a FIFO put there meanwhile would hold the open until a reader comes.
     const int fd = ::open(path.c_str(),
                           O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (mode == WriteMode::Append ? O_APPEND : 0),

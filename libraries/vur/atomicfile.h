@@ -24,8 +24,8 @@
 //
 // A FIFO, a device, a socket or a folder in the file's place is never written into nor
 // replaced: opened for writing, a FIFO holds the open until a reader comes. A file the user
-// made read-only is not replaced either (EACCES), as a plain write would refuse it. A
-// symbolic link is followed: the file it names is replaced.
+// made read-only is neither replaced nor written into (ReadOnlyError), as a plain write would
+// refuse it. A symbolic link is followed: the file it names is replaced.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -36,6 +36,10 @@ namespace vur::files {
 // The error number (beside errno's) of a write refused because something else than a
 // regular file stands in the file's place.
 inline constexpr int NotRegularError = 0x7001;
+// The error number of a write refused because the file is one the user made read-only (no
+// write right): the system would say EACCES, which also stands for a folder one may not
+// write into; the user is told which.
+inline constexpr int ReadOnlyError = 0x7002;
 
 // What a crash may do to a file: the class of every write, named by its caller.
 enum class Durability {
@@ -77,7 +81,7 @@ public:
     // Starts the replacement of `path` (any earlier one of this object is discarded). With
     // `keepContent`, the temporary file starts with the old file's bytes (a write that
     // appends). False with Error() set: the folder refuses, a FIFO or a device in the
-    // file's place (NotRegularError), a file the user made read-only (EACCES), the old file
+    // file's place (NotRegularError), a file the user made read-only (ReadOnlyError), the old file
     // unreadable.
     bool Open(const std::string &path, bool keepContent = false);
     bool IsOpen() const { return m_fd >= 0; }
@@ -99,7 +103,8 @@ public:
     // Removes the temporary file; the old file stays.
     void Discard();
 
-    // The first failure's error number (errno's, or NotRegularError), 0 when none.
+    // The first failure's error number (errno's, NotRegularError or ReadOnlyError), 0 when
+    // none.
     int Error() const { return m_error; }
     // True when the data were whole and only the rename over the old file failed.
     bool FailedAtRename() const { return m_renameFailed; }
@@ -140,8 +145,8 @@ enum class WriteMode {
 
 // A descriptor open for writing on the regular file at `path`, made when missing (with the
 // access rights the user's mask gives); -1 with `error` set for anything else
-// (NotRegularError for a FIFO, a device, a socket or a folder), without waiting. For files
-// written bit by bit, such as logs.
+// (NotRegularError for a FIFO, a device, a socket or a folder, ReadOnlyError for a file the
+// user made read-only), without waiting. For files written bit by bit, such as logs.
 int OpenRegularForWriting(const std::string &path, WriteMode mode, int *error = nullptr);
 
 } // namespace vur::files

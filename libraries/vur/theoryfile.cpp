@@ -106,7 +106,9 @@ bool writeFileReplacing(const std::string &path, const std::vector<unsigned char
         return true;
     if (error)
         *error = "cannot write " + path + ": "
-                 + (e == files::NotRegularError ? std::string("not a regular file") : std::string(std::strerror(e)));
+                 + (e == files::NotRegularError ? std::string("not a regular file")
+                    : e == files::ReadOnlyError ? std::string("the file is read-only")
+                                                : std::string(std::strerror(e)));
     return false;
 }
 

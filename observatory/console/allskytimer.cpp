@@ -101,7 +101,7 @@ void AllSkyTimer::setFtpBusy(bool on)
 
 void AllSkyTimer::setLamp(std::int16_t state)
 {
-    m_link.state().lamps[kLamp] = state;
+    m_link.showLamp(kLamp, LampState(state));
     emit lampChanged(kLamp);
 }
 
@@ -124,9 +124,15 @@ void AllSkyTimer::consoleActivated()
 
 void AllSkyTimer::consoleConnected()
 {
-    m_platform.Open([this](bool ok) {
+    // A disconnection while the platform is being reached leaves the lamp as it made it.
+    const quint64 run = m_run;
+    m_platform.Open([this, run](bool ok) {
         if (!ok)
             return;
+        if (run != m_run) {
+            m_platform.Close();
+            return;
+        }
         m_platform.Close();
         m_link.state().lampTips[kLamp] = QStringLiteral("La caméra All-sky est arrêtée");
         setLamp(LampDarkGreen);
@@ -207,7 +213,10 @@ void AllSkyTimer::switchOn()
         start();
         return;
     }
-    m_platform.GetAllSkyStatus([this, start](const AllSkyCameraStatus &s) {
+    const quint64 run = m_run;
+    m_platform.GetAllSkyStatus([this, start, run](const AllSkyCameraStatus &s) {
+        if (run != m_run)
+            return; // the console was disconnected meanwhile: nothing starts
         // The platform's own words for why no acquisition starts (its log lines are English).
         const int state = s.State;
         const char *refusal = state == 0   ? "Error: unable to get the All-Sky status from the Service Platform"
@@ -221,7 +230,10 @@ void AllSkyTimer::switchOn()
             return;
         }
         if (mode() == 1 && m_asker.ask(m_texts.text(8624), m_texts.text(8623), false) == Answer::Yes) {
-            m_platform.ClearAllSkyCache([start](bool) { start(); });
+            m_platform.ClearAllSkyCache([this, start, run](bool) {
+                if (run == m_run)
+                    start();
+            });
             return;
         }
         start();

@@ -68,7 +68,7 @@ int CameraFeeds::lamp(int n) const
 
 void CameraFeeds::setLamp(int n, int state)
 {
-    m_console.link().state().lamps[std::size_t(n)] = std::int16_t(state);
+    m_console.link().showLamp(n, LampState(state));
 }
 
 QString CameraFeeds::text(int n) const
@@ -176,8 +176,8 @@ void CameraFeeds::videoOn()
         IpVideoChannel = -1;
         IpVideoFetchPending = IpVideoSkippedTicks = 0;
         tmrIPVideo.start(100);
-        setLamp(kLampVideo, LampGreen);
         m_console.link().state().lampTips[kLampVideo].clear();
+        setLamp(kLampVideo, LampGreen);
         m_console.link().PollControllers();
     };
     if (m_params.get(IntKey::Tarv_ipvideo_check_power) == 1) {

@@ -367,8 +367,7 @@ void ConsoleController::finishConnect(bool failed)
         poll();
         // An all-sky camera without a controller: offered with the connection.
         if (m_params.get(IntKey::Tarv_allsky_type) == 2) {
-            m_link.state().lamps[12] = LampDarkGreen;
-            m_link.state().lampTips[12] = QStringLiteral("La caméra All-sky est arrêtée");
+            m_link.showLamp(12, LampDarkGreen, QStringLiteral("La caméra All-sky est arrêtée"));
             setControl(QStringLiteral("cmdTarvOnOff(10)"), true);
             setControl(QStringLiteral("cmdTarvOnOff(11)"), true);
         } else if (m_params.get(IntKey::Tarv_allsky_type) == 1 && allSkyConnected) {
@@ -431,11 +430,9 @@ void ConsoleController::Disconnect(std::function<void()> then)
                     m_asker.message(text(7684) + number, false);
             }
         }
+        // The link's disconnected look includes the all-sky lamp of a camera without a
+        // controller, undetermined, as when controllers 1 and 2 are lost.
         m_link.CloseControllers();
-        if (m_params.get(IntKey::Tarv_allsky_type) == 1) {
-            m_link.state().lamps[12] = LampGrey;
-            m_link.state().lampTips[12] = QStringLiteral("L'état de la caméra All-sky n'est pas déterminé");
-        }
         m_disconnecting = false;
         if (then)
             then();
@@ -1342,15 +1339,14 @@ void ConsoleController::maintenance(int order)
         return;
     QString frame = r.frame ? QString::fromLatin1(r.frame) : QString();
     if (order == 8) {
-        // The code travels as the integer it reads as, never as the text typed.
-        const QString code = m_asker.input(text(8359), text(8357)).trimmed();
-        bool ok = core::IsSignedInteger(code);
-        const qlonglong value = ok ? code.toLongLong(&ok) : 0;
-        if (!ok) {
+        // The code goes out as typed ("+5" stays "+5", however many digits): the controllers
+        // read it. Digits with one leading sign never change the frame's fields.
+        const QString code = m_asker.input(text(8359), text(8357));
+        if (!core::IsSignedInteger(code)) {
             m_asker.message(text(8358), false);
             return;
         }
-        frame = FrameBuilder(QStringLiteral("debug")).integer(value).frame();
+        frame = FrameBuilder(QStringLiteral("debug")).text(code).frame();
     }
     log(text(r.listText));
     if (target == 4 || target == 6)
@@ -1774,7 +1770,7 @@ std::vector<ConsoleController::SequenceStep> ConsoleController::startSteps()
             }
             if (ipVideoTimer)
                 ipVideoTimer(true);
-            m_link.state().lamps[11] = LampGreen;
+            m_link.showLamp(11, LampGreen);
             seqPause(2000, [this, done] {
                 const bool ok = lamp(11) == LampGreen;
                 if (ok)
@@ -2063,7 +2059,7 @@ std::vector<ConsoleController::SequenceStep> ConsoleController::stopSteps()
         seqLog(QStringLiteral("Arrêt vidéo"));
         if (ipVideoTimer)
             ipVideoTimer(false);
-        m_link.state().lamps[11] = LampDarkGreen;
+        m_link.showLamp(11, LampDarkGreen);
         seqPause(2000, [this, done] {
             m_link.DeleteVideoImage();
             seqLog(QStringLiteral("Arrêt vidéo OK"));

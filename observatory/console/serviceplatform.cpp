@@ -144,8 +144,18 @@ void ServicePlatform::SendForStatus(const QString &frame, int pauseMs, int waitM
         // A reply carrying no status keeps the wait going to its end, with no status.
         m_console.waitFor(
             waitMs, [waiter] { return waiter->answered && waiter->status.State != 0; },
-            [waiter, done](bool) { done(waiter->answered ? waiter->status : AllSkyCameraStatus{}); });
+            [this, waiter, done](bool) {
+                leave(m_statusWaiters, waiter);
+                done(waiter->answered ? waiter->status : AllSkyCameraStatus{});
+            });
     });
+}
+
+void ServicePlatform::leave(std::deque<std::shared_ptr<Waiter>> &queue, const std::shared_ptr<Waiter> &waiter)
+{
+    // A request whose wait is over takes no later reply: the platform may never answer it,
+    // and the next reply then belongs to a request still waiting.
+    queue.erase(std::remove(queue.begin(), queue.end(), waiter), queue.end());
 }
 
 void ServicePlatform::RequestStatus(const QString &frame, int waitMs,
@@ -248,6 +258,7 @@ void ServicePlatform::SetDateFromGps(std::function<void(bool)> done)
             m_console.waitFor(
                 kGpsDateWaitMs, [waiter] { return waiter->answered; },
                 [this, waiter, done](bool) {
+                    leave(m_gpsWaiters, waiter);
                     Close();
                     if (done)
                         done(waiter->answered);

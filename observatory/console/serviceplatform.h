@@ -8,7 +8,9 @@
 // platform answers the requests of a connection in the order they came, so the requests that
 // wait for an all-sky status (status, cache clearing, loop stop, exposure) are queued as they
 // are sent and each status that arrives answers the oldest request still waiting: a request
-// never reads the status sent for another user's request. The GPS-date replies are matched the
+// never reads the status sent for another user's request. A request whose wait has ended
+// leaves the queue: the platform may leave a request unanswered, and a reply that comes after
+// the wait then answers the oldest request still waiting. The GPS-date replies are matched the
 // same way. A connection that ends drops its queue (no reply can come on it any more).
 #include "observatory/link/consolestate.h"
 
@@ -87,6 +89,8 @@ private:
     };
     void finishOpen(bool ok);
     void dropWaiters();
+    // Takes a request whose wait has ended out of its queue (when a reply did not already).
+    static void leave(std::deque<std::shared_ptr<Waiter>> &queue, const std::shared_ptr<Waiter> &waiter);
     // The clearing and the stopping: done(true) on the success state; else the message of the
     // unreachable platform (8625), of the request's own error code (errorText) or of any
     // other status (otherText), and done(false).

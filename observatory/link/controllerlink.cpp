@@ -1027,6 +1027,16 @@ bool ControllerLink::setLamp(int n, LampState s, const QString &tip)
     return true;
 }
 
+void ControllerLink::showLamp(int n, LampState s, const QString &tip)
+{
+    if (n < 1 || n > kLampCount)
+        return;
+    m_state.lamps[std::size_t(n)] = s;
+    if (!tip.isNull())
+        m_state.lampTips[std::size_t(n)] = tip;
+    m_view.repaintLamp(n);
+}
+
 void ControllerLink::setLampAlways(int n, LampState s, const QString &tip)
 {
     m_state.lamps[std::size_t(n)] = s;
@@ -2592,6 +2602,13 @@ void ControllerLink::SetConsoleDisconnected()
     ResetTemperatureChart();
     for (const char *k : kDeviceKeys)
         ApplyStatusPairs(QString::fromLatin1(k) + QStringLiteral("=?"));
+    // An all-sky camera without a controller is not told by vcas_state: its lamp is the
+    // console's, and with the link gone nothing says whether the camera still runs.
+    if (m_params.get(IntKey::Tarv_allsky_type) != 0)
+        setLampAlways(12, LampGrey, QStringLiteral("L'état de la caméra All-sky n'est pas déterminé"));
+    // The outside temperature is unknown now (the temperature server is asked no more): its
+    // cell says so rather than keep the last reading.
+    setCell(QStringLiteral("lblCwTemperature1"), {QStringLiteral(" ?"), colours::PaleGrey, colours::Black, {}});
     ShowIndoorClimate(-1000, -1, -1000, 0);
     ClearForecastLabels();
     // The exposure under way is shown no more.

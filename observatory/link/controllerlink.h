@@ -175,6 +175,9 @@ public:
     void setControlEnabled(const QString &control, bool on) { setEnabled(control, on); }
     // Sets a cell of the console, the view told when it changes.
     void setCellShown(const QString &name, const Cell &cell) { setCell(name, cell); }
+    // Lamp n (1..40) takes state s, and the tool tip when one is given; the view repaints it at
+    // once (a lamp written without it would keep showing what it showed before).
+    void showLamp(int n, LampState s, const QString &tip = QString());
     // Sends a command text on a slot; false when the slot is not connected.
     bool send(int slot, const QString &command);
 

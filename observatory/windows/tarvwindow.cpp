@@ -62,7 +62,7 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     : QWidget(parent, Qt::Tool), m_params(params), m_texts(texts), m_sink(sink)
 {
     setObjectName(QStringLiteral("fmTarv"));
-    setWindowTitle(texts.text(10000));
+    setWindowTitle(texts.text(8037));
     // The console is taller than many screens: its frames scroll, the bottom row stays in view.
     auto *outer = new QVBoxLayout(this);
     auto *scroll = new QScrollArea(this);
@@ -76,9 +76,9 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     outer->addWidget(scroll, 1);
 
     auto *top = new QHBoxLayout;
-    m_connect = new QPushButton(texts.text(10001), this);
+    m_connect = new QPushButton(texts.text(7713), this);
     m_connect->setObjectName(QStringLiteral("cmdConnect"));
-    m_disconnect = new QPushButton(texts.text(10002), this);
+    m_disconnect = new QPushButton(texts.text(7714), this);
     m_disconnect->setObjectName(QStringLiteral("cmdDisconnect"));
     top->addWidget(m_connect);
     top->addWidget(m_disconnect);
@@ -148,10 +148,10 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
         {10053, {"lblRa", "lblDe"}},
         {10059, {"lblAz", "lblAlt"}},
         {10052, {"lblMountActivity"}},
-        {10007, {"lblObservatoryTemp1", "lblObservatoryHumidity1", "lblObservatoryDewPoint1"}},
+        {8025, {"lblObservatoryTemp1", "lblObservatoryHumidity1", "lblObservatoryDewPoint1"}},
         {10006, {"lblCwTemperature1", "lblCwTemperature2", "lblCwSafety"}},
         // The cloud sensor's four conditions, their readings under them.
-        {10057, {"lblCwClouds1", "lblCwRain1", "lblCwBrightness1", "lblCwWind1"}},
+        {8122, {"lblCwClouds1", "lblCwRain1", "lblCwBrightness1", "lblCwWind1"}},
         {0, {"lblCwClouds2", "lblCwRain2", "lblCwBrightness2", "lblCwWind2"}},
         {10055, {"lblObsProg", "lblSequence"}},
         {10056, {"lblCameraActivity", "lblGuidingActivity", "lblFilterStatus"}},
@@ -219,7 +219,8 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     connect(m_actionsButton, &QPushButton::clicked, this, [this] { m_actionsMenu->popup(QCursor::pos()); });
     closeRow->addWidget(m_actionsButton);
     closeRow->addStretch();
-    m_close = new QPushButton(texts.text(10005), this);
+    m_close = new QPushButton(texts.text(7910), this);
+    m_close->setObjectName(QStringLiteral("cmdClose"));
     closeRow->addWidget(m_close);
     outer->addLayout(closeRow);
 

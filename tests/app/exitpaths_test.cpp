@@ -158,7 +158,7 @@ TEST_F(ExitPaths, ASessionEndWithoutLeaveToAskEndsWithoutABox)
 
 // A settings file the user made read-only is left as it is at the end: "setra=7.5;quit;" on
 // the command socket ends the program, whose settings cannot be saved; the box names the
-// file, its folder and the reason, and Retry meets the same refusal.
+// file, its folder and the reason (the file is read-only), and Retry meets the same refusal.
 TEST_F(ExitPaths, AReadOnlySettingsFileStaysAsItIsAndTheUserIsTold)
 {
     const QString ini = dir.filePath(QStringLiteral("qor.ini"));
@@ -183,7 +183,9 @@ TEST_F(ExitPaths, AReadOnlySettingsFileStaysAsItIsAndTheUserIsTold)
             ++told;
             EXPECT_TRUE(b.text.contains(QStringLiteral("qor.ini"))) << b.text.toStdString();
             EXPECT_TRUE(b.text.contains(QDir::toNativeSeparators(dir.path()))) << b.text.toStdString();
-            EXPECT_TRUE(b.text.contains(app->texts().text(9303))) << b.text.toStdString();
+            // The reason is the file's own: read-only, not a folder the user may not enter.
+            EXPECT_TRUE(b.text.contains(QStringLiteral("Le fichier est en lecture seule"))) << b.text.toStdString();
+            EXPECT_FALSE(b.text.contains(app->texts().text(9303))) << b.text.toStdString();
         }
     EXPECT_EQ(told, 2) << "asked again after Retry";
     EXPECT_TRUE(test::WriterTemporaries(dir.path()).filter(QRegularExpression(QStringLiteral("^\\.qor\\.ini"))).isEmpty());

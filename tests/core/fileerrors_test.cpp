@@ -44,7 +44,7 @@ TEST(FileErrors, EachRefusalOfTheWriterReadsAsItsOwnFrenchSentence)
         {"a name of 256 bytes", dir.filePath(QString(256, u'n')), ENAMETOOLONG, "trop long"},
         {"a path through a file", plain + QStringLiteral("/x.txt"), ENOTDIR, "pas un dossier"},
         {"a loop of links", dir.filePath(QStringLiteral("boucle-a")), ELOOP, "liens symboliques"},
-        {"a file made read-only", readOnly, EACCES, "Accès refusé"},
+        {"a file made read-only", readOnly, vur::files::ReadOnlyError, "Le fichier est en lecture seule"},
         {"a FIFO", fifo, vur::files::NotRegularError, "fichier ordinaire"},
         {"a missing folder", dir.filePath(QStringLiteral("absent/x.txt")), ENOENT, "dossier n'existe pas"},
     };
@@ -64,7 +64,7 @@ TEST(FileErrors, EachRefusalOfTheWriterReadsAsItsOwnFrenchSentence)
     // Every other number the writer's calls (open, write, fsync, rename, close, flock) can
     // give.
     const QString fallback = texts.text(9308);
-    for (int error : {ENOSPC, EDQUOT, EPERM, EROFS, EISDIR, EXDEV, EMLINK, EIO, EFBIG, EOVERFLOW, ETXTBSY, EBUSY,
+    for (int error : {ENOSPC, EDQUOT, EACCES, EPERM, EROFS, EISDIR, EXDEV, EMLINK, EIO, EFBIG, EOVERFLOW, ETXTBSY, EBUSY,
                       EEXIST, ENOTEMPTY, EMFILE, ENFILE, ENOMEM, EINVAL, ENOLCK, EAGAIN, ESTALE, EOPNOTSUPP, ENXIO,
                       ENODEV}) {
         const QString text = core::FileErrorText(texts, error);
@@ -72,6 +72,8 @@ TEST(FileErrors, EachRefusalOfTheWriterReadsAsItsOwnFrenchSentence)
         EXPECT_FALSE(text.startsWith(fallback)) << error << ": " << text.toStdString();
     }
     EXPECT_EQ(core::FileErrorText(texts, 200000), fallback + QStringLiteral("200000"));
+    // A folder the user may not write into is not a read-only file.
+    EXPECT_NE(core::FileErrorText(texts, EACCES), core::FileErrorText(texts, vur::files::ReadOnlyError));
 }
 
 } // namespace

@@ -680,7 +680,11 @@ TEST_F(Console, MaintenanceOrdersTargetsAndDebugCode)
         {5, 7, {}, {QStringLiteral("3tarv_cmd_ctrl_clear_logs;$")}, {}},
         {1, 3, {}, {}, {}},  // "Aucun"
         {8, 5, QStringLiteral("-12"), {QStringLiteral("2tarv_cmd_debug;-12;$")}, {}},
-        {8, 4, QStringLiteral("+7"), {QStringLiteral("1tarv_cmd_debug;7;$")}, {}},
+        // The code goes out as typed: its sign kept, however many digits it has.
+        {8, 4, QStringLiteral("+7"), {QStringLiteral("1tarv_cmd_debug;+7;$")}, {}},
+        {8, 4, QStringLiteral("123456789012345678901234567890"),
+         {QStringLiteral("1tarv_cmd_debug;123456789012345678901234567890;$")}, {}},
+        {8, 4, QStringLiteral(" 5"), {}, {texts(8358)}},
         {8, 4, QStringLiteral("1.5"), {}, {texts(8358)}},
         {8, 4, QStringLiteral(""), {}, {texts(8358)}},
         {8, 4, QStringLiteral("1;$tarv_cmd_ctrl_halt"), {}, {texts(8358)}},

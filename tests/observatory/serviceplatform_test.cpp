@@ -249,3 +249,100 @@ TEST(ServicePlatform, AStatusCutByTheConnectionsEndNeverJoinsTheNext)
     // The platform idles (its status by default): the next request reads "idle".
     EXPECT_EQ(askStatus(c), 1);
 }
+
+namespace {
+
+// A service platform of the test's own on 127.0.0.1: it keeps what it receives and answers
+// only when the test says, with the replies the protocol gives.
+struct HeldPlatform {
+    HeldPlatform()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            peer = server.nextPendingConnection();
+            QObject::connect(peer, &QTcpSocket::readyRead, [this] { received += peer->readAll(); });
+        });
+    }
+    bool got(const char *frame) const { return received.contains(frame); }
+    void answer(const char *reply)
+    {
+        peer->write(reply);
+        peer->flush();
+    }
+    QTcpServer server;
+    QTcpSocket *peer = nullptr;
+    QByteArray received;
+};
+
+// Moves the console's clock (which runs only when moved) and lets one tick of its waits run.
+void advance(AllSkyConsole &c, qint64 ms)
+{
+    c.jump += ms;
+    bool ticked = false;
+    c.console->waitFor(0, {}, [&ticked](bool) { ticked = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }, kWait));
+}
+
+} // namespace
+
+// The platform leaves the all-sky exposure unanswered; the loop's stop, asked while the
+// exposure still waits, is answered once the exposure's wait is over: the stop reads its own
+// "stopped" and shows nothing, and the exposure whose wait had ended takes no reply.
+TEST(ServicePlatform, AReplyAfterAnEndedWaitGoesToTheRequestStillWaiting)
+{
+    AllSkyConsole c({}, 0);
+    ASSERT_TRUE(c.started());
+    HeldPlatform platform;
+    ASSERT_TRUE(platform.server.isListening());
+    c.params.set(LngKey::Tarv_port_ser, platform.server.serverPort());
+    // The all-sky timer holds the link for its exposure.
+    ASSERT_TRUE(run<bool>([&](auto done) { c.platform->Open(done); }));
+    std::optional<int> exposure;
+    c.platform->SendForStatus(QStringLiteral("tarv_cmd_allsky_exposure;5;15;tarv_as;jpg;0;$"), 300, 3000,
+                              [&](const AllSkyCameraStatus &s) { exposure = s.State; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return platform.got("tarv_cmd_allsky_exposure;"); }, kWait));
+    advance(c, 300);  // the exposure's pause is over: its 3 s wait runs
+    advance(c, 2500); // the stop is pressed 2.5 s into it
+    std::optional<bool> stopped;
+    c.platform->StopAllSkyLoop([&](bool ok) { stopped = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return platform.got("tarv_cmd_allsky_stop;$"); }, kWait));
+    advance(c, 600); // the exposure's wait ends unanswered; the stop's 1 s wait runs
+    ASSERT_EQ(exposure, std::optional<int>(0));
+    platform.answer("tarv_ret_allsky_status;stopped;$");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.link->state().allSky.State == 5; }, kWait));
+    advance(c, 1100); // past the stop's wait: it ends on the status it got, or without one
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped.has_value(); }, kWait));
+    EXPECT_TRUE(*stopped);
+    EXPECT_TRUE(c.asker.messages.isEmpty()) << c.asker.messages.join(u'|').toStdString();
+    EXPECT_EQ(exposure, std::optional<int>(0));
+    c.platform->Close();
+}
+
+// The same for the GPS date: a request whose 5 s wait ended unanswered takes no reply, and
+// the next request on the same link reads its own.
+TEST(ServicePlatform, AGpsDateReplyAfterAnEndedWaitGoesToTheRequestStillWaiting)
+{
+    AllSkyConsole c({}, 0);
+    ASSERT_TRUE(c.started());
+    HeldPlatform platform;
+    ASSERT_TRUE(platform.server.isListening());
+    c.params.set(LngKey::Tarv_port_ser, platform.server.serverPort());
+    // Another user (the all-sky window) holds the link all along.
+    ASSERT_TRUE(run<bool>([&](auto done) { c.platform->Open(done); }));
+    std::optional<bool> first, second;
+    c.platform->SetDateFromGps([&](bool answered) { first = answered; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return platform.received.count("tarv_cmd_set_date_from_gps;$") == 1; }, kWait));
+    advance(c, 200);
+    advance(c, 5100); // the first request's wait ends unanswered
+    ASSERT_EQ(first, std::optional<bool>(false));
+    c.platform->SetDateFromGps([&](bool answered) { second = answered; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return platform.received.count("tarv_cmd_set_date_from_gps;$") == 2; }, kWait));
+    advance(c, 200);
+    platform.answer("tarv_ret_set_date_from_gps;1;$");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.link->state().GpsDateReplyReceived != 0; }, kWait))
+        << c.view.lines.join(u'\n').toStdString();
+    advance(c, 5100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.has_value(); }, kWait));
+    EXPECT_TRUE(*second);
+    c.platform->Close();
+}

@@ -57,8 +57,9 @@ TEST(TarvWindow, ConnectsShowsTheObservatoryAndDisconnects)
     w.resize(1000, 720);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Contrôle de l'observatoire distant"));
-    EXPECT_EQ(w.connectButton()->text(), QStringLiteral("Connecter"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Contrôle d'observatoire distant (TARV)"));
+    EXPECT_EQ(w.connectButton()->text(), QStringLiteral("Connexion"));
+    EXPECT_EQ(w.disconnectButton()->text(), QStringLiteral("Déconnexion"));
     EXPECT_FALSE(w.disconnectButton()->isEnabled());
     EXPECT_EQ(w.lamp(1)->state(), LampGrey);
 

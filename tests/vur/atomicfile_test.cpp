@@ -130,7 +130,8 @@ TEST(AtomicFile, EveryLegalNameIsWrittenItsTemporaryFittingTheFolder)
 }
 
 // A file the user made read-only is not replaced, whatever the folder allows: the write is
-// refused as a plain write would be (EACCES), the file and its rights stay, nothing is left.
+// refused as a plain write would be, named as read-only (ReadOnlyError), the file and its
+// rights stay, nothing is left.
 // This holds for the administrator too, who may write anywhere: nobody may write into a file
 // with no write right.
 TEST(AtomicFile, AFileTheUserMadeReadOnlyIsNotReplaced)
@@ -152,6 +153,13 @@ TEST(AtomicFile, AFileTheUserMadeReadOnlyIsNotReplaced)
              AtomicFile f(Durability::Kept);
              return f.Open(local(path), true) && f.Write("Ra_h=7\r\n") && f.Commit() ? 0 : f.Error();
          }},
+        {"a log opened to be appended to", [&] {
+             int e = 0;
+             const int fd = vur::files::OpenRegularForWriting(local(path), vur::files::WriteMode::Append, &e);
+             if (fd >= 0)
+                 ::close(fd);
+             return fd >= 0 ? 0 : e;
+         }},
         {"a written file renamed over it", [&] {
              const std::string written = local(dir.filePath(QStringLiteral("qor.ini.part")));
              test::writeFile(dir.filePath(QStringLiteral("qor.ini.part")), "x");
@@ -160,7 +168,7 @@ TEST(AtomicFile, AFileTheUserMadeReadOnlyIsNotReplaced)
          }},
     };
     for (const Row &r : rows) {
-        EXPECT_EQ(r.write(), EACCES) << r.name;
+        EXPECT_EQ(r.write(), vur::files::ReadOnlyError) << r.name;
         EXPECT_EQ(test::readFile(path), QByteArray("[qor]\r\nRa_h=12\r\n")) << r.name;
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
