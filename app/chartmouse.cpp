@@ -601,6 +601,12 @@ QString ChartMouse::TipText(const vur::ChartObject &o) const
     case 13: case 26: case 29: case 35:
     case 5: case 6: case 11: case 21: case 24: case 25: case 34:
         return designation;
+    case 3:  // USNO-A
+    case 16: // USNO-B
+    case 18: // NOMAD
+        // The survey catalogues' designations are long numbers: the tip names the catalogue.
+        return m_app.texts().text(o.Catalogue == 3 ? 330 : o.Catalogue == 16 ? 5995 : 6142) + QStringLiteral(" (") +
+               magnitude + QLatin1Char(')');
     case 2:
         if (designation.startsWith(QStringLiteral("    ")))
             return QStringLiteral("GSC (") + magnitude + QLatin1Char(')');
