@@ -639,6 +639,20 @@ bool ChartMouse::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    // A double-click on the cursor read-out switches its system: the box names the new one in
+    // its colour until the pointer moves over the chart again.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == w->legendBox(QStringLiteral("txtLgdPos"))) {
+        auto *box = static_cast<QLineEdit *>(watched);
+        core::ParamStore &params = m_app.params();
+        const bool toEquatorial = params.get(core::IntKey::Legend_pos_RADE) == 0;
+        params.set(core::IntKey::Legend_pos_RADE, std::int16_t(toEquatorial ? 1 : 0));
+        box->setText(m_app.texts().text(toEquatorial ? 995 : 996));
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Text, toEquatorial ? QColor(0, 64, 0) : QColor(128, 0, 0));
+        box->setPalette(pal);
+        pic->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     if (watched == pic) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
