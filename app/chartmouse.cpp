@@ -601,6 +601,12 @@ QString ChartMouse::TipText(const vur::ChartObject &o) const
     case 13: case 26: case 29: case 35:
     case 5: case 6: case 11: case 21: case 24: case 25: case 34:
         return designation;
+    case 3:  // USNO-A
+    case 16: // USNO-B
+    case 18: // NOMAD
+        // The survey catalogues' designations are long numbers: the tip names the catalogue.
+        return m_app.texts().text(o.Catalogue == 3 ? 330 : o.Catalogue == 16 ? 5995 : 6142) + QStringLiteral(" (") +
+               magnitude + QLatin1Char(')');
     case 2:
         if (designation.startsWith(QStringLiteral("    ")))
             return QStringLiteral("GSC (") + magnitude + QLatin1Char(')');
@@ -632,6 +638,20 @@ bool ChartMouse::eventFilter(QObject *watched, QEvent *event)
                 ci.FocusOwner = code;
         }
         return false;
+    }
+    // A double-click on the cursor read-out switches its system: the box names the new one in
+    // its colour until the pointer moves over the chart again.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == w->legendBox(QStringLiteral("txtLgdPos"))) {
+        auto *box = static_cast<QLineEdit *>(watched);
+        core::ParamStore &params = m_app.params();
+        const bool toEquatorial = params.get(core::IntKey::Legend_pos_RADE) == 0;
+        params.set(core::IntKey::Legend_pos_RADE, std::int16_t(toEquatorial ? 1 : 0));
+        box->setText(m_app.texts().text(toEquatorial ? 995 : 996));
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Text, toEquatorial ? QColor(0, 64, 0) : QColor(128, 0, 0));
+        box->setPalette(pal);
+        pic->setFocus(Qt::OtherFocusReason);
+        return true;
     }
     if (watched == pic) {
         switch (event->type()) {

@@ -181,9 +181,15 @@ void PictureService::layUnderChart()
     images::PictureModel &m = model();
     if (!m_window)
         return;
-    // An image fetched for another field (set by the sky-survey download) stays here.
-    if (m.state().ChartMatchStatus != 0) {
-        m_window->activateWindow();
+    // An image fetched for another field (set by the sky-survey download) stays here; the
+    // known reasons are said.
+    const int status = m.state().ChartMatchStatus;
+    if (status != 0) {
+        static constexpr int kReasons[] = {5053, 5052, 5054, 5055}; // statuses 1 to 4
+        if (status >= 1 && status <= 4)
+            m_ctx.messages.MsgRes(kReasons[status - 1], 1);
+        else
+            m_window->activateWindow();
         return;
     }
     // The background table copies the rendered BMP and keeps the PIC: both written first.

@@ -1109,6 +1109,11 @@ void ControllerLink::ApplyStatusPairs(const QString &pairs)
 
 void ControllerLink::applyPairs(const QString &pairs)
 {
+    // An empty status has no pair at all: said as such, not as one malformed pair.
+    if (pairs.isEmpty()) {
+        LogMessage(text(7692));
+        return;
+    }
     const QStringList parts = pairs.split(u';');
     bool mountInReply = false;
     for (const QString &part : parts) {

@@ -43,8 +43,8 @@ CameraPanel::CameraPanel(ConsoleController &console, const core::UiTexts &texts,
 
     m_webcamTabs = new QTabWidget(this);
     m_webcamTabs->setObjectName(QStringLiteral("SSTabTarvWebcam"));
-    m_webcamTabs->addTab(cameraBox(Webcam1, {}, 4), texts.text(7731));
-    m_webcamTabs->addTab(cameraBox(Webcam2, {}, 6), texts.text(7732));
+    m_webcamTabs->addTab(cameraBox(Webcam1, {}, 4), texts.text(7745));
+    m_webcamTabs->addTab(cameraBox(Webcam2, {}, 6), texts.text(7746));
     // "RR": the two webcams take turns in the tabs, every fourth poll tick.
     m_webcamRoundRobin = new QCheckBox(QStringLiteral("RR"), m_webcamTabs);
     m_webcamRoundRobin->setObjectName(QStringLiteral("chkRoundRobinWebcam"));

@@ -696,6 +696,40 @@ TEST_F(TrajectoriesOnTheChart, TooManyPositionsWarnOnceAfterTheDrawing)
     EXPECT_EQ(warnings, 1);
 }
 
+// Shift+click on a star of the USNO-A, USNO-B and NOMAD catalogues: the tip names the
+// catalogue and gives the magnitude, not the star's long designation.
+TEST_F(RunningChart, ShiftClickTipNamesTheSurveyCatalogueOfAStar)
+{
+    ChartMouse *mouse = app->services()->mouse();
+    ASSERT_NE(mouse, nullptr);
+    const vur::ChartObject *found = find("SAO 113271");
+    ASSERT_NE(found, nullptr);
+    // The star's place on the chart is taken over by a survey star of each catalogue in turn.
+    auto *star = const_cast<vur::ChartObject *>(found);
+    const QPoint at = pixelOf(*star);
+    struct Row {
+        const char *name;
+        std::int16_t catalogue;
+        const char *designation;
+        const char *tip;
+    } rows[] = {
+        {"USNO-A", 3, "0825-03187945", "USNO-A (12)"},
+        {"USNO-B", 16, "0974-0085671", "USNO-B (12)"},
+        {"NOMAD", 18, "0974-0085671", "NOMAD (12)"},
+    };
+    for (const Row &r : rows) {
+        star->Catalogue = r.catalogue;
+        star->Magnitude = 12.0f;
+        std::memset(star->Designation, 0, sizeof star->Designation);
+        std::strncpy(star->Designation, r.designation, sizeof star->Designation - 1);
+        QTest::mousePress(&picture(), Qt::LeftButton, Qt::ShiftModifier, at);
+        ASSERT_NE(mouse->popup(), nullptr) << r.name;
+        EXPECT_TRUE(mouse->popup()->isVisible()) << r.name;
+        EXPECT_EQ(mouse->popup()->text(), QString::fromUtf8(r.tip)) << r.name;
+        QTest::mouseRelease(&picture(), Qt::LeftButton, Qt::ShiftModifier, at);
+    }
+}
+
 // The mouse, wheel and keys on the running chart: a double-click identifies Betelgeuse, a
 // drag zooms, the wheel zooms, an arrow pans, Shift+click shows the tip.
 TEST_F(RunningChart, MouseWheelAndKeysWorkTheChart)

@@ -566,6 +566,55 @@ TEST(MessageWindow, EscapeRequestsAbort)
 
 namespace {
 
+// An image fetched for another field (the sky-survey download leaves a status on it) is not
+// laid under the chart: the button says why, as a warning, and adds nothing.
+TEST_F(MainWindowTest, PictureForAnotherFieldSaysWhyItIsNotLaidUnderTheChart)
+{
+    const QString pic = QDir(dir.path()).filePath(QStringLiteral("dss.pic"));
+    std::vector<std::int16_t> pixels(40 * 30, 200);
+    voz::PixelImageInfo info;
+    info.FileName = QFile::encodeName(pic).toStdString();
+    info.Width = 40;
+    info.Height = 30;
+    info.LowThreshold = 10;
+    info.HighThreshold = 600;
+    ASSERT_EQ(voz::writepic(info, pixels.data(), voz::Durability::Scratch), 0);
+    auto app = makeApp();
+    ASSERT_TRUE(app->start());
+    ProgramServices &services = *app->services();
+    services.picture().OpenImage(pic);
+    auto *window = static_cast<qor::images::PictureWindow *>(app->toolWindows().window(QStringLiteral("fmPicture")));
+    ASSERT_NE(window, nullptr);
+    QPushButton *back = window->button(QStringLiteral("cmdImageBack"));
+    ASSERT_TRUE(back->isEnabled());
+    app->params().set(IntKey::Map_field, 1);
+    const auto &entries = services.drawing().layers().backgroundImages;
+    struct Row {
+        std::int16_t status;
+        const char *starts;
+    } rows[] = {
+        {1, "L'image ne correspond pas exactement au champ"},
+        {2, "Une vue de type Champ est requise pour"},
+        {3, "Une image GIF ne peut pas être placée en fond d'écran d'un champ tourné"},
+        {4, "Une image GIF ne peut pas être placée en fond d'écran d'un champ inversé"},
+    };
+    for (const Row &r : rows) {
+        window->model().state().ChartMatchStatus = r.status;
+        sink.clear();
+        QTest::mouseClick(back, Qt::LeftButton);
+        ASSERT_EQ(sink.boxes().size(), 1u) << r.status;
+        EXPECT_EQ(sink.boxes()[0].icon, qor::core::MessageIcon::Warning) << r.status;
+        EXPECT_TRUE(sink.boxes()[0].text.startsWith(QString::fromUtf8(r.starts))) << qPrintable(sink.boxes()[0].text);
+        EXPECT_TRUE(entries.empty()) << r.status;
+    }
+    // Status 0: laid under the chart without a word.
+    window->model().state().ChartMatchStatus = 0;
+    sink.clear();
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_TRUE(sink.boxes().empty());
+    EXPECT_EQ(entries.size(), 1u);
+}
+
 // The picture window hands its picture to the chart: laid under the field at the chart's
 // centre with the image's own shape; the question about the field view can cancel it.
 TEST_F(MainWindowTest, PictureLaidUnderTheChartInsideItsField)

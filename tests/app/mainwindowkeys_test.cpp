@@ -892,6 +892,33 @@ TEST_F(MainWindowKeys, BoxesAndTipsReadWhole)
         << tip.toStdString();
 }
 
+// A double-click on the cursor read-out switches it between right ascension and declination
+// and azimuth and altitude: the box names the new system in its colour, the chart takes the
+// focus and the pointer is then read in that system.
+TEST_F(MainWindowKeys, DoubleClickOnTheReadoutSwitchesItsSystem)
+{
+    QLineEdit *box = window().legendBox(QStringLiteral("txtLgdPos"));
+    ASSERT_NE(box, nullptr);
+    params().set(IntKey::Legend_pos_RADE, 1);
+    struct Row {
+        const char *text;
+        QColor colour;
+        int setting;
+    } rows[] = {{"Az/Alt", QColor(128, 0, 0), 0}, {"AD/DE", QColor(0, 64, 0), 1}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.text);
+        QTest::mouseDClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->text(), QString::fromLatin1(r.text));
+        EXPECT_EQ(box->palette().color(QPalette::Text), r.colour);
+        EXPECT_EQ(params().get(IntKey::Legend_pos_RADE), r.setting);
+        EXPECT_EQ(QApplication::focusWidget(), &picture());
+        QTest::mouseMove(&picture(), QPoint(100, 100));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->palette().color(QPalette::Text), r.colour) << box->text().toStdString();
+    }
+}
+
 // The cursor read-out shows its whole text, the equatorial and the horizontal one.
 TEST_F(MainWindowKeys, CursorReadoutShowsItsWholeText)
 {

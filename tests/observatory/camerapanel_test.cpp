@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -183,6 +184,25 @@ TEST(ConsoleLinks, FilesAddressesLogsAndTheProgramLabel)
     links.obsProgDoubleClicked(texts.text(6541));
     links.obsProgDoubleClicked(texts.text(8462));
     EXPECT_EQ(asker.messages.mid(2), (QStringList{texts.text(8468) + QStringLiteral(" [E]"), texts.text(8468) + QStringLiteral(" [E]")}));
+}
+
+TEST(CameraPanel, TheWebcamTabsNameTheWebcams)
+{
+    // The tabs read "Webcam 1" and "Webcam 2"; "Cam 1" and "Cam 2" are the lamps' labels.
+    QTemporaryDir work;
+    core::ParamStore params;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    LinkServices services;
+    services.workFolder = [&] { return work.path(); };
+    TarvWindow w(params, texts, sink, services);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("SSTabTarvWebcam"));
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Webcam 1"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Webcam 2"));
 }
 
 TEST(CameraPanel, PicturesHighResolutionViewAndBoxesWithRealClicks)

@@ -354,6 +354,14 @@ TEST_F(Link, SteadyObservatoryRepaintsNoLamp)
     EXPECT_EQ(view.heartbeats[0], 2);
 }
 
+TEST_F(Link, AnEmptyStatusIsLoggedAsEmptyAndChangesNothing)
+{
+    const auto lampsBefore = link.state().lamps;
+    link.ApplyStatusPairs(QString());
+    EXPECT_EQ(view.lines, QStringList{QStringLiteral("Erreur protocole. Le statut retourné est vide")});
+    EXPECT_EQ(link.state().lamps, lampsBefore);
+}
+
 TEST_F(Link, MalformedPairsAreLoggedAndTheRestApplied)
 {
     link.ApplyStatusPairs(QStringLiteral("router_state;frobnicator=1;controller_state_2=7;router_state=1"));
