@@ -393,6 +393,12 @@ QString FileErrorText(const UiTexts &texts, int error)
     }
 }
 
+QString EmptyFileText(const UiTexts &texts)
+{
+    constexpr int kTextFileEmpty = 9420;
+    return texts.text(kTextFileEmpty);
+}
+
 QString FileReadStatusText(const UiTexts &texts, FileReadStatus status)
 {
     switch (status) {
