@@ -347,6 +347,10 @@ bool Application::start()
         services.mainToolBarButtonCount = [&w] { return static_cast<int>(w.mainToolBar()->actions().size()); };
         services.loadFieldMarkerMemory = hooks.loadFieldMarkerMemory;
         services.clearWindowLoadedFlags = [this] { m_toolWindows.clearFlags(); };
+        // The boxes of the preparation (the settings kept aside, an older version's, a
+        // configuration's) come after the reading: SIGTERM in one of them writes the settings.
+        services.settingsRead = [this] { m_settingsRead = true; };
+        services.catalogPathChosen = [this](const CatalogPathFallback &f) { m_catalogPathFallback = f; };
         m_catalogPathFallback = PrepareLaunch(*m_params, *m_messages, m_texts, {s.ProgramFolder, s.WorkFolder},
                                               m_constants, m_lists, services);
         m_settingsRead = true;

@@ -257,6 +257,8 @@ CatalogPathFallback PrepareLaunch(core::ParamStore &store, core::Messages &messa
     } else {
         store.resetToDefaults();
     }
+    if (services.settingsRead)
+        services.settingsRead();
 
     // 2.
     if (store.get(IntKey::Date_format) < 0)
@@ -279,6 +281,8 @@ CatalogPathFallback PrepareLaunch(core::ParamStore &store, core::Messages &messa
     fallback.stored = store.get(StrKey::Catalog_path);
     fallback.used = dataFolderFallback(fallback.stored, store.defaultText(StrKey::Catalog_path),
                                        folders.programFolder);
+    if (services.catalogPathChosen)
+        services.catalogPathChosen(fallback);
     if (!fallback.used.isEmpty())
         store.set(StrKey::Catalog_path, fallback.used);
 

@@ -97,6 +97,14 @@ struct LaunchFolders {
     QString workFolder;
 };
 
+// The data folder of this run when the stored Catalog_path does not hold the data. The
+// user's path stays what qor.ini holds: it is written back unless the user changes the
+// setting during the run.
+struct CatalogPathFallback {
+    QString stored; // the user's path
+    QString used;   // the folder this run reads; empty when the stored one holds the data
+};
+
 // What the launch preparation asks of other parts of the program.
 struct LaunchServices {
     // Reads the settings file into the store (section "qor").
@@ -111,18 +119,16 @@ struct LaunchServices {
     // Copies the field-marker memory from its settings.
     std::function<void(const core::ParamStore &)> loadFieldMarkerMemory;
     std::function<void()> clearWindowLoadedFlags;
+    // The store holds the settings of the file (or the defaults, without one): from here on
+    // an exit, even from a box of the rest of the preparation, writes them back.
+    std::function<void()> settingsRead;
+    // The data folder of this run is chosen (step 5): an exit from then on writes the user's
+    // own path back, not the fallback.
+    std::function<void(const CatalogPathFallback &)> catalogPathChosen;
 };
 
 // The settings file name: UI text 6 followed by ".ini" in the work folder.
 QString settingsFilePath(const QString &workFolder, const core::UiTexts &texts);
-
-// The data folder of this run when the stored Catalog_path does not hold the data. The
-// user's path stays what qor.ini holds: it is written back unless the user changes the
-// setting during the run.
-struct CatalogPathFallback {
-    QString stored; // the user's path
-    QString used;   // the folder this run reads; empty when the stored one holds the data
-};
 
 // The folder a run reads its data from when `stored` lacks vur.hip: the default data folder
 // when it holds the data, else the program folder. Empty when `stored` holds the data.

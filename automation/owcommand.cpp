@@ -108,7 +108,7 @@ std::optional<std::array<std::int16_t, 6>> readEventTime(const QString &value, c
             f[static_cast<std::size_t>(i)] = *v;
     }
     // Each field in its range is not yet a date: 31/02 is none.
-    if (fixed && QDate::isValid(f[2], f[1], f[0]))
+    if (fixed && vur::IsCalendarDate(f[0], f[1], f[2]))
         return f;
     const QString text = value.trimmed();
     QStringList formats{locale.dateTimeFormat(QLocale::ShortFormat), locale.dateTimeFormat(QLocale::LongFormat)};
@@ -120,7 +120,10 @@ std::optional<std::array<std::int16_t, 6>> readEventTime(const QString &value, c
     }
     for (const QString &format : formats) {
         const QDateTime t = locale.toDateTime(text, format);
-        if (t.isValid() && t.date().year() >= 1 && t.date().year() <= 3000)
+        // QDate's calendar is Gregorian for every year; the date must be one of the program's
+        // (Julian before 15 October 1582) as well.
+        if (t.isValid() && t.date().year() >= 1 && t.date().year() <= 3000
+            && vur::IsCalendarDate(t.date().day(), t.date().month(), t.date().year()))
             return fieldsOf(t);
     }
     return std::nullopt;

@@ -5,7 +5,6 @@
 #include "vur/sexagesimal.h"
 #include "vur/vur.h"
 
-#include <QDate>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -77,7 +76,7 @@ std::optional<std::array<std::int16_t, 6>> readDateTime(const QString &value)
         if (field.size() != kPos[i][1] || !core::IsSignedInteger(field) || !core::parseParamInt16(field, f[i]))
             return std::nullopt;
     }
-    if (!QDate::isValid(f[2], f[1], f[0]) || f[3] < 0 || f[3] > 23 || f[4] < 0 || f[4] > 59 || f[5] < 0
+    if (!vur::IsCalendarDate(f[0], f[1], f[2]) || f[3] < 0 || f[3] > 23 || f[4] < 0 || f[4] > 59 || f[5] < 0
         || f[5] > 59)
         return std::nullopt;
     return f;

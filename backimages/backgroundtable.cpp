@@ -158,7 +158,10 @@ void BackgroundTable::LoadBackgroundImageList()
     m_entries.clear();
     const QString path = listPath();
     QByteArray bytes;
-    if (core::ReadRegularFile(path, bytes) != core::FileReadStatus::Read)
+    // 64 pictures of a line each (a path and its placement, well under 4 kB a line): a
+    // larger list is none, and is not read whole.
+    constexpr qint64 kMaxBackgroundListBytes = qint64(kMaxBackgroundImages) * 4096 + 64 * 1024;
+    if (core::ReadRegularFile(path, bytes, kMaxBackgroundListBytes) != core::FileReadStatus::Read)
         return;
     QString text = core::decodeAnsiText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -268,8 +268,10 @@ bool ReplaceFileKeepingBackup(const QString &source, const QString &target, cons
                               Durability durability)
 {
     const QFileInfo info(target);
-    if ((info.exists() || info.isSymLink()) && !IsRegularFile(target))
-        return false; // a folder or a special file in the way: left alone
+    // A folder or a special file in the way is left alone; a link whose file is not made yet
+    // is written through, as the writer does.
+    if (info.exists() && !IsRegularFile(target))
+        return false;
     const bool had = info.exists();
     if (had && sameContent(source, target)) {
         // Nothing changes; a backup kept stays as it is, and without one the file of the
@@ -300,7 +302,9 @@ bool ReplaceFileKeepingBackup(const QString &source, const QString &target, cons
         // The replaced file gets its second name before the copy takes its place, so that
         // `target` is never missing.
         QFile::remove(backup);
-        const QByteArray from = QFile::encodeName(target), to = QFile::encodeName(backup);
+        // The file itself, not a link to it: a second name of the link would follow it to the
+        // copy.
+        const QByteArray from = QFile::encodeName(info.canonicalFilePath()), to = QFile::encodeName(backup);
         if (::link(from.constData(), to.constData()) != 0 && !CopyRegularFile(target, backup, durability))
             return false;
     }
@@ -389,6 +393,12 @@ QString FileErrorText(const UiTexts &texts, int error)
     case EOPNOTSUPP: return texts.text(kTextNotSupported);
     default: return texts.text(kTextSystemError) + QString::number(error);
     }
+}
+
+QString EmptyFileText(const UiTexts &texts)
+{
+    constexpr int kTextFileEmpty = 9420;
+    return texts.text(kTextFileEmpty);
 }
 
 QString FileReadStatusText(const UiTexts &texts, FileReadStatus status)

@@ -42,6 +42,10 @@ enum class FileReadStatus {
     Unreadable, // opened, but a read failed
 };
 
+// "Le fichier est vide." (UI text 9420): what a box says of a data file of no bytes, which
+// every reader at start takes for a damaged one.
+QString EmptyFileText(const UiTexts &texts);
+
 // The same reasons as the computation library's reader gives them.
 FileReadStatus ToFileReadStatus(vur::files::ReadStatus status);
 

@@ -18,9 +18,10 @@ DeepSkyNamesReport DeepSkyNames::LoadDeepSkyNames(const QString &path)
     m_table.clear();
     DeepSkyNamesReport report;
     QByteArray bytes;
-    report.status = core::ReadRegularFile(path, bytes);
+    report.status = core::ReadRegularFile(path, bytes, kMaxDeepSkyNamesBytes);
     if (report.status != core::FileReadStatus::Read)
         return report;
+    report.empty = bytes.trimmed().isEmpty();
     report.badLines = loadText(core::decodeAnsiText(bytes));
     return report;
 }
@@ -137,6 +138,8 @@ QString DeepSkyNamesReportText(const core::UiTexts &texts, const QString &path, 
             return QString();
         return texts.text(kTextUnreadable) + core::kCrLf + file + core::kCrLf + core::FileReadStatusText(texts, report.status);
     }
+    if (report.empty)
+        return texts.text(kTextUnreadable) + core::kCrLf + file + core::kCrLf + core::EmptyFileText(texts);
     if (report.badLines.empty())
         return QString();
     QStringList numbers;

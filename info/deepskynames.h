@@ -20,18 +20,23 @@ struct DeepSkyNameEntry {
 };
 
 inline constexpr int kMaxDeepSkyNames = 512;
+// The largest dsonames.txt read: 512 names with their comments take a few tens of kilobytes
+// (the supplied file about 10 kB); anything past 1 MiB is no names file, and reading it whole
+// would only hold up the start.
+inline constexpr qint64 kMaxDeepSkyNamesBytes = qint64(1) << 20;
 
 // What the reading of dsonames.txt found: the file's state, and the lines (numbered from 1)
 // that were neither a comment, nor too short, nor three fields.
 struct DeepSkyNamesReport {
     core::FileReadStatus status = core::FileReadStatus::Read;
+    bool empty = false; // read, and not one byte but blanks
     std::vector<int> badLines;
 };
 
 // The message of a report, empty when there is nothing to say (the file read whole, or
 // missing: the names are then simply absent). A damaged file names its lines (the first 20);
-// a file that cannot be read (a FIFO or a folder in its place, too large, a read error)
-// says why.
+// a file that cannot be read (a FIFO or a folder in its place, larger than
+// kMaxDeepSkyNamesBytes, a read error) says why, and an empty one says it is empty.
 QString DeepSkyNamesReportText(const core::UiTexts &texts, const QString &path, const DeepSkyNamesReport &report);
 
 class DeepSkyNames {

@@ -1,6 +1,6 @@
 #include "info/monthcalendar.h"
 
-#include <QDate>
+#include "vur/vur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,13 +13,22 @@ const char *const kNames[3][7] = {{"Maa", "Din", "Woe", "Don", "Vri", "Zat", "Zo
                                   {"Lun", "Mar", "Mer", "Jeu", "Ven", "Sam", "Dim"},
                                   {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}};
 
-// Gregorian for every year (proleptic before 1582).
-int daysInMonth(int year, int month)
+// The calendar of the computation library, which gives the chosen day its Julian day: Julian
+// before 15 October 1582, Gregorian from then on. October 1582 goes from Thursday 4 to
+// Friday 15: the ten days between are no cells.
+constexpr int kReformYear = 1582, kReformMonth = 10, kLastJulianDay = 4, kSkippedDays = 10;
+
+bool reformMonth(int year, int month) { return year == kReformYear && month == kReformMonth; }
+
+// Monday = 1 to Sunday = 7, from the Julian day of the date at 0 h.
+int weekdayOf(int year, int month, int day)
 {
-    static const int d[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0))
-        return 29;
-    return d[month - 1];
+    vur::DateRecord d;
+    d.Year = std::int16_t(year);
+    d.Month = std::int16_t(month);
+    d.Day = std::int16_t(day);
+    const long long n = static_cast<long long>(std::floor(vur::Date2JulianDay(d) + 0.5));
+    return int(((n % 7) + 7) % 7) + 1;
 }
 
 } // namespace
@@ -46,14 +55,17 @@ void MonthCalendar::rebuild()
     m_text.fill(QString());
     m_state.fill(Empty);
     m_marks.fill(0);
-    // Weekday of the 1st, Monday = 1 (QDate is proleptic Gregorian).
-    m_firstWeekday = QDate(m_year, m_month, 1).dayOfWeek();
+    m_firstWeekday = weekdayOf(m_year, m_month, 1);
     m_firstDayOffset = m_firstWeekday + 5;
     writeHeaders();
-    m_dayCount = daysInMonth(m_year, m_month);
+    m_dayCount = vur::DaysInMonth(std::int16_t(m_month), std::int16_t(m_year));
+    // A day the month lacks (the skipped days of October 1582, reached by a change of month
+    // or year) gives way to the next day of the calendar.
+    if (!vur::IsCalendarDate(m_day, m_month, m_year) && m_day >= 1 && m_day <= m_dayCount)
+        m_day = kLastJulianDay + kSkippedDays + 1;
     m_selectedCell = -1;
     for (int cell = 7; cell < kCells; ++cell) {
-        const int day = cell - m_firstDayOffset;
+        const int day = dayOfCell(cell);
         if (day < 1 || day > m_dayCount) {
             m_text[std::size_t(cell)] = QStringLiteral("   ");
             m_state[std::size_t(cell)] = Empty;
@@ -83,9 +95,27 @@ void MonthCalendar::setCMonth(int month)
     rebuild();
 }
 
+int MonthCalendar::cellOfDay(int day) const
+{
+    if (reformMonth(m_year, m_month) && day > kLastJulianDay) {
+        if (day <= kLastJulianDay + kSkippedDays)
+            return -1;
+        day -= kSkippedDays;
+    }
+    return day + m_firstDayOffset;
+}
+
+int MonthCalendar::dayOfCell(int cell) const
+{
+    int day = cell - m_firstDayOffset;
+    if (reformMonth(m_year, m_month) && day > kLastJulianDay)
+        day += kSkippedDays;
+    return day;
+}
+
 void MonthCalendar::setCDay(int day)
 {
-    if (day > m_dayCount)
+    if (day > m_dayCount || !vur::IsCalendarDate(day, m_month, m_year))
         return;
     if (m_selectionType == 0) {
         if (m_selectedCell >= 0)
@@ -114,7 +144,7 @@ void MonthCalendar::resetSingle()
     for (int cell = 7; cell < kCells; ++cell) {
         if (m_state[std::size_t(cell)] == Empty)
             continue;
-        const bool mine = cell - m_firstDayOffset == m_day;
+        const bool mine = dayOfCell(cell) == m_day;
         m_state[std::size_t(cell)] = mine ? Selected : Day;
         if (mine)
             m_selectedCell = cell;

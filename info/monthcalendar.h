@@ -1,6 +1,7 @@
 #pragma once
 // The month model of the calendar control stCalendar: 7 x 7 cells (weekday names, then
-// the days of one month, Monday first), single or multiple selection, four corner marks
+// the days of one month, Monday first, in the computation library's calendar: Julian before
+// 15 October 1582), single or multiple selection, four corner marks
 // per day. Geometry in twips (15 twips a pixel). The widget (windows/calendarwidget.h)
 // only draws it and forwards mouse presses.
 #include <QString>
@@ -24,7 +25,7 @@ public:
     int cDay() const { return m_day; }
     void setCYear(int year);   // clamped to 1500..3000; the day is kept
     void setCMonth(int month); // clamped to 1..12; a day above 28 becomes 1 first
-    void setCDay(int day);     // ignored above DayCount
+    void setCDay(int day);     // ignored above DayCount and for a day the calendar skipped
     int DayCount() const { return m_dayCount; }
     int SelectionType() const { return m_selectionType; }
     void setSelectionType(int type);
@@ -42,7 +43,9 @@ public:
     const QString &cellText(int i) const { return m_text[std::size_t(i)]; }
     CellState cellState(int i) const { return m_state[std::size_t(i)]; }
     std::int16_t cellMarks(int i) const { return m_marks[std::size_t(i)]; }
-    int cellOfDay(int day) const { return day + m_firstDayOffset; }
+    // The cell of a day of the month; -1 for a day the calendar skipped (5 to 14 October 1582).
+    int cellOfDay(int day) const;
+    int dayOfCell(int cell) const;
     int firstWeekday() const { return m_firstWeekday; }
     int selectedCell() const { return m_selectedCell; }
 

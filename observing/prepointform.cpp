@@ -48,7 +48,7 @@ PrepointForm FillPrepointForm(const core::ParamStore &p, double zoneHours, std::
     ut.Hour = p.get(IntKey::Prepoint_target_time_h);
     ut.Minute = p.get(IntKey::Prepoint_target_time_m);
     ut.Second = p.get(IntKey::Prepoint_target_time_s);
-    const bool valid = ut.Day >= 1 && ut.Day <= 31 && ut.Month >= 1 && ut.Month <= 12 && ut.Year >= firstYear &&
+    const bool valid = vur::IsCalendarDate(ut.Day, ut.Month, ut.Year) && ut.Year >= firstYear &&
                        ut.Year <= lastYear && ut.Hour >= 0 && ut.Hour <= 23 && ut.Minute >= 0 && ut.Minute <= 59 &&
                        ut.Second >= 0 && ut.Second <= 59;
     f.localTime = p.get(IntKey::Prepoint_use_local_time) != 0;
@@ -99,7 +99,7 @@ int ValidatePrepointForm(const PrepointForm &f, std::int16_t firstYear, std::int
     for (const Check &c : date)
         if (int e = run(c))
             return e;
-    if (*value16(f.day) > vur::DaysInMonth(std::int16_t(*value16(f.month)), std::int16_t(*value16(f.year))))
+    if (!vur::IsCalendarDate(*value16(f.day), *value16(f.month), *value16(f.year)))
         return 6498;
     const Check rest[] = {
         {f.hour, false, 6466, 6467, 0, 23},   {f.minute, false, 6468, 6469, 0, 59},

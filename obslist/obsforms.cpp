@@ -165,7 +165,7 @@ SchedulerStore StoreSchedulerBoxes(const SchedulerBoxes &b, int firstYear, int l
     const auto year = BoxInteger(b.year, firstYear, lastYear), month = BoxInteger(b.month, 1, 12);
     const int days = year && month ? vur::DaysInMonth(std::int16_t(*month), std::int16_t(*year)) : 0;
     const auto day = BoxInteger(b.day, 1, std::max(1, days));
-    if (year && month && day && days > 0) {
+    if (year && month && day && days > 0 && vur::IsCalendarDate(*day, *month, *year)) {
         s.day = *day;
         s.month = *month;
         s.year = *year;

@@ -548,10 +548,23 @@ void ValidateFixedDateFields(const DateTab &tab, OptionsContext &c)
         p.set(key, static_cast<std::int16_t>(text.toInt()));
         return true;
     };
+    // The day within the month's count, and a day of the calendar: 5 to 14 October 1582,
+    // skipped by the Gregorian reform, are refused with the day's message.
+    auto storeDay = [&] {
+        const std::int16_t month = p.get(IntKey::Date_month), year = p.get(IntKey::Date_year);
+        if (!core::ValidateIntegerText(c.messages, tab.fixed[0], 366, 367, 368, 1, vur::DaysInMonth(month, year)))
+            return false;
+        const int day = tab.fixed[0].toInt();
+        if (!vur::IsCalendarDate(day, month, year)) {
+            c.messages.MsgRes(368, 0);
+            return false;
+        }
+        p.set(IntKey::Date_day, static_cast<std::int16_t>(day));
+        return true;
+    };
     if (!store(tab.fixed[2], 360, 361, yearRange, years.first, years.second, IntKey::Date_year)
         || !store(tab.fixed[1], 363, 364, 365, 1, 12, IntKey::Date_month)
-        || !store(tab.fixed[0], 366, 367, 368, 1, vur::DaysInMonth(p.get(IntKey::Date_month), p.get(IntKey::Date_year)),
-                  IntKey::Date_day)
+        || !storeDay()
         || !store(tab.fixed[3], 369, 370, 371, 0, 23, IntKey::Date_hours)
         || !store(tab.fixed[4], 372, 373, 374, 0, 59, IntKey::Date_minutes)
         || !store(tab.fixed[5], 375, 376, 377, 0, 59, IntKey::Date_seconds))

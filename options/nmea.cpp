@@ -50,6 +50,37 @@ bool splitAngle(const QByteArray &field, int degreeDigits, double limit, int &de
     return true;
 }
 
+// The UTC time "hhmmss" (or "hhmmss.ss", "hhmmss.sss") and date "ddmmyy" of an RMC sentence,
+// two digits a field: a time of day (second 60 of a leap second is not kept, the next
+// sentence gives 00) and a day of the month, years 1960 to 2059. A sign, a letter or a field
+// out of its range is a damaged sentence, refused whole: nothing of it reaches the
+// fixed-date boxes or the clock.
+std::optional<NmeaDateTime> readDateTime(const QByteArray &time, const QByteArray &date)
+{
+    auto digits = [](const QByteArray &t, qsizetype from, qsizetype count) {
+        for (qsizetype i = from; i < from + count; ++i)
+            if (t[i] < '0' || t[i] > '9')
+                return false;
+        return true;
+    };
+    if ((time.size() != 6 && time.size() != 9 && time.size() != 10) || date.size() != 6
+        || !digits(time, 0, 6) || !digits(date, 0, 6))
+        return std::nullopt;
+    if (time.size() > 6 && (time[6] != '.' || !digits(time, 7, time.size() - 7)))
+        return std::nullopt;
+    NmeaDateTime t;
+    t.day = date.left(2).toInt();
+    t.month = date.mid(2, 2).toInt();
+    const int yy = date.mid(4, 2).toInt();
+    t.year = yy < 60 ? 2000 + yy : 1900 + yy;
+    t.hour = time.left(2).toInt();
+    t.minute = time.mid(2, 2).toInt();
+    t.second = time.mid(4, 2).toInt();
+    if (!vur::IsCalendarDate(t.day, t.month, t.year) || t.hour > 23 || t.minute > 59 || t.second > 59)
+        return std::nullopt;
+    return t;
+}
+
 QList<QByteArray> fieldsOf(const QByteArray &sentence)
 {
     return sentence.split(',');
@@ -107,20 +138,8 @@ std::optional<NmeaRmc> ParseRmc(const QByteArray &sentence)
     if (hemispheres && splitAngle(f[5], 3, 180.0, p.longitudeDegrees, p.longitudeMinutes, p.longitudeSeconds)
         && splitAngle(f[3], 2, 90.0, p.latitudeDegrees, p.latitudeMinutes, p.latitudeSeconds))
         out.position = p;
-    const QByteArray &time = f[1];
-    const QByteArray &date = f[9];
-    if (isDecimal(time) && isInteger(date) && (time.size() == 6 || time.size() == 9 || time.size() == 10)
-        && date.size() == 6) {
-        NmeaDateTime t;
-        t.day = date.left(2).toInt();
-        t.month = date.mid(2, 2).toInt();
-        const int yy = date.mid(4, 2).toInt();
-        t.year = yy < 60 ? 2000 + yy : 1900 + yy;
-        t.hour = time.left(2).toInt();
-        t.minute = time.mid(2, 2).toInt();
-        t.second = time.mid(4, 2).toInt();
-        out.dateTime = t;
-    }
+    if (const auto t = readDateTime(f[1], f[9]))
+        out.dateTime = *t;
     return out;
 }
 

@@ -3,7 +3,8 @@
 // (altitude), from any talker ("$GPRMC" of a GPS receiver, "$GNRMC" of one that combines
 // several systems, ...). A line buffer keeps a sentence split between two reads; a
 // sentence whose "*hh" checksum is wrong, an RMC whose status is not "A" or whose
-// latitude passes 90 degrees or longitude 180, and a GGA whose fix quality is below 1
+// latitude passes 90 degrees or longitude 180, whose time is no time of day or whose date
+// no day of the calendar (month 13, 32 March, a sign), and a GGA whose fix quality is below 1
 // are not used (they still count as seen); an RMC without "N" or "S" and "E" or "W" gives
 // no position, and a reading that got only such RMC sentences ends saying the unit has no
 // fix. Numbers are read with "." whatever the locale; the minutes of a position
@@ -28,7 +29,7 @@ struct NmeaDateTime {
 // One RMC sentence read for a mode: 1 the position, 2 and 3 the date and time.
 struct NmeaRmc {
     std::optional<NmeaPosition> position; // set when the position fields are well formed
-    std::optional<NmeaDateTime> dateTime; // set when the time and date fields are well formed
+    std::optional<NmeaDateTime> dateTime; // set when the time and date fields give a real instant
 };
 
 // True when `sentence` begins with a sentence of `type` ("RMC", "GGA") from any talker:

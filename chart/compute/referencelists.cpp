@@ -17,12 +17,19 @@ namespace qor::chart {
 
 namespace {
 
-// The lines of a text file; a final line end does not make an empty last line. Lines end
-// at CR LF; a bare LF is taken too. nullopt when the file cannot be read.
-std::optional<QStringList> readLines(const QString &path)
+// The largest of each list read at start, from its format: 88 constellation lines of four
+// names (the supplied file under 8 kB), three catalogue addresses, 49 colour lines. A larger
+// file is no such list (taken as missing) and is not read whole.
+constexpr qint64 kMaxConstellationNamesBytes = 256 * 1024;
+constexpr qint64 kMaxDynamicCatalogueListBytes = 64 * 1024;
+constexpr qint64 kMaxColourLookupBytes = 64 * 1024;
+
+// The lines of a text file of at most `limit` bytes; a final line end does not make an empty
+// last line. Lines end at CR LF; a bare LF is taken too. nullopt when the file cannot be read.
+std::optional<QStringList> readLines(const QString &path, qint64 limit)
 {
     QByteArray bytes;
-    if (core::ReadRegularFile(path, bytes) != core::FileReadStatus::Read)
+    if (core::ReadRegularFile(path, bytes, limit) != core::FileReadStatus::Read)
         return std::nullopt;
     QString text = core::decodeAnsiText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -56,7 +63,7 @@ QString ConstellationNameTable::activeName(int code) const
 
 void LoadConstellationNames(ConstellationNameTable &t, const QString &path, const core::UiTexts &texts)
 {
-    const std::optional<QStringList> lines = readLines(path);
+    const std::optional<QStringList> lines = readLines(path, kMaxConstellationNamesBytes);
     if (!lines) {
         loadBuiltInNames(t, texts);
         return;
@@ -118,7 +125,7 @@ void BuildConstellationNameList(ConstellationNameTable &t, int type)
 
 void LoadDynamicCatalogueList(DynamicCatalogueAddresses &a, const QString &path)
 {
-    const std::optional<QStringList> lines = readLines(path);
+    const std::optional<QStringList> lines = readLines(path, kMaxDynamicCatalogueListBytes);
     if (!lines) {
         a = DynamicCatalogueAddresses{};
         return;
@@ -156,7 +163,7 @@ ColourLookupTable builtInColourLookup()
 
 ColourLookupTable LoadColourLookup(const QString &path, const core::UiTexts &texts)
 {
-    const std::optional<QStringList> lines = readLines(path);
+    const std::optional<QStringList> lines = readLines(path, kMaxColourLookupBytes);
     if (!lines || lines->size() != kColourLookupCount)
         return builtInColourLookup();
     ColourLookupTable table;

@@ -9,6 +9,12 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qor::core {
 
 namespace {
@@ -177,12 +183,50 @@ QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path)
     return WriteFileAtomically(backup, bytes, Durability::Kept) ? backup : QString();
 }
 
+QString SetUnreadSettingsFileAside(FileReadStatus status, const QString &path)
+{
+    if (status != FileReadStatus::TooLarge && status != FileReadStatus::Unreadable)
+        return QString();
+    // A link's target is the file the writer replaces.
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty() || !IsRegularFile(file))
+        return QString();
+    const QByteArray from = QFile::encodeName(file);
+    struct stat st {};
+    if (::stat(from.constData(), &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
+        || ::faccessat(AT_FDCWD, from.constData(), W_OK, AT_EACCESS) != 0)
+        return QString(); // the writer leaves a read-only file as it is
+    // A rename never reads the file (it may be too large to copy, or give read errors), and
+    // never goes over a name already taken: an older backup stays.
+    for (int n = 0; n < 1000; ++n) {
+        const QString backup = file + QStringLiteral(".bak") + (n ? QLatin1Char('.') + QString::number(n) : QString());
+        const QByteArray to = QFile::encodeName(backup);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return backup;
+        if (errno == EEXIST)
+            continue;
+        // A file system without the no-replace rename: a second name, then the first goes.
+        if (errno == EINVAL && ::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            return backup;
+        }
+        if (errno != EEXIST)
+            return QString();
+    }
+    return QString();
+}
+
 void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path)
 {
     const ParamsFileRead read = ReadParamsFile(store, section, path);
     if (read.status != FileReadStatus::Read && read.status != FileReadStatus::Missing) {
-        messages.MsgResText(kSettingsUnreadable,
-                            QDir::toNativeSeparators(path) + kCrLf + FileReadStatusText(messages.texts(), read.status), 0);
+        QString text = QDir::toNativeSeparators(path) + kCrLf + FileReadStatusText(messages.texts(), read.status);
+        const QString aside = SetUnreadSettingsFileAside(read.status, path);
+        if (!aside.isEmpty())
+            // "L'ancien fichier est conservé sous le nom :", the last line of the backup's box.
+            text += kCrLf + messages.texts().text(kSettingsKeptAsBackup).section(QLatin1Char('\n'), -1) + QLatin1Char(' ')
+                    + QDir::toNativeSeparators(aside);
+        messages.MsgResText(kSettingsUnreadable, text, 0);
         return;
     }
     const QString backup = KeepUnreadSettingsFile(read, path);

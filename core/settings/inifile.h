@@ -47,11 +47,19 @@ ParamsFileRead ReadParamsFile(ParamStore &store, const QString &section, const Q
 // failed.
 QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path);
 
+// A regular settings file that is there but could not be read (`status` TooLarge or
+// Unreadable) would be replaced by the defaults at the next write, unseen: it is renamed to
+// the first free name of path + ".bak", ".bak.1", ... (a link's target, which the writer
+// replaces, is the file renamed). Returns the new name; empty when nothing moved (another
+// status, a file the user made read-only, which the writer leaves as it is, or a failure).
+QString SetUnreadSettingsFileAside(FileReadStatus status, const QString &path);
+
 // Start-up reading of the settings file: ReadParamsFile, then KeepUnreadSettingsFile; a
 // backup made is named in a warning box (UI text 9533), once per unread file content. A file
 // that is there but cannot be read (a FIFO, a device or a folder in its place, one too large,
 // a read that fails) is named with the reason (UI text 9534): the run starts with the
-// defaults.
+// defaults, and a regular one is set aside (SetUnreadSettingsFileAside), its new name in the
+// same box.
 void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path);
 
 // The whole file as WriteParams writes it: the section line, one "key=value" line per setting

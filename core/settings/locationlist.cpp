@@ -292,11 +292,16 @@ PassEnd readPass(const Pass &pass, const QStringList &lines, LocationList &list,
     return end;
 }
 
+// The largest location list read: 512 places of a line each (a place line is well under
+// 200 bytes; the supplied vur.loc about 40 kB) with their comments. A larger file is no
+// location list, and reading it whole would hold up the start.
+constexpr qint64 kMaxLocationListBytes = qint64(1) << 20;
+
 std::optional<QStringList> readLines(const QString &path, FileReadStatus *why = nullptr)
 {
     // Regular files only (links to them included): opening a FIFO would wait for a writer.
     QByteArray bytes;
-    const FileReadStatus status = ReadRegularFile(path, bytes);
+    const FileReadStatus status = ReadRegularFile(path, bytes, kMaxLocationListBytes);
     if (why)
         *why = status;
     if (status != FileReadStatus::Read)
@@ -337,8 +342,10 @@ void LoadLocations(LocationList &list, const LocationSources &sources, Messages 
     const auto lines = readLines(dataPath, &found);
     // A supplied list without a single line has lost its content: said like a missing one.
     if (!lines || (lines->isEmpty() || (lines->size() == 1 && lines->front().isEmpty()))) {
-        // What stands there when it is no readable file (missing, a FIFO...).
-        const QString reason = found == FileReadStatus::Read ? QString() : kCrLf + FileReadStatusText(messages.texts(), found);
+        // What stands there when it is no readable file (missing, a FIFO, too large...), or
+        // that it is empty.
+        const QString reason = kCrLf + (found == FileReadStatus::Read ? EmptyFileText(messages.texts())
+                                                                       : FileReadStatusText(messages.texts(), found));
         if (sources.libraryMessagesOn)
             messages.MsgRes2Text(kCannotOpenData, QDir::toNativeSeparators(dataPath) + reason, kCheckPaths, -1);
         return;

@@ -1,5 +1,7 @@
 #include "core/settings/paramstore.h"
 
+#include "vur/vur.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -432,7 +434,7 @@ QStringList KeepCombinedSettingsMeaningful(ParamStore &p)
           "Longitude", IntKey::Longitude_d, IntKey::Longitude_m, DblKey::Longitude_s, IntKey::Longitude_east);
     group(sexagesimal(p.get(IntKey::De_d), p.get(IntKey::De_m), p.get(IntKey::De_s)) <= 90.0, "De", IntKey::De_d,
           IntKey::De_m, IntKey::De_s, IntKey::De_negzero);
-    group(QDate::isValid(p.get(IntKey::Date_year), p.get(IntKey::Date_month), p.get(IntKey::Date_day)), "Date",
+    group(vur::IsCalendarDate(p.get(IntKey::Date_day), p.get(IntKey::Date_month), p.get(IntKey::Date_year)), "Date",
           IntKey::Date_day, IntKey::Date_month, IntKey::Date_year);
     return reset;
 }

@@ -231,6 +231,33 @@ bool madeReadOnly(const std::string &path, const struct stat &st)
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
+// Where the chain of symbolic links at `path` ends, whether a file is there or not: a link
+// made before its file (a settings file kept in a dotfiles folder, before the first start)
+// names where the file goes, as a shell's redirection into it would create it. 0, ELOOP for
+// a chain that never ends, or the system's error number.
+int followLinks(const std::string &path, std::string &end)
+{
+    std::string current = path;
+    // The kernel's own bound on a chain of links (SYMLOOP_MAX, 40 on Linux).
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            end = current;
+            return 0;
+        }
+        char text[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), text, sizeof text - 1);
+        if (n <= 0)
+            return n < 0 ? errno : ENOENT;
+        std::string next(text, std::size_t(n));
+        // A relative link names a file beside the link.
+        if (next.front() != '/')
+            next = folderOf(current) + "/" + next;
+        current = next;
+    }
+    return ELOOP;
+}
+
 // The file that replacing `path` replaces (a symbolic link's target), and whether it may be:
 // 0, or NotRegularError, ReadOnlyError for a read-only file, or the system's error number for a path
 // that cannot name a file. `mode` receives the old file's access rights, `exists` whether
@@ -244,10 +271,13 @@ int checkTarget(const std::string &path, std::string &target, mode_t &mode, bool
         return ENOENT;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // The file a link names is replaced, not the link.
+        // The file a link names is replaced, not the link; a link whose file is not there
+        // yet names where it goes.
         char resolved[PATH_MAX];
         if (::realpath(path.c_str(), resolved))
             target = resolved;
+        else if (const int e = followLinks(path, target))
+            return e;
     }
     if (::stat(target.c_str(), &st) != 0)
         return errno == ENOENT ? 0 : errno;

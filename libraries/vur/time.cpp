@@ -99,6 +99,15 @@ std::int16_t DaysInMonth(std::int16_t month, std::int16_t year)
     return days[month - 1];
 }
 
+bool IsCalendarDate(int day, int month, int year)
+{
+    if (year < -32768 || year > 32767 || month < 1 || month > 12)
+        return false;
+    if (year == 1582 && month == 10 && day >= 5 && day <= 14)
+        return false;
+    return day >= 1 && day <= DaysInMonth(static_cast<std::int16_t>(month), static_cast<std::int16_t>(year));
+}
+
 std::int16_t Legal2UT(DateRecord &legal, DateRecord &ut, double zoneHours, std::int16_t direction,
                       std::int16_t /*flag*/)
 {

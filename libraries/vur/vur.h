@@ -118,6 +118,12 @@ std::int16_t JulianDay2Date(double julianDay, std::int16_t mode, DateRecord &dat
 std::int16_t DaysInYear(std::int16_t year);
 // Days of the month (1..12) in the year; 0 for a month outside 1..12.
 std::int16_t DaysInMonth(std::int16_t month, std::int16_t year);
+// True when day/month/year is a day of the calendar Date2JulianDay reads: the day within
+// DaysInMonth (29 February in every fourth year before 1583), and none of 5 to 14 October
+// 1582, which the Gregorian reform skipped (4 October, Julian, was followed by 15 October).
+// Every date the user types is held to this one rule, so that a date kept is the date the
+// Julian day gives back.
+bool IsCalendarDate(int day, int month, int year);
 // Converts between legal time and UT: direction 1 reads `legal` and writes
 // `ut` = legal - zone hours; direction 0 reads `ut` and writes `legal` = ut + zone.
 // The two records may be the same object. `flag` is accepted for compatibility and

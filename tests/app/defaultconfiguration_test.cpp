@@ -112,6 +112,32 @@ TEST_F(DefaultConfiguration, AFailedSaveKeepsTheOldImagesAndANewOneReplacesThem)
     EXPECT_EQ(read(path("qor_default.acf")), "elements");
 }
 
+// Ctrl+Home with vur.ac kept as a link into another folder: the default elements go where the
+// link points, whether that file is there yet or not, the link stays a link, and the elements
+// it replaced are kept as vur.ac.bak.
+TEST_F(DefaultConfiguration, ALinkedElementFileIsReplacedWhereTheLinkPoints)
+{
+    for (bool there : {true, false}) {
+        SCOPED_TRACE(there ? "the linked file there" : "the linked file not made yet");
+        QTemporaryDir work;
+        const QDir w(work.path());
+        w.mkpath(QStringLiteral("dot"));
+        write(w.filePath(QStringLiteral("qor_default.ccf")), "Map_field 1\n$\n");
+        write(w.filePath(QStringLiteral("qor_default.acf")), "default elements");
+        if (there)
+            write(w.filePath(QStringLiteral("dot/vur.ac")), "user's elements");
+        ASSERT_TRUE(QFile::link(QStringLiteral("dot/vur.ac"), w.filePath(QStringLiteral("vur.ac"))));
+        DefaultConfigurationHooks h;
+        h.load = [](const QString &) {};
+        h.reloadElements = [](const QString &) {};
+        EXPECT_TRUE(LoadDefaultConfiguration(work.path(), messages, h));
+        EXPECT_TRUE(QFileInfo(w.filePath(QStringLiteral("vur.ac"))).isSymLink());
+        EXPECT_EQ(read(w.filePath(QStringLiteral("dot/vur.ac"))), "default elements");
+        // The user's elements replaced are kept, not a second name of the link.
+        EXPECT_EQ(read(w.filePath(QStringLiteral("vur.ac.bak"))), there ? "user's elements" : "<missing>");
+    }
+}
+
 TEST_F(DefaultConfiguration, AnUnwritableTargetIsLeftAsItWas)
 {
     write(path("source"), "new");

@@ -53,6 +53,8 @@ struct Case {
 const Case kCases[] = {
     {"WelcomeOfANewUser", "", "fmWelcome"},
     {"StartUpBox", "Display_welcome_window=0\r\nCatalog_path=/nonexistent/qor-catalogues\r\n", "QMessageBox"},
+    // The box of settings from an older version, shown once the file was read.
+    {"StartUpBoxAfterTheSettings", "Display_welcome_window=0\r\nVersion_product=2000\r\n", "QMessageBox"},
     {"BoxOfTheRunningProgram", "Display_welcome_window=0\r\n", "QMessageBox"},
     {"DialogOfTheRunningProgram", "Display_welcome_window=0\r\n", "fmAbout"},
     {"BoxWithAnUnsavedEdit", "Display_welcome_window=0\r\n", "QMessageBox", true},

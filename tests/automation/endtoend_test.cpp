@@ -40,6 +40,8 @@ class RunningQor : public testing::Test {
 protected:
     // The program's limit of open files (RLIMIT_NOFILE), 0: the test's own.
     rlim_t fileLimit = 0;
+    // More lines of the settings file.
+    QString moreSettings;
 
     void start(std::uint16_t socketPort)
     {
@@ -55,8 +57,9 @@ protected:
                                                  "Date_seconds=0\r\nMap_field=1\r\nRa_h=12\r\nRa_m=30\r\nRa_s=0\r\n"
                                                  "De_d=45\r\nDe_m=0\r\nDe_s=0\r\nDe_negzero=0\r\nField_x_d=20\r\n"
                                                  "Field_x_m=0\r\nField_x_s=0\r\nField_y_d=20\r\nField_y_m=0\r\n"
-                                                 "Field_y_s=0\r\nStar_database=1\r\n")
+                                                 "Field_y_s=0\r\nStar_database=1\r\n%2")
                                       .arg(port)
+                                      .arg(moreSettings)
                                       .toLatin1());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
@@ -221,6 +224,37 @@ TEST_F(RunningQor, AClientReadsAndSetsTheChartAndEndsTheProgram)
     EXPECT_TRUE(written.contains("\r\nRa_h=3\r\n"));
     EXPECT_TRUE(written.contains("\r\nRa_m=15\r\n"));
     EXPECT_TRUE(written.contains("\r\nLatitude_d=48\r\n"));
+}
+
+// The days of the calendar the chart reckons in (Julian before 15 October 1582): a day the
+// reform skipped is refused on the socket, where the chart's date stays as it was, read the
+// same in UT and in local time (the settings' zone, 0 here), and by "/ow", which then takes
+// the present instant as for any date it cannot read; the days each side of the gap, and
+// 29 February 1500 (a Julian leap day), are taken.
+TEST_F(RunningQor, ADayTheCalendarNeverHadIsRefusedEverywhereADateIsSent)
+{
+    moreSettings = QStringLiteral("Delta_gmt=0\r\nSummer_time=0\r\n");
+    start(freePort());
+    ASSERT_TRUE(waitForSocket()) << qor.readAllStandardError().toStdString();
+    ASSERT_EQ(send("getdeltagmt;"), QByteArray(".000000;OK\r\n"));
+    const QByteArray kept = "15/01/2024 21:00:00;15/01/2024 21:00:00;OK\r\n";
+    EXPECT_EQ(send("getdatetimeut;getdatetimelocal;"), kept);
+    for (const char *day : {"05", "10", "14"}) {
+        const QByteArray date = QByteArray(day) + "/10/1582 21:00:00;";
+        EXPECT_EQ(send("setdatetime=" + date), QByteArray("Error;Invalid Date and Time.\r\n")) << day;
+        EXPECT_EQ(send("getdatetimeut;getdatetimelocal;"), kept) << day;
+        // "/ow" takes the present instant for an event time it cannot read, as for 31/02.
+        bool closed = false;
+        EXPECT_TRUE(talk({{"/ow eventTime=" + date, 0}}, &closed).isEmpty());
+        const QList<QByteArray> now = send("getdatetimeut;getdatetimelocal;").split(';');
+        ASSERT_EQ(now.size(), 3) << "/ow " << day;
+        EXPECT_EQ(now[0], now[1]) << "/ow " << day;
+        EXPECT_FALSE(now[0].contains("/1582 ")) << "/ow " << day << ": " << now[0].toStdString();
+        ASSERT_EQ(send("setdatetime=15/01/2024 21:00:00;"), QByteArray("OK\r\n"));
+    }
+    // The chart itself keeps to its planetary theory's years: these are only taken.
+    for (const char *date : {"04/10/1582 21:00:00", "15/10/1582 21:00:00", "29/02/1500 12:00:00"})
+        EXPECT_EQ(send("setdatetime=" + QByteArray(date) + ";"), QByteArray("OK\r\n")) << date;
 }
 
 TEST_F(RunningQor, AnEventTextWithLineEndsPlantsNoKeyInTheSettingsFile)

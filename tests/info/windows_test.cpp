@@ -190,6 +190,53 @@ TEST_F(Windows, DateDialogOpensOnJ2000AndCancels)
     EXPECT_EQ(f.JulianDay, before);
 }
 
+// The date dialog's calendar is the one its Julian day is reckoned in: October 1582 goes from
+// Thursday 4 to Friday 15 with no cell for the ten days the reform skipped, a click on the
+// cell after the 4th gives the first Gregorian day, and February 1500 has its Julian 29th.
+TEST_F(Windows, DateDialogCalendarSkipsTheDaysTheReformSkipped)
+{
+    FixedClock clock;
+    DateTimeDialog d(settings, texts, clock, 0.0, "/nonexistent");
+    d.show();
+    DateTimeExchange e;
+    e.FromJulianDay = -1;
+    e.JulianDay = 2299159.5; // 4 October 1582, Julian (Meeus ch. 7)
+    d.open(e);
+    CalendarWidget *calendar = d.calendar();
+    const MonthCalendar &c = calendar->model();
+    ASSERT_EQ(c.cMonth(), 10);
+    ASSERT_EQ(c.cYear(), 1582);
+    ASSERT_EQ(c.cDay(), 4);
+    QStringList days;
+    for (int i = 7; i < MonthCalendar::kCells; ++i)
+        if (c.cellState(i) != MonthCalendar::Empty)
+            days << c.cellText(i).trimmed();
+    QStringList expected;
+    for (int day = 1; day <= 31; ++day)
+        if (day < 5 || day > 14)
+            expected << QString::number(day);
+    EXPECT_EQ(days, expected);
+    const int fourth = c.cellOfDay(4);
+    EXPECT_EQ(fourth % 7, 3) << "4 October 1582 was a Thursday";
+    const int next = fourth + 1;
+    const QPoint at(int((next % 7 + 0.5) * c.cellWidth() / 15.0), int((next / 7 + 0.5) * c.cellHeight() / 15.0));
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, at);
+    EXPECT_EQ(c.cDay(), 15);
+    d.accept();
+    EXPECT_EQ(e.Cancelled, 0);
+    EXPECT_DOUBLE_EQ(e.JulianDay, 2299160.5);
+
+    DateTimeExchange leap;
+    leap.FromJulianDay = -1;
+    leap.JulianDay = 2268992.5; // 1 March 1500, Julian
+    d.open(leap);
+    calendar->model().setCMonth(2);
+    EXPECT_EQ(c.DayCount(), 29);
+    calendar->model().setCDay(29);
+    d.accept();
+    EXPECT_DOUBLE_EQ(leap.JulianDay, 2268991.5);
+}
+
 TEST_F(Windows, FieldDialogRestoresTheSnapshotOnClose)
 {
     FieldWindow w(settings, texts);

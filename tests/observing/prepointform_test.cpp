@@ -65,6 +65,11 @@ TEST(PrepointForm, ChecksInOrder)
     PrepointForm april = complete();
     april.day = "31", april.month = "4";
     EXPECT_EQ(ValidatePrepointForm(april, 1800, 2200), 6498);
+    PrepointForm skipped = complete();
+    skipped.day = "10", skipped.month = "10", skipped.year = "1582"; // a day the reform skipped
+    EXPECT_EQ(ValidatePrepointForm(skipped, 1500, 2200), 6498);
+    skipped.day = "15";
+    EXPECT_EQ(ValidatePrepointForm(skipped, 1500, 2200), 0);
     PrepointForm both = complete();
     both.day = "0", both.hour = "25"; // the first failing check wins
     EXPECT_EQ(ValidatePrepointForm(both, 1800, 2200), 6493);

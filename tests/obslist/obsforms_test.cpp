@@ -111,11 +111,16 @@ TEST(SchedulerBoxes, GroupsAreCheckedApart)
     b.ib2oS = QStringLiteral("-1");
     rows.push_back({"every group", b, {7011, 7012, 7013, 7014}});
     b = ok;
-    b.year = QStringLiteral("1500");
+    b.year = QStringLiteral("1499");
     rows.push_back({"year outside the theory", b, {7011}});
+    b = ok;
+    b.day = QStringLiteral("10"), b.month = QStringLiteral("10"), b.year = QStringLiteral("1582");
+    rows.push_back({"10 October 1582, skipped by the reform", b, {7011}});
+    b.day = QStringLiteral("15");
+    rows.push_back({"15 October 1582", b, {}});
     for (const Row &r : rows) {
         ObservationSettings s;
-        const SchedulerStore st = StoreSchedulerBoxes(r.boxes, 1900, 2100, s);
+        const SchedulerStore st = StoreSchedulerBoxes(r.boxes, 1500, 2100, s);
         EXPECT_EQ(st.messages, r.messages) << r.name;
     }
     ObservationSettings s;

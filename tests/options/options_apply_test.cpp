@@ -174,6 +174,36 @@ TEST(FixedDate, LocalTimeToUtCarriesRoundedSecondsIntoTheMinutes)
     EXPECT_EQ(f.params.get(IntKey::Date_year), 1999);
 }
 
+// 5 to 14 October 1582 never existed: a fixed date among them is refused with the day's
+// message and the stored date stays; the days each side of the reform are taken as typed.
+TEST(FixedDate, ADayTheReformSkippedIsRefused)
+{
+    const struct {
+        const char *name;
+        const char *day;
+        bool taken;
+    } rows[] = {{"4 October 1582", "4", true}, {"10 October 1582", "10", false}, {"15 October 1582", "15", true}};
+    for (const auto &r : rows) {
+        OptionsFixture f;
+        f.context.theoryYears = [] { return std::pair<int, int>{1000, 3000}; };
+        f.params.set(IntKey::Date_input_loc, 0);
+        f.params.set(IntKey::Date_day, 1);
+        f.params.set(IntKey::Date_hours, 3);
+        DateTab t;
+        t.fixed = {QString::fromLatin1(r.day), QStringLiteral("10"), QStringLiteral("1582"), QStringLiteral("21"),
+                   QStringLiteral("0"), QStringLiteral("0")};
+        ValidateFixedDateFields(t, f.context);
+        EXPECT_EQ(f.params.get(IntKey::Date_day), r.taken ? QString::fromLatin1(r.day).toInt() : 1) << r.name;
+        EXPECT_EQ(f.params.get(IntKey::Date_hours), r.taken ? 21 : 3) << r.name;
+        if (r.taken) {
+            EXPECT_TRUE(f.sink.boxes().empty()) << r.name;
+        } else {
+            ASSERT_EQ(f.sink.boxes().size(), 1u) << r.name;
+            EXPECT_EQ(f.sink.boxes()[0].text, QStringLiteral("368")) << r.name;
+        }
+    }
+}
+
 TEST(FixedDate, LocalMidnightThirtyIsStoredAsTheDayBefore)
 {
     OptionsFixture f;

@@ -421,6 +421,54 @@ TEST(GpsLine, ClosingMessageOfEachReceiver)
 
 }
 
+// A receiver on the line whose RMC sentence (good checksum, status "A") carries a time or a
+// date that is no instant: the date and time reading takes none of it and ends saying the
+// unit gave no fix; the last instants of a day, a month and a leap year are taken.
+TEST(GpsLine, DateAndTimeOutOfTheirRangesAreRefused)
+{
+    const struct {
+        const char *name;
+        QByteArray time, date;
+        bool taken;
+        int day, month, year, hour, minute, second;
+    } rows[] = {
+        {"hour 25, minute 61, second 99, day 32, month 13", "256199.00", "321399", false, 0, 0, 0, 0, 0, 0},
+        {"all zero date", "123519", "000000", false, 0, 0, 0, 0, 0, 0},
+        {"negative day", "123519", "-10126", false, 0, 0, 0, 0, 0, 0},
+        {"negative hour", "-23519", "230394", false, 0, 0, 0, 0, 0, 0},
+        {"hour 24", "240000", "230394", false, 0, 0, 0, 0, 0, 0},
+        {"second 60", "235960", "231294", false, 0, 0, 0, 0, 0, 0},
+        {"31 April", "123519", "310494", false, 0, 0, 0, 0, 0, 0},
+        {"29 February of a common year", "123519", "290223", false, 0, 0, 0, 0, 0, 0},
+        {"month 0", "123519", "230094", false, 0, 0, 0, 0, 0, 0},
+        {"letters in the time", "12a519", "230394", false, 0, 0, 0, 0, 0, 0},
+        {"letters in the fraction", "123519.x5", "230394", false, 0, 0, 0, 0, 0, 0},
+        {"plus sign in the date", "123519", "+30394", false, 0, 0, 0, 0, 0, 0},
+        {"29 February of a leap year", "235959.999", "290224", true, 29, 2, 2024, 23, 59, 59},
+        {"last second of a year", "235959", "311259", true, 31, 12, 2059, 23, 59, 59},
+        {"first second of a year", "000000.00", "010160", true, 1, 1, 1960, 0, 0, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Pty pty;
+        ASSERT_FALSE(pty.path.isEmpty());
+        GpsReader reader(3);
+        ASSERT_TRUE(reader.open(pty.path, 9600));
+        const QByteArray rmc =
+            sentence("GPRMC," + row.time + ",A,4807.038,N,01131.000,E,022.4,084.4," + row.date + ",003.1,W");
+        pty.write(rmc + kGga);
+        runReader(reader, 400);
+        ASSERT_EQ(reader.reading().dateTime().has_value(), row.taken);
+        EXPECT_EQ(reader.reading().closingMessage(), row.taken ? 0 : 8646);
+        if (row.taken) {
+            const NmeaDateTime &t = *reader.reading().dateTime();
+            EXPECT_EQ(std::vector<int>({t.day, t.month, t.year, t.hour, t.minute, t.second}),
+                      std::vector<int>({row.day, row.month, row.year, row.hour, row.minute, row.second}));
+        }
+        EXPECT_TRUE(reader.close());
+    }
+}
+
 TEST(GpsLine, NoDeviceCannotOpen)
 {
     GpsReader reader(1);
@@ -636,6 +684,40 @@ TEST(GpsDialog, ClockIsSetOnlyAfterTheQuestionAndNtpIsReported)
     EXPECT_EQ(sets, 1);
     ASSERT_EQ(f.sink.boxes().size(), 2u);
     EXPECT_EQ(f.sink.boxes()[1].text, QStringLiteral("9612"));
+}
+
+// A receiver whose RMC sentences give 32/13/1999 25:61:99: the fixed-date reading leaves the
+// date tab as it was, the clock reading neither asks nor sets the clock; one box says the unit
+// gave no fix.
+TEST(GpsDialog, ADateThatIsNoInstantReachesNeitherTheBoxesNorTheClock)
+{
+    test::OptionsFixture f;
+    OptionsDialog dialog(f.state, f.context, {});
+    Pty pty;
+    f.state.values.misc.gpsPort = pty.path;
+    dialog.showValues();
+    const auto before = f.state.values.date;
+    int sets = 0;
+    dialog.hooks.setClock = [&sets](const NmeaDateTime &) {
+        ++sets;
+        return ClockSetResult::Set;
+    };
+    const QByteArray bad = sentence("GPRMC,256199.00,A,4807.038,N,01131.000,E,022.4,084.4,321399,003.1,W");
+    for (int mode : {3, 2}) {
+        SCOPED_TRACE(mode);
+        f.sink.clear();
+        f.sink.presetAnswer(core::Yes);
+        QTimer::singleShot(20, [&pty, bad] { pty.write(bad + kGga); });
+        QTimer::singleShot(1100, [&pty, bad] { pty.write(bad + kGga); });
+        dialog.ReadGpsNmea(mode);
+        EXPECT_EQ(f.state.values.date.source, before.source);
+        EXPECT_EQ(f.state.values.date.inputScale, before.inputScale);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(f.state.values.date.fixed[i], before.fixed[i]) << i;
+        EXPECT_EQ(sets, 0);
+        ASSERT_EQ(f.sink.boxes().size(), 1u);
+        EXPECT_EQ(f.sink.boxes()[0].text, QStringLiteral("8646"));
+    }
 }
 
 // A reading whose line goes away: one box, the lost line and its device, instead of "no NMEA

@@ -32,6 +32,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace qor;
 using vur::files::AtomicFile;
@@ -291,6 +292,79 @@ TEST(AtomicFile, SpecialFilesAreNeitherWrittenIntoNorReplaced)
     ASSERT_TRUE(writeWhole(link, "new"));
     EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays a link";
     EXPECT_EQ(test::readFile(real), QByteArray("new"));
+}
+
+// A link is written through wherever its chain of links ends, whether the file is there yet
+// or not (a settings file kept as a link into a dotfiles folder, before the first start), as
+// a shell's redirection into it would: the links stay links and the file they name holds the
+// new bytes. A chain that never ends, or one into a missing folder, is refused and nothing
+// changes. The program's writer and the ephemeris helper script's follow the same rule.
+TEST(AtomicFile, ALinkIsWrittenThroughWhereverItsChainEnds)
+{
+    struct Row {
+        const char *name;
+        // Links made in the folder, in order: name -> target (relative to the folder unless
+        // absolute, "@" standing for the folder's path).
+        std::vector<std::pair<QString, QString>> links;
+        bool fileThere; // "dot/real.ini" exists before the write
+        int error;      // 0: written into "dot/real.ini"
+    };
+    const Row rows[] = {
+        {"link to a file", {{"qor.ini", "dot/real.ini"}}, true, 0},
+        {"link to a missing file", {{"qor.ini", "dot/real.ini"}}, false, 0},
+        {"absolute link to a missing file", {{"qor.ini", "@/dot/real.ini"}}, false, 0},
+        {"chain to a file", {{"dot/step.ini", "real.ini"}, {"qor.ini", "dot/step.ini"}}, true, 0},
+        {"dangling chain", {{"dot/step.ini", "real.ini"}, {"qor.ini", "dot/step.ini"}}, false, 0},
+        {"link into a missing folder", {{"qor.ini", "nowhere/real.ini"}}, false, ENOENT},
+        {"loop", {{"qor.ini", "other.ini"}, {"other.ini", "qor.ini"}}, false, ELOOP},
+    };
+    enum Writer { Program, HelperScript };
+    for (Writer writer : {Program, HelperScript}) {
+        for (const Row &r : rows) {
+            SCOPED_TRACE(std::string(writer == Program ? "program: " : "helper script: ") + r.name);
+            QTemporaryDir dir;
+            const QDir folder(dir.path());
+            ASSERT_TRUE(folder.mkpath(QStringLiteral("dot")));
+            const QString real = folder.filePath(QStringLiteral("dot/real.ini"));
+            if (r.fileThere)
+                test::writeFile(real, "old");
+            for (const auto &[name, target] : r.links) {
+                QString to = target;
+                to.replace(QLatin1Char('@'), dir.path());
+                ASSERT_EQ(::symlink(QFile::encodeName(to).constData(),
+                                    QFile::encodeName(folder.filePath(name)).constData()),
+                          0);
+            }
+            const QString path = folder.filePath(QStringLiteral("qor.ini"));
+            int error = 0;
+            if (writer == Program) {
+                if (!writeWhole(path, "new", &error)) {
+                    EXPECT_NE(error, 0);
+                }
+            } else {
+                QProcess python;
+                python.start(QStringLiteral("python3"),
+                             {QStringLiteral("-c"),
+                              QStringLiteral("import os, sys; sys.path.insert(0, sys.argv[1]); import qor_ephem\n"
+                                             "try:\n    qor_ephem.write_replacing(sys.argv[2], b'new')\n"
+                                             "except OSError as e:\n    print(e.errno)\nelse:\n    print(0)"),
+                              test::sourceDir() + QStringLiteral("/tools/ephem"), path});
+                ASSERT_TRUE(python.waitForFinished(60000));
+                bool ok = false;
+                error = python.readAllStandardOutput().trimmed().toInt(&ok);
+                ASSERT_TRUE(ok) << python.readAllStandardError().toStdString();
+            }
+            EXPECT_EQ(error, r.error);
+            for (const auto &link : r.links)
+                EXPECT_TRUE(QFileInfo(folder.filePath(link.first)).isSymLink()) << link.first.toStdString();
+            if (r.error == 0)
+                EXPECT_EQ(test::readFile(real), QByteArray("new"));
+            else
+                EXPECT_FALSE(QFileInfo::exists(real));
+            EXPECT_TRUE(test::WriterTemporaries(dir.path()).isEmpty());
+            EXPECT_TRUE(test::WriterTemporaries(folder.filePath(QStringLiteral("dot"))).isEmpty());
+        }
+    }
 }
 
 TEST(AtomicFile, AppendKeepsTheOldBytesAndTheFileItsAccessRights)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -92,6 +93,34 @@ TEST(Calendar, DaysInYearAndMonth)
     EXPECT_EQ(vur::DaysInMonth(4, 2023), 30);
     EXPECT_EQ(vur::DaysInMonth(12, 2023), 31);
     EXPECT_EQ(vur::DaysInMonth(13, 2023), 0);
+}
+
+// The days the calendar holds: a date each side of the 1582 reform, the ten days it skipped,
+// and the Julian leap rule before it; each accepted date is the one its Julian day gives back.
+TEST(Calendar, DaysThatExistAndTheSkippedOnes)
+{
+    const struct {
+        const char *name;
+        int day, month, year;
+        bool exists;
+    } rows[] = {
+        {"last Julian day", 4, 10, 1582, true},    {"first skipped day", 5, 10, 1582, false},
+        {"10 October 1582", 10, 10, 1582, false},  {"last skipped day", 14, 10, 1582, false},
+        {"first Gregorian day", 15, 10, 1582, true}, {"31 October 1582", 31, 10, 1582, true},
+        {"29 February 1500, Julian", 29, 2, 1500, true}, {"29 February 1700, Gregorian", 29, 2, 1700, false},
+        {"29 February 2000", 29, 2, 2000, true},   {"31 April", 31, 4, 2024, false},
+        {"day 0", 0, 1, 2024, false},              {"month 13", 1, 13, 2024, false},
+        {"negative day", -1, 1, 2026, false},      {"10 October 1583", 10, 10, 1583, true},
+    };
+    for (const auto &r : rows) {
+        EXPECT_EQ(vur::IsCalendarDate(r.day, r.month, r.year), r.exists) << r.name;
+        if (!r.exists)
+            continue;
+        vur::DateRecord back;
+        vur::JulianDay2Date(vur::Date2JulianDay(date(r.year, r.month, r.day)), 0, back);
+        EXPECT_EQ(std::vector<int>({back.Day, back.Month, back.Year}), std::vector<int>({r.day, r.month, r.year}))
+            << r.name;
+    }
 }
 
 TEST(Legal2UT, BothDirectionsWithDateCarry)
