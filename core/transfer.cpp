@@ -8,7 +8,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <sys/socket.h>
 #include <mutex>
 #include <utility>
 
@@ -25,7 +27,31 @@ struct Sink {
     std::int64_t maxBytes = 0;
     bool tooLarge = false;
     QList<QByteArray> statusLines; // "HTTP/1.1 500 Internal Server Error", "550 No such file"
+    const std::function<void(TransferStage)> *stage = nullptr;
+    int reached = 0; // the last stage given
+    // Gives every stage up to `s` not given yet, in order.
+    void reach(TransferStage s)
+    {
+        for (int k = reached + 1; k <= int(s); ++k)
+            if (stage && *stage)
+                (*stage)(TransferStage(k));
+        reached = std::max(reached, int(s));
+    }
 };
+
+// The name is known and the socket about to connect.
+curl_socket_t onOpenSocket(void *user, curlsocktype, struct curl_sockaddr *address)
+{
+    static_cast<Sink *>(user)->reach(TransferStage::Connecting);
+    return ::socket(address->family, address->socktype, address->protocol);
+}
+
+// Connected; the request goes next.
+int onPrerequest(void *user, char *, char *, int, int)
+{
+    static_cast<Sink *>(user)->reach(TransferStage::Requesting);
+    return CURL_PREREQFUNC_OK;
+}
 
 size_t onHeader(char *data, size_t size, size_t count, void *user)
 {
@@ -37,6 +63,9 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
                           std::isdigit(static_cast<unsigned char>(line[2])) && line[3] == ' ';
     if ((line.startsWith("HTTP/") || ftpReply) && s->statusLines.size() < 64)
         s->statusLines.append(line);
+    // An FTP server greets before the request: only a reply after the connection counts.
+    if (s->reached >= int(TransferStage::Requesting))
+        s->reach(TransferStage::Receiving);
     return n;
 }
 
@@ -82,6 +111,7 @@ size_t writeBody(char *data, size_t size, size_t count, void *user)
         return 0;
     }
     s->bytes += std::int64_t(n);
+    s->reach(TransferStage::Receiving);
     if (s->progress && *s->progress)
         (*s->progress)(s->bytes);
     return n;
@@ -117,7 +147,8 @@ bool isPlainAsciiUrl(const QString &url)
 QString KiloBytesText(std::int64_t bytes) { return QString::number(bytes / 1024) + QStringLiteral(" Ko"); }
 
 TransferResult TransferToFile(const TransferRequest &request, const std::atomic<bool> *cancel,
-                              const std::function<void(std::int64_t)> &progress)
+                              const std::function<void(std::int64_t)> &progress,
+                              const std::function<void(TransferStage)> &stage)
 {
     TransferResult result;
     const QUrl url(request.url);
@@ -154,7 +185,7 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
     }
     const QByteArray user = request.user.toUtf8(), password = request.password.toUtf8();
     const QByteArray proxy = (request.proxy.isEmpty() ? TransferProxy() : request.proxy).toUtf8();
-    Sink sink{&file, false, 0, cancel, &progress, request.maxBytes, false, {}};
+    Sink sink{&file, false, 0, cancel, &progress, request.maxBytes, false, {}, &stage, 0};
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
@@ -187,11 +218,20 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
         curl_easy_setopt(curl, CURLOPT_PROXY, proxy.constData());
     else
         curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onPrerequest);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &sink);
+    sink.reach(TransferStage::Resolving);
     const CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_OK)
+        sink.reach(TransferStage::ResponseReceived);
+    sink.reach(TransferStage::Closing);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
     curl_off_t announced = -1;
     curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     curl_easy_cleanup(curl);
+    sink.reach(TransferStage::Closed);
     result.bytes = sink.bytes;
     auto failWith = [&](TransferState s) {
         file.cancelWriting();

@@ -51,10 +51,29 @@ struct TransferResult {
     QString error;
 };
 
+// The stages of a transfer as its legends name them, in the order they come: the name looked
+// up, the connection made, the request sent, the reply received, the connection closed.
+enum class TransferStage {
+    Resolving = 1,
+    Resolved,
+    Connecting,
+    Connected,
+    Requesting,
+    RequestSent,
+    Receiving,
+    ResponseReceived,
+    Closing,
+    Closed,
+};
+
 // Runs the transfer on the calling thread (run it on a worker thread for a window). cancel,
-// when given, is polled during the transfer; progress receives the bytes received so far.
+// when given, is polled during the transfer; progress receives the bytes received so far;
+// stage receives each stage as the transfer reaches it, in order, each once (a stage the
+// transfer passes without a sign of its own, such as the name of a reused connection, is
+// given just before the next one).
 TransferResult TransferToFile(const TransferRequest &request, const std::atomic<bool> *cancel = nullptr,
-                              const std::function<void(std::int64_t bytes)> &progress = {});
+                              const std::function<void(std::int64_t bytes)> &progress = {},
+                              const std::function<void(TransferStage)> &stage = {});
 
 // The program's proxy for every transfer whose request names none: "host:port", empty for a
 // direct connection. Set at start-up and whenever the system options are closed.

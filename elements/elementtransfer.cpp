@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QTimer>
 
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace qor::elements {
 
@@ -31,20 +33,41 @@ void RunWhileEventsRun(const std::function<void()> &work, const std::function<vo
 }
 
 core::TransferResult RunTransferWhileEventsRun(const core::TransferRequest &request, std::atomic<bool> &cancel,
-                                               const std::function<void(std::int64_t bytes)> &progress)
+                                               const std::function<void(std::int64_t bytes)> &progress,
+                                               const std::function<void(core::TransferStage)> &stage)
 {
     core::TransferResult result;
     std::atomic<std::int64_t> bytes{0};
     std::int64_t reported = -1;
+    // The stages the worker reached, handed to the calling thread in order.
+    std::mutex stagesMutex;
+    std::vector<core::TransferStage> stages;
     const auto report = [&] {
+        std::vector<core::TransferStage> reached;
+        {
+            const std::lock_guard lock(stagesMutex);
+            reached.swap(stages);
+        }
+        for (core::TransferStage s : reached)
+            if (stage)
+                stage(s);
         const std::int64_t b = bytes.load();
         if (progress && b != reported) {
             reported = b;
             progress(b);
         }
     };
-    RunWhileEventsRun([&] { result = core::TransferToFile(request, &cancel, [&](std::int64_t b) { bytes = b; }); },
-                      report);
+    const auto onStage = [&](core::TransferStage s) {
+        const std::lock_guard lock(stagesMutex);
+        stages.push_back(s);
+    };
+    RunWhileEventsRun(
+        [&] {
+            result = core::TransferToFile(request, &cancel, [&](std::int64_t b) { bytes = b; },
+                                          stage ? std::function<void(core::TransferStage)>(onStage)
+                                                : std::function<void(core::TransferStage)>());
+        },
+        report);
     report();
     return result;
 }

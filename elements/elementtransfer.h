@@ -17,8 +17,10 @@ void RunWhileEventsRun(const std::function<void()> &work, const std::function<vo
 // Runs request on a worker thread and returns its result; progress (bytes so far) is called on
 // the calling thread about every 50 ms while bytes arrive. cancel may be set from an event
 // handler during the wait.
+// stage receives every stage of the transfer, in order, on the calling thread.
 core::TransferResult RunTransferWhileEventsRun(const core::TransferRequest &request, std::atomic<bool> &cancel,
-                                               const std::function<void(std::int64_t bytes)> &progress = {});
+                                               const std::function<void(std::int64_t bytes)> &progress = {},
+                                               const std::function<void(core::TransferStage)> &stage = {});
 
 // The web-reply rule: a reply whose first 1,024 characters contain "error" in any letter case
 // is a page saying the file was not found.

@@ -521,12 +521,17 @@ bool ImportDialog::fetch(std::int16_t src, QString &file)
     m_transferActive = true;
     m_cancel = false;
     std::int64_t lastShown = -1000;
-    const core::TransferResult r = RunTransferWhileEventsRun(request, m_cancel, [&](std::int64_t bytes) {
-        if (bytes > 0)
-            setLegend(t.text(629));
-        if (NextSizeStep(bytes, lastShown))
-            m_size->setText(core::KiloBytesText(bytes));
-    });
+    const core::TransferResult r = RunTransferWhileEventsRun(
+        request, m_cancel,
+        [&](std::int64_t bytes) {
+            if (bytes > 0)
+                setLegend(t.text(629));
+            if (NextSizeStep(bytes, lastShown))
+                m_size->setText(core::KiloBytesText(bytes));
+        },
+        // Each stage of the connection in its own words, from "Résolution de l'adresse IP..."
+        // to "Déconnecté de l'ordinateur distant".
+        [&](core::TransferStage stage) { setLegend(t.text(617 + int(stage))); });
     m_transferActive = false;
     unsetCursor();
     if (r.state == core::TransferState::BadUrl) {

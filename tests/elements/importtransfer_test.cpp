@@ -133,6 +133,28 @@ TEST(ImportTransfer, WebSources)
               base + QStringLiteral("/stall"));
 }
 
+// The legend follows the connection through each of its stages, in order, from the name
+// looked up to the connection closed.
+TEST(ImportTransfer, TheLegendNamesEachStageOfTheConnection)
+{
+    Env env;
+    QTemporaryDir served;
+    test::writeFile(served.filePath(QStringLiteral("ast.qor")), QorFile);
+    test::PythonServer server(HttpServer, {served.filePath(QStringLiteral("ast.qor"))});
+    ASSERT_GT(server.port, 0);
+    QStringList legends;
+    QObject::connect(env.box("txtLegend"), &QLineEdit::textChanged, [&](const QString &t) { legends << t; });
+    env.web(QStringLiteral("http://127.0.0.1:%1/ast.qor").arg(server.port));
+    ASSERT_TRUE(env.dialog->runImport());
+    qsizetype last = -1;
+    for (int text = 618; text <= 627; ++text) {
+        const qsizetype at = legends.indexOf(env.texts.text(text), last + 1);
+        EXPECT_GT(at, last) << "UI text " << text << " in " << legends.join(QStringLiteral(" | ")).toStdString();
+        if (at > last)
+            last = at;
+    }
+}
+
 TEST(ImportTransfer, AnonymousFtpAndThePasswordOutsideTheSettings)
 {
     Env env;
