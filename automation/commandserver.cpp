@@ -66,6 +66,12 @@ CommandServer::CommandServer(CommandServerHandlers handlers, QObject *parent)
 {
     connect(m_server, &QTcpServer::newConnection, this, &CommandServer::onNewConnection);
     connect(m_server, &QTcpServer::acceptError, this, &CommandServer::onAcceptError);
+    // Connections the program has no place for wait in the system's queue, not in the
+    // program: one accepted connection at most waits for a place, holding a descriptor, and
+    // the queue is long enough that a burst of clients does not have its connections
+    // refused and tried again by the system seconds later.
+    m_server->setMaxPendingConnections(1);
+    m_server->setListenBacklogSize(1024);
     // The limits are checked every 50 ms while clients are connected.
     m_tick.setInterval(50);
     connect(&m_tick, &QTimer::timeout, this, &CommandServer::step);
@@ -136,27 +142,12 @@ void CommandServer::cut(std::deque<Client>::iterator which, const QByteArray &re
     closeClient(socket, reply, abort);
 }
 
-// At the bound, the longest-connected client that has sent nothing gives its place; false
-// when every client held has begun its request. In a burst of connections the event loop
-// takes the new connections before the bytes their clients sent: what waits for a client is
-// read before it is judged silent.
-bool CommandServer::makeRoom()
+// True when every client held has begun a request that is not complete yet (clients that send
+// byte by byte): no place comes free by a serve before one of them is through or cut.
+bool CommandServer::everyPlaceHeldByABegunRequest() const
 {
-    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
-        if (!it->received.isEmpty() || !it->socket)
-            continue;
-        QTcpSocket *socket = it->socket;
-        if (socket->bytesAvailable() == 0)
-            socket->waitForReadyRead(0);
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(socket);
-        if (!it->received.isEmpty())
-            continue;
-        ++dropped;
-        cut(it, kTooSlowReply, false);
-        return true;
-    }
-    return false;
+    return std::all_of(m_clients.begin(), m_clients.end(),
+                       [this](const Client &c) { return !c.received.isEmpty() && !c.ready(silenceMs); });
 }
 
 void CommandServer::onNewConnection()
@@ -164,33 +155,32 @@ void CommandServer::onNewConnection()
     takeConnections();
 }
 
-// Takes the connections the server has accepted: every one while there is room; at the bound
-// one only until the next step, which makes a client give way or is refused. A crowd of
-// clients that connect again as soon as they are cut would otherwise feed the server's accept
-// loop without end, and the requests already read would never be served; the others wait in
-// the server's queue (which stops accepting when it is full) for the next step.
+// Takes the connections the server has accepted while there is room. At the bound a newcomer
+// waits in the system's queue, where what it sends is kept, until a place comes free: a
+// request served, a client that left, or one whose time is up. No client is cut before its
+// time to make room: one that has just connected may not have sent yet, or its bytes may not
+// have been read yet, and a crowd of clients that connect again as soon as they are cut would
+// otherwise cut every newcomer before it could speak. Only when every place is held by a
+// begun request that is not complete is a newcomer refused, one between two steps, so that
+// a crowd that connects again at once cannot keep the server in this loop.
 void CommandServer::takeConnections()
 {
     while (m_server->hasPendingConnections()) {
-        const bool atBound = static_cast<int>(m_clients.size()) >= maxClients;
-        if (atBound && m_gaveWay) {
-            scheduleStep();
-            break;
+        if (static_cast<int>(m_clients.size()) >= maxClients) {
+            if (m_refusedOne || !everyPlaceHeldByABegunRequest())
+                break;
+            m_refusedOne = true;
+            ++refused;
+            closeClient(m_server->nextPendingConnection(), kBusyReply, false);
+            continue;
         }
         QTcpSocket *socket = m_server->nextPendingConnection();
-        if (atBound) {
-            m_gaveWay = true;
-            scheduleStep();
-            if (!makeRoom()) {
-                ++refused;
-                closeClient(socket, kBusyReply, false);
-                continue;
-            }
-        }
         Client c;
         c.socket = socket;
         c.lastArrival.start();
         c.connected.start();
+        // A client that waited in the queue may have sent its request, or left, meanwhile.
+        c.ended = socket->state() != QAbstractSocket::ConnectedState;
         m_clients.push_back(std::move(c));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
@@ -202,13 +192,12 @@ void CommandServer::takeConnections()
 }
 
 // The process has no descriptor left for a new connection (the server stopped accepting):
-// a silent client gives its place, and accepting resumes at the next tick.
+// accepting resumes at the next step, once a client has gone.
 void CommandServer::onAcceptError()
 {
     if (m_server->serverError() != QAbstractSocket::SocketResourceError)
         return;
     m_acceptPaused = true;
-    makeRoom();
     if (!m_tick.isActive())
         m_tick.start();
 }
@@ -252,8 +241,8 @@ void CommandServer::scheduleStep()
     });
 }
 
-// Serves the first client, in connection order, whose request is complete; then cuts the
-// clients whose time is up.
+// Cuts the clients whose time is up, takes waiting connections into the places that came
+// free, then serves the first client, in connection order, whose request is complete.
 void CommandServer::step()
 {
     if (m_handling)
@@ -262,9 +251,8 @@ void CommandServer::step()
         m_acceptPaused = false;
         m_server->resumeAccepting();
     }
-    // One more newcomer at the bound may take a place (see takeConnections).
-    m_gaveWay = false;
-    takeConnections();
+    // One more newcomer may be refused at the bound (see takeConnections).
+    m_refusedOne = false;
     for (auto it = m_clients.begin(); it != m_clients.end();) {
         // HTTP requests and clients that left without a word go at once.
         if (RequestFraming::looksLikeHttp(it->received) || (it->ended && it->received.isEmpty())) {
@@ -276,26 +264,32 @@ void CommandServer::step()
             ++it;
         }
     }
-    // One request at a time, the first complete one: a client that is slow to send, or
-    // sends nothing, holds nobody.
+    // A client whose request is not complete in its time is cut; what it sent is read
+    // first (its bytes may have come while the program was busy). A client that is slow
+    // to send, or sends nothing, holds nobody: the others are served meanwhile.
+    const int limit = m_clients.size() > 1 ? crowdedDeadlineMs : requestDeadlineMs;
+    for (auto it = m_clients.begin(); it != m_clients.end();) {
+        if (it->connected.elapsed() < limit || it->ready(silenceMs)) {
+            ++it;
+            continue;
+        }
+        if (it->socket)
+            it->socket->waitForReadyRead(0);
+        if (it->ready(silenceMs)) {
+            ++it;
+            continue;
+        }
+        ++dropped;
+        QTcpSocket *socket = it->socket;
+        it = m_clients.erase(it);
+        closeClient(socket, kTooSlowReply, false);
+    }
+    takeConnections();
+    // One request at a time, the first complete one.
     auto ready = std::find_if(m_clients.begin(), m_clients.end(), [this](const Client &c) { return c.ready(silenceMs); });
     if (ready != m_clients.end()) {
         serve(ready);
         return; // the next step is scheduled by serve
-    }
-    const int limit = m_clients.size() > 1 ? crowdedDeadlineMs : requestDeadlineMs;
-    for (auto it = m_clients.begin(); it != m_clients.end();) {
-        // Bytes that came while the program was busy count before the client is judged.
-        if (it->connected.elapsed() >= limit && it->socket)
-            it->socket->waitForReadyRead(0);
-        if (it->connected.elapsed() >= limit && !it->ready(silenceMs)) {
-            ++dropped;
-            QTcpSocket *socket = it->socket;
-            it = m_clients.erase(it);
-            closeClient(socket, kTooSlowReply, false);
-        } else {
-            ++it;
-        }
     }
     if (m_clients.empty())
         m_tick.stop();

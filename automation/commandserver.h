@@ -7,15 +7,16 @@
 //
 // Any local process can drive the chart and end the program through it: it listens on the
 // loop-back address only, and it refuses what a web page could send to 127.0.0.1 (an HTTP
-// request). Clients that connect and say nothing never keep one that speaks waiting, however
-// many they are: a client whose request is not complete 5 s after it connected, or 1 s after
-// while another client is connected, is cut; the number of clients held at once is bounded
-// by the process's file limit, and a client that connects at the bound takes the place of
-// the longest-connected one that has sent nothing (what a client sent is read before it is
-// judged so), one newcomer at a time between two serves (a client that finds every place
-// taken by clients that have begun their request is refused). A client refused so, one that is cut
-// for slowness, and every client while the program cannot serve (a box waits for the user,
-// the program is ending) get an error line and the close.
+// request). Clients that connect and say nothing never keep one that speaks waiting longer
+// than their own time: a client whose request is not complete 5 s after it connected, or 1 s
+// after while another client is connected, is cut (what it sent is read before it is judged),
+// and no client is cut sooner. The number of clients held at once is bounded by the process's
+// file limit; a client that connects at the bound waits in the system's queue, its request
+// kept there, until a place comes free (a request served, a client gone or cut); when every
+// place is held by clients that have begun a request not complete yet, a newcomer is refused.
+// A client refused so, one that is cut for slowness, and every client while the program
+// cannot serve (a box waits for the user, the program is ending) get an error line and the
+// close.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -107,7 +108,7 @@ private:
     void onDisconnected(QTcpSocket *socket);
     void step();
     void serve(std::deque<Client>::iterator which);
-    bool makeRoom();
+    bool everyPlaceHeldByABegunRequest() const;
     void cut(std::deque<Client>::iterator which, const QByteArray &reply, bool abort);
     void closeClient(QTcpSocket *socket, const QByteArray &reply, bool abort);
     Client *find(QTcpSocket *socket);
@@ -118,7 +119,7 @@ private:
     std::deque<Client> m_clients; // in connection order
     QTimer m_tick;
     bool m_acceptPaused = false; // the process ran out of descriptors
-    bool m_gaveWay = false;      // a client gave its place to a newcomer since the last step
+    bool m_refusedOne = false;   // a newcomer was refused at the bound since the last step
     std::uint16_t m_port = 0;
     bool m_handling = false;
     bool m_stepScheduled = false;

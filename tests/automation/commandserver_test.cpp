@@ -273,32 +273,31 @@ TEST(CommandServer, FourSlowClientsDoNotLockTheOthersOut)
     EXPECT_GE(s.server->dropped, 1) << "the slow clients were cut";
 }
 
-// The number of clients held at once is bounded (by the process's file limit; here 9): at the
-// bound, the longest-connected client that has sent nothing gives its place to the newcomer
-// and is told so; when every client held has begun its request, the newcomer is refused with
-// the Busy line; and the server goes on.
-TEST(CommandServer, AtTheBoundASilentClientGivesWayAndOnlyWhenAllHaveBegunIsOneRefused)
+// The number of clients held at once is bounded (by the process's file limit; here 9): a
+// newcomer at the bound waits for a place, which a silent client gives up when its time is
+// up (never sooner), and is served then; when every client held has begun its request, the
+// newcomer is refused with the Busy line; and the server goes on.
+TEST(CommandServer, AtTheBoundANewcomerWaitsForAPlaceAndOnlyWhenAllHaveBegunIsOneRefused)
 {
     Server s;
     s.server->maxClients = 9;
     s.server->requestDeadlineMs = 3000;
-    s.server->crowdedDeadlineMs = 3000;
+    s.server->crowdedDeadlineMs = 1000;
     std::vector<std::future<Conversation>> silent;
     for (int i = 0; i < 9; ++i) {
-        silent.push_back(std::async(std::launch::async, talk, s.port, std::vector<Chunk>{}, 500, 1500));
+        silent.push_back(std::async(std::launch::async, talk, s.port, std::vector<Chunk>{}, 4000, 0));
         pumpFor(30);
     }
     pumpFor(200);
-    const Conversation speaker = s.send({{"getra;"}});
+    const Conversation speaker = s.send({{"getra;"}}, 4000);
     EXPECT_EQ(speaker.reply, QByteArray("OK\r\n"));
     EXPECT_EQ(s.server->refused, 0);
-    EXPECT_EQ(s.server->dropped, 1);
     std::vector<Conversation> silentOnes;
     for (auto &f : silent)
         silentOnes.push_back(pump(f));
-    EXPECT_EQ(silentOnes[0].reply, kTooSlowReply) << "the first silent client gave its place";
-    for (std::size_t i = 1; i < silentOnes.size(); ++i)
-        EXPECT_TRUE(silentOnes[i].reply.isEmpty()) << i;
+    for (std::size_t i = 0; i < silentOnes.size(); ++i)
+        EXPECT_EQ(silentOnes[i].reply, kTooSlowReply) << i;
+    EXPECT_EQ(s.server->dropped, 9);
     pumpFor(200);
 
     // Two clients that keep sending a byte every 50 ms (never a whole request, never a pause)
@@ -358,13 +357,13 @@ QByteArray readToClose(int fd, int limitMs = 3000)
 
 // At the bound, the longest-connected client has sent its request, but the server has not read
 // it yet when a newcomer arrives (both wait in the same pass of the event loop): it is not taken
-// for a silent client. The silent one gives its place, and the request is served.
+// for a silent client. The request is served, and the silent one is cut when its time is up.
 TEST(CommandServer, AtTheBoundARequestNotReadYetIsNoSilence)
 {
     Server s;
     s.server->maxClients = 2;
     s.server->requestDeadlineMs = 5000;
-    s.server->crowdedDeadlineMs = 5000;
+    s.server->crowdedDeadlineMs = 1500;
     const int speaker = connectTo(s.port);
     ASSERT_GE(speaker, 0);
     pumpFor(100);
@@ -376,9 +375,49 @@ TEST(CommandServer, AtTheBoundARequestNotReadYetIsNoSilence)
     const int newcomer = connectTo(s.port);
     ASSERT_GE(newcomer, 0);
     EXPECT_EQ(readToClose(speaker), QByteArray("OK\r\n"));
-    EXPECT_EQ(readToClose(silent), kTooSlowReply);
+    EXPECT_EQ(readToClose(silent, 5000), kTooSlowReply);
     EXPECT_EQ(s.tcp.size(), 1);
     for (int fd : {speaker, silent, newcomer})
+        ::close(fd);
+}
+
+// At the bound no client is cut before its time to make room: a client that connected and
+// sends its request a little later, within its time, is served although newcomers keep
+// arriving meanwhile; a newcomer waits (its request, sent while it waits, is read once a place comes
+// free) and is served too; the silent client is cut when its own time is up.
+TEST(CommandServer, AtTheBoundNoClientIsCutBeforeItsTimeAndANewcomerWaitsForAPlace)
+{
+    Server s;
+    s.server->maxClients = 2;
+    s.server->requestDeadlineMs = 5000;
+    s.server->crowdedDeadlineMs = 3000;
+    const int silent = connectTo(s.port);
+    ASSERT_GE(silent, 0);
+    pumpFor(100);
+    const int speaker = connectTo(s.port);
+    ASSERT_GE(speaker, 0);
+    pumpFor(100);
+    // Two newcomers at the bound.
+    const int first = connectTo(s.port);
+    ASSERT_GE(first, 0);
+    pumpFor(100);
+    const int second = connectTo(s.port);
+    ASSERT_GE(second, 0);
+    pumpFor(200);
+    // The speaker's request, well within its time, then the first newcomer's.
+    ASSERT_EQ(::send(speaker, "getra;", 6, MSG_NOSIGNAL), 6);
+    ASSERT_EQ(::send(first, "getde;", 6, MSG_NOSIGNAL), 6);
+    EXPECT_EQ(readToClose(speaker), QByteArray("OK\r\n"));
+    EXPECT_EQ(readToClose(first), QByteArray("OK\r\n"));
+    ASSERT_EQ(s.tcp.size(), 2);
+    EXPECT_EQ(s.tcp[0], padded("getra;"));
+    EXPECT_EQ(s.tcp[1], padded("getde;"));
+    EXPECT_EQ(s.server->refused, 0);
+    // The silent client and the second newcomer, which says nothing either, are cut once
+    // their time is up.
+    EXPECT_EQ(readToClose(silent, 6000), kTooSlowReply);
+    EXPECT_EQ(readToClose(second, 6000), kTooSlowReply);
+    for (int fd : {speaker, silent, first, second})
         ::close(fd);
 }
 

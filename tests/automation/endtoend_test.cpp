@@ -307,79 +307,119 @@ TEST_F(RunningQor, ThirtySilentReconnectingClientsNeverLockOutAClientThatSpeaks)
     EXPECT_EQ(qor.state(), QProcess::Running);
 }
 
-// At a low limit of open files (200: a hundred clients held at once) 150 local programs hold
-// silent connections, and sixty clients then connect at once and send their request at once:
-// every one is served. The bytes of a client that spoke are read before it could be taken for
-// a silent one and give way to a newcomer.
-TEST_F(RunningQor, ABurstOfSpeakingClientsAtTheFileLimitIsServedWholeAmongSilentOnes)
+// Bursts of clients that connect all at once and send their request sendAfterMs later (each
+// reads until the program closes, at most 30 s): how many replies each text got, "no
+// connection" for a client that could not connect.
+std::map<QByteArray, int> speakInBursts(std::uint16_t port, int bursts, int speakers, int sendAfterMs)
 {
-    fileLimit = 200;
+    std::map<QByteArray, int> replies;
+    for (int b = 0; b < bursts; ++b) {
+        std::vector<QByteArray> got(static_cast<std::size_t>(speakers));
+        std::vector<std::thread> threads;
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        for (int i = 0; i < speakers; ++i)
+            threads.emplace_back([port, i, sendAfterMs, &got, &ready, &go] {
+                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_port = htons(port);
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                ++ready;
+                while (!go)
+                    std::this_thread::yield();
+                if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+                    got[std::size_t(i)] = "no connection";
+                } else {
+                    if (sendAfterMs)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(sendAfterMs));
+                    const char request[] = "getra;";
+                    [[maybe_unused]] const ssize_t sent = ::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
+                    QByteArray reply;
+                    QElapsedTimer wait;
+                    wait.start();
+                    while (wait.elapsed() < 30000) {
+                        pollfd p{fd, POLLIN, 0};
+                        if (::poll(&p, 1, 100) <= 0)
+                            continue;
+                        char buffer[256];
+                        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                        if (n <= 0)
+                            break;
+                        reply.append(buffer, n);
+                    }
+                    got[std::size_t(i)] = reply;
+                }
+                if (fd >= 0)
+                    ::close(fd);
+            });
+        while (ready < speakers)
+            std::this_thread::yield();
+        go = true;
+        for (std::thread &t : threads)
+            t.join();
+        for (const QByteArray &r : got)
+            ++replies[r];
+    }
+    return replies;
+}
+
+std::string said(const std::map<QByteArray, int> &replies)
+{
+    std::string text;
+    for (const auto &[reply, n] : replies)
+        text += std::to_string(n) + " × \"" + reply.trimmed().toStdString() + "\"; ";
+    return text;
+}
+
+struct BurstCase {
+    const char *name;
+    rlim_t fileLimit;
+    int silent;   // local programs that connect, say nothing, and connect again when closed
+    int bursts;   // one after the other, each once the previous one is over
+    int speakers; // per burst
+    int sendAfterMs; // each speaker's pause between its connection and its request
+};
+
+// A low limit of open files (half of it for clients held at once), silent local programs that
+// hold connections and come back as soon as they are closed, and bursts of clients that
+// connect all at once and send their request at once or a moment later, well within their
+// time (as a busy script does): every one of those is served. The
+// bytes of a client that spoke are read before it could be taken for a silent one, and a
+// client that has not had its time to speak is never cut to make room for a newcomer.
+// QOR_SOCKET_LOAD=full runs the larger figures as well (a few minutes).
+class SocketBurst : public RunningQor, public testing::WithParamInterface<BurstCase> {};
+
+TEST_P(SocketBurst, EverySpeakingClientIsServedAmongSilentOnesAtTheFileLimit)
+{
+    const BurstCase &c = GetParam();
+    if (std::string(c.name).rfind("full", 0) == 0 && qEnvironmentVariable("QOR_SOCKET_LOAD") != QLatin1String("full"))
+        GTEST_SKIP() << "QOR_SOCKET_LOAD=full runs it";
+    fileLimit = c.fileLimit;
     start(freePort());
     ASSERT_TRUE(waitForSocket()) << qor.readAllStandardError().toStdString();
-    qor::test::SilentClients silent(port, 150);
+    qor::test::SilentClients silent(port, c.silent);
     QElapsedTimer t;
     t.start();
-    while (silent.connections() < 150 && t.elapsed() < 20000)
+    while (silent.connections() < c.silent && t.elapsed() < 20000)
         QThread::msleep(10);
-    ASSERT_GE(silent.connections(), 150);
-    constexpr int kSpeakers = 60;
-    std::vector<QByteArray> replies(kSpeakers);
-    std::vector<std::thread> speakers;
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
-    for (int i = 0; i < kSpeakers; ++i)
-        speakers.emplace_back([this, i, &replies, &ready, &go] {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(port);
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ++ready;
-            while (!go)
-                std::this_thread::yield();
-            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-                replies[std::size_t(i)] = "no connection";
-            } else {
-                const char request[] = "getra;";
-                [[maybe_unused]] const ssize_t sent = ::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
-                // Read until the server closes (a bound against a server that never does).
-                QByteArray reply;
-                QElapsedTimer wait;
-                wait.start();
-                while (wait.elapsed() < 20000) {
-                    pollfd p{fd, POLLIN, 0};
-                    if (::poll(&p, 1, 100) <= 0)
-                        continue;
-                    char buffer[256];
-                    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-                    if (n <= 0)
-                        break;
-                    reply.append(buffer, n);
-                }
-                replies[std::size_t(i)] = reply;
-            }
-            if (fd >= 0)
-                ::close(fd);
-        });
-    while (ready < kSpeakers)
-        std::this_thread::yield();
-    go = true;
-    for (std::thread &s : speakers)
-        s.join();
-    int served = 0;
-    std::map<QByteArray, int> others;
-    for (const QByteArray &r : replies) {
-        if (r == QByteArray("12.500000;OK\r\n"))
-            ++served;
-        else
-            ++others[r];
-    }
-    std::string said;
-    for (const auto &[reply, n] : others)
-        said += std::to_string(n) + " × \"" + reply.trimmed().toStdString() + "\"; ";
-    EXPECT_EQ(served, kSpeakers) << said;
+    ASSERT_GE(silent.connections(), c.silent);
+    const std::map<QByteArray, int> replies = speakInBursts(port, c.bursts, c.speakers, c.sendAfterMs);
+    const auto served = replies.find(QByteArray("12.500000;OK\r\n"));
+    EXPECT_EQ(served == replies.end() ? 0 : served->second, c.bursts * c.speakers) << said(replies);
     EXPECT_EQ(qor.state(), QProcess::Running);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Bursts, SocketBurst,
+    testing::Values(BurstCase{"Limit200_150Silent_60Speakers", 200, 150, 1, 60, 0},
+                    BurstCase{"Limit200_150Silent_60SpeakersSpeakingAfter200ms", 200, 150, 1, 60, 200},
+                    BurstCase{"Limit64_40Silent_2BurstsOf40SpeakingAfter200ms", 64, 40, 2, 40, 200},
+                    BurstCase{"full_Limit200_150Silent_5BurstsOf60", 200, 150, 5, 60, 0},
+                    BurstCase{"full_Limit64_40Silent_150Speakers", 64, 40, 1, 150, 0},
+                    BurstCase{"full_Limit200_150Silent_5BurstsOf60SpeakingAfter500ms", 200, 150, 5, 60, 500},
+                    BurstCase{"full_Limit64_40Silent_150SpeakersSpeakingAfter500ms", 64, 40, 1, 150, 500}),
+    [](const testing::TestParamInfo<BurstCase> &info) { return std::string(info.param.name); });
 
 TEST_F(RunningQor, APortInUseLeavesTheProgramWithoutSocketOrMessage)
 {
