@@ -100,6 +100,7 @@ bool ACrepository::IncrementTable()
         return false;
     ++m_nameGeneration;
     m_table.records().emplace_back();
+    noteWarm();
     return true;
 }
 
@@ -162,6 +163,7 @@ void ACrepository::Load(const QString &path)
             break;
         }
     }
+    noteWarm();
     records.resize(static_cast<std::size_t>(kept));
     file.close();
     const QString native = QDir::toNativeSeparators(path);
@@ -282,9 +284,23 @@ std::int32_t ACrepository::capacityStep(std::int32_t capacity, std::int64_t tota
     return capacity;
 }
 
+std::int32_t ACrepository::warmSlots() const
+{
+    // A storage of another block (grown, swapped, or filled by another hand) is known written
+    // up to its size only.
+    const auto &records = m_table.records();
+    return records.data() == m_warmStorage ? std::max(m_warm, m_table.count()) : m_table.count();
+}
+
+void ACrepository::noteWarm()
+{
+    m_warm = warmSlots();
+    m_warmStorage = m_table.records().data();
+}
+
 ImportPlan ACrepository::importPlan() const
 {
-    return {m_table.count(), m_capacity, m_params.get(IntKey::Ac_mem_imp_overwrite) == 1};
+    return {m_table.count(), m_capacity, warmSlots(), m_params.get(IntKey::Ac_mem_imp_overwrite) == 1};
 }
 
 ImportRecords ACrepository::ReadImport(const QString &path, const ImportPlan &plan)
@@ -309,16 +325,17 @@ ImportRecords ACrepository::ReadImport(const QString &path, const ImportPlan &pl
     }
     const std::int64_t take = plan.overwrite ? n : std::min(n, room);
     staged.beyondRoom = take < n;
-    const std::int32_t step = capacityStep(plan.capacity, std::min(plan.count + take, limit));
-    staged.swap = step > plan.capacity || take >= plan.count;
-    auto &records = staged.records;
-    if (staged.swap) {
-        records.reserve(static_cast<std::size_t>(std::max<std::int64_t>(step, plan.count + take)));
-        // The table's slots, written here so that their pages too are faulted in on this thread.
-        records.resize(static_cast<std::size_t>(plan.count));
-    } else {
-        records.reserve(static_cast<std::size_t>(take));
+    const std::int64_t fresh = plan.count + take - plan.warm;
+    if (fresh <= 0 || fresh < plan.count) {
+        staged.complete = false;
+        return staged;
     }
+    staged.swap = true;
+    const std::int32_t step = capacityStep(plan.capacity, std::min(plan.count + take, limit));
+    auto &records = staged.records;
+    records.reserve(static_cast<std::size_t>(std::max<std::int64_t>(step, plan.count + take)));
+    // The table's slots, written here so that their pages too are faulted in on this thread.
+    records.resize(static_cast<std::size_t>(plan.count));
     constexpr std::int64_t Block = 8192;
     std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min(Block, std::max<std::int64_t>(take, 1))) *
                                       vur::ACRecordSize);
@@ -496,6 +513,7 @@ ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
             m_progress.step(n, n);
     }
     ++m_nameGeneration;
+    noteWarm();
     if (full)
         m_messages.MsgRes(8897, -1);
     if (readError)

@@ -36,23 +36,25 @@ enum class ImportOutcome { Imported, Cancelled, Failed };
 struct ImportPlan {
     std::int32_t count = 0;    // records in the table
     std::int32_t capacity = 0; // the table's capacity step
+    std::int32_t warm = 0;     // slots of the table's storage already written once (pages in memory)
     bool overwrite = false;    // same-name records may replace earlier ones (Ac_mem_imp_overwrite)
 };
 
 // A parser output file read and decoded into memory of its own, where the file is read (off the
-// window's thread): the pages of a quarter of a gigabyte are faulted in (and zeroed by the
-// kernel) there. When the import would fill fresh memory (a table that must grow, or new
-// records at least as many as the old: copying the old records costs less than faulting in
-// pages for the new ones), the storage is the table's to be: `leading` free slots, where the
-// window's thread copies the records it holds before swapping the storages; `records` then
-// holds the table's former storage, for the caller to free where it reads files. Otherwise the
-// records are appended to the table from memory.
+// window's thread), when the import would otherwise fill slots of the table never written
+// before, whose pages the kernel faults in and zeroes as they are first touched (a quarter of a
+// gigabyte for a first MPCORB): at least as many such slots as records already in the table
+// (copying those costs less than faulting in pages for the new ones). The storage is then the
+// table's to be: `leading` free slots, where the window's thread copies the records it holds
+// before swapping the storages; `records` then holds the table's former storage, for the
+// caller to free where it reads files. Otherwise nothing is read here (`complete` false): the
+// records go straight from the file into slots already in memory.
 struct ImportRecords {
     QString path;
     core::FileReadStatus status = core::FileReadStatus::Read;
     std::int64_t fileRecords = 0;  // whole records in the file
     bool readError = false;        // a read failed after `records` (the records before it kept)
-    bool complete = true;          // false: too many records to hold here; read again at the import
+    bool complete = true;          // false: read at the import, where the table is
     bool beyondRoom = false;       // records left out: the table cannot hold them
     bool swap = false;             // `records` starts with the plan's count of free slots
     std::int32_t leading = 0;      // the plan's count
@@ -130,6 +132,10 @@ private:
     bool reserveFor(std::int32_t total);
     // The capacity step reserveFor reaches from `capacity` for `total` records.
     static std::int32_t capacityStep(std::int32_t capacity, std::int64_t total);
+    // Slots of the table's storage written at least once (their pages in memory), kept up to
+    // date after every change of the table's size here.
+    std::int32_t warmSlots() const;
+    void noteWarm();
 
     core::OrbitalElementTable &m_table;
     core::ParamStore &m_params;
@@ -138,6 +144,8 @@ private:
     std::int32_t m_capacity = 0;
     QString m_workFolder;
     std::uint64_t m_nameGeneration = 0;
+    const void *m_warmStorage = nullptr;
+    std::int32_t m_warm = 0;
 };
 
 // Lower-case form of one Windows-1252 name byte: A-Z, the Latin-1 capitals (not the
