@@ -339,12 +339,17 @@ ImportRecords ACrepository::ReadImport(const QString &path, const ImportPlan &pl
     constexpr std::int64_t Block = 8192;
     std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min(Block, std::max<std::int64_t>(take, 1))) *
                                       vur::ACRecordSize);
+    core::OrbitalElementRecord r;
     for (std::int64_t first = 0; first < take;) {
         const std::int64_t want = std::min(Block, take - first);
         const qint64 got = file.read(reinterpret_cast<char *>(buffer.data()), want * vur::ACRecordSize);
         const std::int64_t complete = got < 0 ? 0 : got / vur::ACRecordSize;
-        for (std::int64_t i = 0; i < complete; ++i)
-            vur::DecodeACRecord(buffer.data() + i * vur::ACRecordSize, records.emplace_back());
+        // Decoded into a record of the stack, then copied whole: fewer stores into the fresh
+        // pages than a record built in place, then written field by field.
+        for (std::int64_t i = 0; i < complete; ++i) {
+            vur::DecodeACRecord(buffer.data() + i * vur::ACRecordSize, r);
+            records.push_back(r);
+        }
         first += complete;
         if (complete < want) {
             staged.readError = true;
