@@ -442,7 +442,12 @@ ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
         auto &records = staged.records;
         std::copy(table.begin(), table.end(), records.begin());
         std::size_t count = table.size();
-        for (std::size_t i = table.size(); i < records.size(); ++i) {
+        if (!replace) {
+            // Every record appended, up to the table's limit.
+            count = std::min<std::size_t>(records.size(), static_cast<std::size_t>(limit));
+            full = records.size() > count;
+        }
+        for (std::size_t i = count; replace && i < records.size(); ++i) {
             bool appended = false;
             if (!place(records.data(), records[i], static_cast<std::int32_t>(count + 1), appended)) {
                 full = true;
