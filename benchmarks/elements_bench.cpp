@@ -4,6 +4,7 @@
 #include "elements/acpositions.h"
 #include "elements/elementfilter.h"
 #include "elements/acrepository.h"
+#include "elements/elementimport.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -23,6 +24,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -180,10 +184,60 @@ void BM_ImportVurAct(benchmark::State &state)
 }
 BENCHMARK(BM_ImportVurAct)->Unit(benchmark::kMillisecond);
 
+// CPU time and minor page faults of the calling thread and of the whole process.
+struct Usage {
+    double threadCpuMs = 0, processCpuMs = 0, threadFaults = 0;
+};
+Usage usageNow()
+{
+    auto ms = [](const rusage &u) {
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+    rusage thread{}, process{};
+    ::getrusage(RUSAGE_THREAD, &thread);
+    ::getrusage(RUSAGE_SELF, &process);
+    return {ms(thread), ms(process), double(thread.ru_minflt)};
+}
+
 // The import as a user first meets it: MPCORB parsed and read into a table that held nothing
 // yet (a program just started, an emptied database), so that every record lands in memory
-// the program has not used before. The target: 300 ms of one core for both halves.
+// the program has not used before. As the program runs it: the file parsed and read on a
+// reader thread while the window's thread waits (here without an event loop). The CPU column
+// is the window's thread; the time column the whole import, both halves, on the cores the run
+// is given (one core pinned: every thread's work). Counters: the window thread's CPU and minor
+// page faults, every thread's CPU.
 void BM_ImportMpcorbIntoNewTable(benchmark::State &state)
+{
+    const QString in = QString::fromStdString(mpcorbPath());
+    double windowMs = 0, windowFaults = 0, allMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<Db>();
+        elements::ElementImport import(db->repo, db->params, db->messages,
+                                       {db->dir.path(), [] { return 2460600.5; }, {},
+                                        [](const std::function<void()> &work) { std::thread(work).join(); }});
+        const Usage before = usageNow();
+        state.ResumeTiming();
+        import.ImportMpcElements(1, in);
+        state.PauseTiming();
+        const Usage after = usageNow();
+        windowMs += after.threadCpuMs - before.threadCpuMs;
+        windowFaults += after.threadFaults - before.threadFaults;
+        allMs += after.processCpuMs - before.processCpuMs;
+        if (db->repo.ElementCount() != MpcorbLines)
+            state.SkipWithError("not every line imported");
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.counters["window_cpu_ms"] = benchmark::Counter(windowMs, benchmark::Counter::kAvgIterations);
+    state.counters["window_faults"] = benchmark::Counter(windowFaults, benchmark::Counter::kAvgIterations);
+    state.counters["all_threads_cpu_ms"] = benchmark::Counter(allMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ImportMpcorbIntoNewTable)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// The same work on one thread: the parse, then the table's filling, where the target is 300 ms
+// of one core for both halves.
+void BM_ImportMpcorbIntoNewTableInLine(benchmark::State &state)
 {
     const std::string &in = mpcorbPath();
     for (auto _ : state) {
@@ -202,7 +256,7 @@ void BM_ImportMpcorbIntoNewTable(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ImportMpcorbIntoNewTable)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_ImportMpcorbIntoNewTableInLine)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // The import half alone into a new table.
 void BM_ImportVurActIntoNewTable(benchmark::State &state)

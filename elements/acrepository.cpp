@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -99,6 +100,7 @@ bool ACrepository::IncrementTable()
         return false;
     ++m_nameGeneration;
     m_table.records().emplace_back();
+    noteWarm();
     return true;
 }
 
@@ -161,6 +163,7 @@ void ACrepository::Load(const QString &path)
             break;
         }
     }
+    noteWarm();
     records.resize(static_cast<std::size_t>(kept));
     file.close();
     const QString native = QDir::toNativeSeparators(path);
@@ -274,12 +277,100 @@ void ACrepository::Add(bool asteroid, const QString &name, std::int32_t number, 
     ReachObject = m_table.count();
 }
 
+std::int32_t ACrepository::capacityStep(std::int32_t capacity, std::int64_t total)
+{
+    while (total > capacity && capacity + (capacity == 0 ? FirstCapacity : Growth) <= FirstCapacity + Growth)
+        capacity += capacity == 0 ? FirstCapacity : Growth;
+    return capacity;
+}
+
+std::int32_t ACrepository::warmSlots() const
+{
+    // A storage of another block (grown, swapped, or filled by another hand) is known written
+    // up to its size only.
+    const auto &records = m_table.records();
+    return records.data() == m_warmStorage ? std::max(m_warm, m_table.count()) : m_table.count();
+}
+
+void ACrepository::noteWarm()
+{
+    m_warm = warmSlots();
+    m_warmStorage = m_table.records().data();
+}
+
+ImportPlan ACrepository::importPlan() const
+{
+    return {m_table.count(), m_capacity, warmSlots(), m_params.get(IntKey::Ac_mem_imp_overwrite) == 1};
+}
+
+ImportRecords ACrepository::ReadImport(const QString &path, const ImportPlan &plan)
+{
+    ImportRecords staged;
+    staged.path = path;
+    staged.leading = plan.count;
+    staged.planCapacity = plan.capacity;
+    QFile file;
+    if (!core::OpenRegularFile(file, path, &staged.status))
+        return staged;
+    const std::int64_t n = file.size() / vur::ACRecordSize;
+    staged.fileRecords = n;
+    const std::int64_t limit = std::int64_t(FirstCapacity) + Growth;
+    const std::int64_t room = std::max<std::int64_t>(limit - plan.count, 0);
+    // Appended records stop at the table's limit; replacements by name may come in any number,
+    // so a file of more records than the largest table is left to be read in slices where the
+    // table is filled.
+    if (plan.overwrite && n > limit) {
+        staged.complete = false;
+        return staged;
+    }
+    const std::int64_t take = plan.overwrite ? n : std::min(n, room);
+    staged.beyondRoom = take < n;
+    const std::int64_t fresh = plan.count + take - plan.warm;
+    if (fresh <= 0 || fresh < plan.count) {
+        staged.complete = false;
+        return staged;
+    }
+    staged.swap = true;
+    const std::int32_t step = capacityStep(plan.capacity, std::min(plan.count + take, limit));
+    auto &records = staged.records;
+    records.reserve(static_cast<std::size_t>(std::max<std::int64_t>(step, plan.count + take)));
+    // The table's slots, written here so that their pages too are faulted in on this thread.
+    records.resize(static_cast<std::size_t>(plan.count));
+    constexpr std::int64_t Block = 8192;
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min(Block, std::max<std::int64_t>(take, 1))) *
+                                      vur::ACRecordSize);
+    core::OrbitalElementRecord r;
+    for (std::int64_t first = 0; first < take;) {
+        const std::int64_t want = std::min(Block, take - first);
+        const qint64 got = file.read(reinterpret_cast<char *>(buffer.data()), want * vur::ACRecordSize);
+        const std::int64_t complete = got < 0 ? 0 : got / vur::ACRecordSize;
+        // Decoded into a record of the stack, then copied whole: fewer stores into the fresh
+        // pages than a record built in place, then written field by field.
+        for (std::int64_t i = 0; i < complete; ++i) {
+            vur::DecodeACRecord(buffer.data() + i * vur::ACRecordSize, r);
+            records.push_back(r);
+        }
+        first += complete;
+        if (complete < want) {
+            staged.readError = true;
+            staged.beyondRoom = false;
+            break;
+        }
+    }
+    return staged;
+}
+
 ImportOutcome ACrepository::Import(const QString &path, std::int16_t kind)
 {
-    QFile file;
-    core::FileReadStatus why = core::FileReadStatus::Read;
-    if (!core::OpenRegularFile(file, path, &why)) {
-        m_messages.MsgResText(why == core::FileReadStatus::Missing ? 557 : 558, QDir::toNativeSeparators(path), -1);
+    ImportRecords staged = ReadImport(path, importPlan());
+    return Import(staged, kind);
+}
+
+ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
+{
+    if (staged.status != core::FileReadStatus::Read) {
+        m_messages.MsgResText(staged.status == core::FileReadStatus::Missing ? 557 : 558,
+                              QDir::toNativeSeparators(staged.path), -1);
         return ImportOutcome::Failed;
     }
     legend(582, true);
@@ -313,59 +404,130 @@ ImportOutcome ACrepository::Import(const QString &path, std::int16_t kind)
                 firstByName.emplace(std::move(key), i);
         }
     }
-    const std::int64_t n = file.size() / vur::ACRecordSize;
+    const std::int64_t n = staged.fileRecords;
+    const std::int64_t limit = std::int64_t(FirstCapacity) + Growth;
     bool full = false;
-    if (!replace && n > 0) {
-        const std::int64_t room = std::int64_t(FirstCapacity + Growth) - m_table.count();
-        reserveFor(m_table.count() + static_cast<std::int32_t>(std::min(n, std::max<std::int64_t>(room, 0))));
-    }
-    // Slices of 8,192 records (1.5 MB): between two of them the windows repaint, within a few
-    // milliseconds even for a quarter of a gigabyte of records.
-    constexpr std::int64_t Block = 8192;
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min(Block, n)) * vur::ACRecordSize);
-    bool readError = false;
-    core::OrbitalElementRecord r;
-    for (std::int64_t first = 0; first < n && !full && !readError; first += Block) {
-        const std::int64_t want = std::min(Block, n - first);
-        const qint64 got = file.read(reinterpret_cast<char *>(buffer.data()), want * vur::ACRecordSize);
-        const std::int64_t complete = got < 0 ? 0 : got / vur::ACRecordSize;
-        readError = complete < want;
-        for (std::int64_t i = 0; i < complete; ++i) {
-            vur::DecodeACRecord(buffer.data() + i * vur::ACRecordSize, r);
-            std::string key;
-            if (replace) {
-                key = LowerNameKey(r.Name.Bytes);
-                if (!key.empty()) {
-                    const auto it = firstByName.find(key);
-                    if (it != firstByName.end()) {
-                        m_table.record(it->second) = r;
-                        continue;
-                    }
+    bool readError = staged.readError;
+    // Where record r goes: over the first earlier record of its name, or after the last one.
+    // `at` numbers the record from 1 if appended; false when the table is full.
+    auto place = [&](core::OrbitalElementRecord *records, const core::OrbitalElementRecord &r, std::int32_t at,
+                     bool &appended) {
+        appended = false;
+        std::string key;
+        if (replace) {
+            key = LowerNameKey(r.Name.Bytes);
+            if (!key.empty()) {
+                const auto it = firstByName.find(key);
+                if (it != firstByName.end()) {
+                    records[it->second - 1] = r;
+                    return true;
                 }
             }
-            // Appended as decoded: a slot made by IncrementTable would be cleared only to be
-            // written over (a quarter of a gigabyte for a full MPCORB).
-            if (!reserveFor(m_table.count() + 1)) {
+        }
+        if (at > limit)
+            return false;
+        appended = true;
+        if (replace && !key.empty())
+            firstByName.emplace(std::move(key), at);
+        return true;
+    };
+    auto &table = m_table.records();
+    // Records the plan left out for want of room may be replacements after all.
+    if (replace && staged.beyondRoom)
+        staged.complete = false;
+    if (staged.complete && staged.swap && staged.leading == m_table.count() && staged.planCapacity == m_capacity) {
+        // The storage read elsewhere becomes the table's: the records already there are copied
+        // to its front, the file's records are moved down over the replaced ones, and the two
+        // storages are swapped. Nothing here faults in a page the reader did not.
+        auto &records = staged.records;
+        std::copy(table.begin(), table.end(), records.begin());
+        std::size_t count = table.size();
+        if (!replace) {
+            // Every record appended, up to the table's limit.
+            count = std::min<std::size_t>(records.size(), static_cast<std::size_t>(limit));
+            full = records.size() > count;
+        }
+        for (std::size_t i = count; replace && i < records.size(); ++i) {
+            bool appended = false;
+            if (!place(records.data(), records[i], static_cast<std::int32_t>(count + 1), appended)) {
                 full = true;
                 break;
             }
-            m_table.records().push_back(r);
-            if (replace && !key.empty())
-                firstByName.emplace(std::move(key), m_table.count());
+            if (appended) {
+                if (count != i)
+                    records[count] = records[i];
+                ++count;
+            }
         }
-        if (m_progress.step && n > Block) {
-            ++m_nameGeneration; // name indexes built while events run see the new records
-            m_progress.step(std::min(first + Block, n), n);
+        records.resize(count);
+        table.swap(records);
+        m_capacity = capacityStep(m_capacity, static_cast<std::int64_t>(count));
+        full = full || staged.beyondRoom;
+        if (m_progress.step && n > 8192)
+            m_progress.step(n, n);
+    } else {
+        // The table changed since the plan, or the file is too long to hold: records appended
+        // one by one in slices of 8,192 (1.5 MB), between which the windows repaint.
+        constexpr std::int64_t Block = 8192;
+        QFile file;
+        std::vector<unsigned char> buffer;
+        if (!staged.complete) {
+            core::FileReadStatus why = core::FileReadStatus::Read;
+            if (!core::OpenRegularFile(file, staged.path, &why)) {
+                m_messages.MsgResText(559, QDir::toNativeSeparators(staged.path), -1);
+                done(583, true);
+                return ImportOutcome::Imported;
+            }
+            buffer.resize(static_cast<std::size_t>(std::min(Block, n)) * vur::ACRecordSize);
+        } else if (!replace) {
+            const std::int64_t room = limit - m_table.count();
+            reserveFor(m_table.count() +
+                       static_cast<std::int32_t>(std::min<std::int64_t>(
+                           std::int64_t(staged.records.size()) - (staged.swap ? staged.leading : 0),
+                           std::max<std::int64_t>(room, 0))));
         }
+        const std::int64_t front = staged.swap ? staged.leading : 0;
+        const std::int64_t have = staged.complete ? std::int64_t(staged.records.size()) - front : n;
+        core::OrbitalElementRecord r;
+        for (std::int64_t first = 0; first < have && !full; first += Block) {
+            const std::int64_t want = std::min(Block, have - first);
+            std::int64_t complete = want;
+            if (!staged.complete) {
+                const qint64 got = file.read(reinterpret_cast<char *>(buffer.data()), want * vur::ACRecordSize);
+                complete = got < 0 ? 0 : got / vur::ACRecordSize;
+                readError = readError || complete < want;
+            }
+            for (std::int64_t i = 0; i < complete; ++i) {
+                if (staged.complete)
+                    r = staged.records[static_cast<std::size_t>(front + first + i)];
+                else
+                    vur::DecodeACRecord(buffer.data() + i * vur::ACRecordSize, r);
+                bool appended = false;
+                if (!place(table.data(), r, m_table.count() + 1, appended) ||
+                    (appended && !reserveFor(m_table.count() + 1))) {
+                    full = true;
+                    break;
+                }
+                if (appended)
+                    table.push_back(r);
+            }
+            if (m_progress.step && n > Block) {
+                ++m_nameGeneration; // name indexes built while events run see the new records
+                m_progress.step(std::min(first + Block, n), n);
+            }
+            if (complete < want)
+                break;
+        }
+        full = full || (staged.complete && staged.beyondRoom);
+        if (m_progress.step && n > Block)
+            m_progress.step(n, n);
     }
-    if (m_progress.step && n > Block)
-        m_progress.step(n, n);
-    file.close();
     ++m_nameGeneration;
+    noteWarm();
     if (full)
         m_messages.MsgRes(8897, -1);
     if (readError)
-        m_messages.MsgResText(559, QDir::toNativeSeparators(path), -1);
+        m_messages.MsgResText(559, QDir::toNativeSeparators(staged.path), -1);
     done(583, true);
     return ImportOutcome::Imported;
 }

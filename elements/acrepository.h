@@ -1,6 +1,7 @@
 #pragma once
 // The element database: the one table of asteroids and comets, its file vur.ac, imports of
 // parser output (vur.act) and the flags the element window and its filter share.
+#include "core/fileio.h"
 #include "core/orbitalelementtable.h"
 
 #include <QString>
@@ -29,6 +30,37 @@ struct ElementProgress {
 
 // Outcome of ACrepository::Import.
 enum class ImportOutcome { Imported, Cancelled, Failed };
+
+// What the table holds when an import is planned, read where the table lives (the window's
+// thread) before the parser output is read elsewhere.
+struct ImportPlan {
+    std::int32_t count = 0;    // records in the table
+    std::int32_t capacity = 0; // the table's capacity step
+    std::int32_t warm = 0;     // slots of the table's storage already written once (pages in memory)
+    bool overwrite = false;    // same-name records may replace earlier ones (Ac_mem_imp_overwrite)
+};
+
+// A parser output file read and decoded into memory of its own, where the file is read (off the
+// window's thread), when the import would otherwise fill slots of the table never written
+// before, whose pages the kernel faults in and zeroes as they are first touched (a quarter of a
+// gigabyte for a first MPCORB): at least as many such slots as records already in the table
+// (copying those costs less than faulting in pages for the new ones). The storage is then the
+// table's to be: `leading` free slots, where the window's thread copies the records it holds
+// before swapping the storages; `records` then holds the table's former storage, for the
+// caller to free where it reads files. Otherwise nothing is read here (`complete` false): the
+// records go straight from the file into slots already in memory.
+struct ImportRecords {
+    QString path;
+    core::FileReadStatus status = core::FileReadStatus::Read;
+    std::int64_t fileRecords = 0;  // whole records in the file
+    bool readError = false;        // a read failed after `records` (the records before it kept)
+    bool complete = true;          // false: read at the import, where the table is
+    bool beyondRoom = false;       // records left out: the table cannot hold them
+    bool swap = false;             // `records` starts with the plan's count of free slots
+    std::int32_t leading = 0;      // the plan's count
+    std::int32_t planCapacity = 0; // the plan's capacity
+    core::OrbitalElementRecords records;
+};
 
 class ACrepository {
 public:
@@ -72,6 +104,14 @@ public:
     // Ac_mem_imp_overwrite 1 a record replaces, in its place, the first earlier record of the
     // same name (case ignored, up to the first NUL).
     ImportOutcome Import(const QString &path, std::int16_t kind);
+    // The same with the file already read (ReadImport); the table's former storage is left in
+    // `records`. A table changed since the plan is filled from the records in memory.
+    ImportOutcome Import(ImportRecords &records, std::int16_t kind);
+    // The table's state for ReadImport (on the table's thread).
+    ImportPlan importPlan() const;
+    // Reads and decodes a parser output file for an import into a table in the state `plan`;
+    // touches nothing but the file and new memory, so it may run on any thread.
+    static ImportRecords ReadImport(const QString &path, const ImportPlan &plan);
     // Save then Load of vur.ac in the work folder: drops deleted records.
     bool Pack();
 
@@ -90,6 +130,12 @@ private:
     void legend(int text, bool visibleOnly);
     void done(int text, bool visibleOnly);
     bool reserveFor(std::int32_t total);
+    // The capacity step reserveFor reaches from `capacity` for `total` records.
+    static std::int32_t capacityStep(std::int32_t capacity, std::int64_t total);
+    // Slots of the table's storage written at least once (their pages in memory), kept up to
+    // date after every change of the table's size here.
+    std::int32_t warmSlots() const;
+    void noteWarm();
 
     core::OrbitalElementTable &m_table;
     core::ParamStore &m_params;
@@ -98,6 +144,8 @@ private:
     std::int32_t m_capacity = 0;
     QString m_workFolder;
     std::uint64_t m_nameGeneration = 0;
+    const void *m_warmStorage = nullptr;
+    std::int32_t m_warm = 0;
 };
 
 // Lower-case form of one Windows-1252 name byte: A-Z, the Latin-1 capitals (not the

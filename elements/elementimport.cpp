@@ -29,6 +29,21 @@ void ElementImport::runReader(const std::function<void()> &reader)
         reader();
 }
 
+std::int16_t ElementImport::parseThenRead(const std::function<std::int16_t()> &parse, ImportRecords &staged)
+{
+    // The table's state is read here, on its own thread; the parser's output is then read and
+    // decoded where the parser ran, into memory made ready there.
+    const ImportPlan plan = m_repository.importPlan();
+    const QString act = temporaryPath();
+    std::int16_t r = 0;
+    runReader([&] {
+        r = parse();
+        if (r >= 0)
+            staged = ACrepository::ReadImport(act, plan);
+    });
+    return r;
+}
+
 QString ElementImport::temporaryPath() const { return QDir(m_env.workFolder).filePath(QStringLiteral("vur.act")); }
 
 bool ElementImport::RemoveScratchFile(const QString &path)
@@ -40,7 +55,7 @@ bool ElementImport::RemoveScratchFile(const QString &path)
 
 std::int16_t ElementImport::finish(std::int16_t result, std::int32_t line, std::int32_t ignored,
                                    const vur::ACIgnoredLines &skipped, const QString &file, const QString &suffix,
-                                   int formatText, std::int16_t kind)
+                                   int formatText, std::int16_t kind, ImportRecords &staged)
 {
     const core::UiTexts &t = m_messages.texts();
     const QString title = t.text(550);
@@ -84,8 +99,15 @@ std::int16_t ElementImport::finish(std::int16_t result, std::int32_t line, std::
         warn(text);
     }
     const QString path = temporaryPath();
-    const ImportOutcome outcome = m_repository.Import(path, kind);
-    if (!RemoveScratchFile(path))
+    const ImportOutcome outcome = m_repository.Import(staged, kind);
+    // The table's former storage is freed with the file, where the readers run (unmapping a
+    // quarter of a gigabyte is not free either).
+    bool removed = true;
+    runReader([&] {
+        removed = !QFile::exists(path) || QFile::remove(path);
+        core::OrbitalElementRecords().swap(staged.records);
+    });
+    if (!removed)
         m_messages.sink().show(core::MessageIcon::Warning, t.text(667), t.text(666) + QDir::toNativeSeparators(path));
     return outcome == ImportOutcome::Imported ? 1 : 0;
 }
@@ -103,9 +125,10 @@ std::int16_t ElementImport::ImportMpcElements(std::int16_t kind, const QString &
     const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
     const QByteArray in = native(file);
     std::int16_t r = 0;
-    runReader([&] { r = vur::ParseACmpc(kind, ignore, in.constData(),
-                                           out.constData(), jd, line, ignored, &skipped); });
-    return finish(r, line, ignored, skipped, file, QStringLiteral(" (MPC)"), 561, kind);
+    ImportRecords staged;
+    r = parseThenRead([&] { return vur::ParseACmpc(kind, ignore, in.constData(),
+                                           out.constData(), jd, line, ignored, &skipped); }, staged);
+    return finish(r, line, ignored, skipped, file, QStringLiteral(" (MPC)"), 561, kind, staged);
 }
 
 std::int16_t ElementImport::ImportJplElements(std::int16_t kind, const QString &file, std::int16_t numbered)
@@ -117,11 +140,12 @@ std::int16_t ElementImport::ImportJplElements(std::int16_t kind, const QString &
     const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
     const QByteArray in = native(file);
     std::int16_t r = 0;
-    runReader([&] { r = vur::ParseACjpl(kind, numbered, ignore,
-                                           in.constData(), out.constData(), jd, line, ignored, &skipped); });
+    ImportRecords staged;
+    r = parseThenRead([&] { return vur::ParseACjpl(kind, numbered, ignore,
+                                           in.constData(), out.constData(), jd, line, ignored, &skipped); }, staged);
     if (m_env.processEvents)
         m_env.processEvents();
-    return finish(r, line, ignored, skipped, file, QStringLiteral(" (JPL)"), 8892, kind);
+    return finish(r, line, ignored, skipped, file, QStringLiteral(" (JPL)"), 8892, kind, staged);
 }
 
 std::int16_t ElementImport::ImportIauElements(std::int16_t kind, const QString &file)
@@ -133,9 +157,10 @@ std::int16_t ElementImport::ImportIauElements(std::int16_t kind, const QString &
     const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
     const QByteArray in = native(file);
     std::int16_t r = 0;
-    runReader([&] { r = vur::ParseACiau(kind, ignore, in.constData(),
-                                           out.constData(), jd, line, ignored, &skipped); });
-    return finish(r, line, ignored, skipped, file, QStringLiteral(" (IAU)"), 561, kind);
+    ImportRecords staged;
+    r = parseThenRead([&] { return vur::ParseACiau(kind, ignore, in.constData(),
+                                           out.constData(), jd, line, ignored, &skipped); }, staged);
+    return finish(r, line, ignored, skipped, file, QStringLiteral(" (IAU)"), 561, kind, staged);
 }
 
 std::int16_t ElementImport::ImportTheSkyElements(std::int16_t kind, const QString &file)
@@ -147,9 +172,10 @@ std::int16_t ElementImport::ImportTheSkyElements(std::int16_t kind, const QStrin
     const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
     const QByteArray in = native(file);
     std::int16_t r = 0;
-    runReader([&] { r = vur::ParseACTheSky(kind, ignore,
-                                              in.constData(), out.constData(), jd, line, ignored, &skipped); });
-    return finish(r, line, ignored, skipped, file, QStringLiteral(" (AC The Sky)"), 507, kind);
+    ImportRecords staged;
+    r = parseThenRead([&] { return vur::ParseACTheSky(kind, ignore,
+                                              in.constData(), out.constData(), jd, line, ignored, &skipped); }, staged);
+    return finish(r, line, ignored, skipped, file, QStringLiteral(" (AC The Sky)"), 507, kind, staged);
 }
 
 std::int16_t ElementImport::ImportBowellElements(std::int16_t mode, const QString &nameOrList, const QString &file)
@@ -161,9 +187,10 @@ std::int16_t ElementImport::ImportBowellElements(std::int16_t mode, const QStrin
     const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
     const QByteArray in = native(file), names = nameOrList.toUtf8();
     std::int16_t r = 0;
-    runReader([&] { r = vur::ParseACBowell(ignore, mode, names.constData(),
-                           in.constData(), out.constData(), jd, line, ignored, &skipped); });
-    return finish(r, line, ignored, skipped, file, QStringLiteral(" (AC Bowell)"), 661, 1);
+    ImportRecords staged;
+    r = parseThenRead([&] { return vur::ParseACBowell(ignore, mode, names.constData(),
+                           in.constData(), out.constData(), jd, line, ignored, &skipped); }, staged);
+    return finish(r, line, ignored, skipped, file, QStringLiteral(" (AC Bowell)"), 661, 1, staged);
 }
 
 std::int16_t ElementImport::ImportQorElements(std::int16_t kind, const QString &file)
@@ -174,9 +201,10 @@ std::int16_t ElementImport::ImportQorElements(std::int16_t kind, const QString &
     const std::int16_t ignore = m_params.get(IntKey::Ac_mem_imp_ignore_errors);
     const QByteArray in = native(file);
     std::int16_t r = 0;
-    runReader([&] { r = vur::ParseACQor(kind, ignore,
-                                           in.constData(), out.constData(), line, ignored, &skipped); });
-    return finish(r, line, ignored, skipped, file, QStringLiteral(" (AC Qor)"), 665, kind);
+    ImportRecords staged;
+    r = parseThenRead([&] { return vur::ParseACQor(kind, ignore,
+                                           in.constData(), out.constData(), line, ignored, &skipped); }, staged);
+    return finish(r, line, ignored, skipped, file, QStringLiteral(" (AC Qor)"), 665, kind, staged);
 }
 
 } // namespace qor::elements

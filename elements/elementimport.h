@@ -45,7 +45,9 @@ public:
 private:
     std::int16_t finish(std::int16_t result, std::int32_t line, std::int32_t ignored,
                         const vur::ACIgnoredLines &skipped, const QString &file, const QString &suffix,
-                        int formatText, std::int16_t kind);
+                        int formatText, std::int16_t kind, ImportRecords &staged);
+    // Runs the parser, then reads its output for the table, both where the readers run.
+    std::int16_t parseThenRead(const std::function<std::int16_t()> &parse, ImportRecords &staged);
     QString m_sourceName;
 
     ACrepository &m_repository;

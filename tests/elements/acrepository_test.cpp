@@ -15,6 +15,7 @@
 
 #include "elementsenv.h"
 #include <QElapsedTimer>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -23,7 +24,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -344,24 +347,35 @@ TEST(ACImport, SameNameReplacement)
         {"first of earlier duplicates is replaced", {{true, "Juno"}, {true, "Juno"}}, {"JUNO"}, 1, 1,
          {"JUNO", "Juno"}, {3, 2}},
     };
-    for (const ImportCase &c : cases) {
-        Env env;
-        env.params.set(IntKey::Ac_mem_imp_overwrite, static_cast<std::int16_t>(c.overwrite));
-        double a = 1;
-        for (const auto &[asteroid, name] : c.before)
-            env.table.append(record(asteroid, name, a++));
-        std::vector<core::OrbitalElementRecord> file;
-        for (const char *name : c.imported)
-            file.push_back(record(c.kind == 1, name, a++));
-        writeRecords(env.path("vur.act"), file);
-        EXPECT_EQ(env.repo.Import(env.path("vur.act"), c.kind), elements::ImportOutcome::Imported) << c.name;
-        ASSERT_EQ(env.repo.ElementCount(), std::int32_t(c.after.size())) << c.name;
-        for (std::size_t i = 0; i < c.after.size(); ++i) {
-            EXPECT_EQ(env.table.record(std::int32_t(i + 1)).Name.text(), QString::fromLatin1(c.after[i]))
-                << c.name << " row " << i;
-            EXPECT_EQ(env.table.record(std::int32_t(i + 1)).Elements.SemiMajorAxis, c.axes[i]) << c.name << " row " << i;
+    // The file read in line, or read elsewhere while a record was added to the table (the
+    // records read are then appended to the table as it has become).
+    for (const bool addedWhileRead : {false, true})
+        for (const ImportCase &c : cases) {
+            const std::string name = std::string(c.name) + (addedWhileRead ? " (record added while read)" : "");
+            Env env;
+            env.params.set(IntKey::Ac_mem_imp_overwrite, static_cast<std::int16_t>(c.overwrite));
+            double a = 1;
+            for (std::size_t i = 0; i + (addedWhileRead ? 1 : 0) < c.before.size(); ++i)
+                env.table.append(record(c.before[i].first, c.before[i].second, a++));
+            const double lastA = addedWhileRead ? a++ : 0;
+            std::vector<core::OrbitalElementRecord> file;
+            for (const char *n : c.imported)
+                file.push_back(record(c.kind == 1, n, a++));
+            writeRecords(env.path("vur.act"), file);
+            if (addedWhileRead) {
+                elements::ImportRecords read = elements::ACrepository::ReadImport(env.path("vur.act"), env.repo.importPlan());
+                env.table.append(record(c.before.back().first, c.before.back().second, lastA));
+                EXPECT_EQ(env.repo.Import(read, c.kind), elements::ImportOutcome::Imported) << name;
+            } else {
+                EXPECT_EQ(env.repo.Import(env.path("vur.act"), c.kind), elements::ImportOutcome::Imported) << name;
+            }
+            ASSERT_EQ(env.repo.ElementCount(), std::int32_t(c.after.size())) << name;
+            for (std::size_t i = 0; i < c.after.size(); ++i) {
+                EXPECT_EQ(env.table.record(std::int32_t(i + 1)).Name.text(), QString::fromLatin1(c.after[i]))
+                    << name << " row " << i;
+                EXPECT_EQ(env.table.record(std::int32_t(i + 1)).Elements.SemiMajorAxis, c.axes[i]) << name << " row " << i;
+            }
         }
-    }
 }
 
 TEST(ACImport, LargeTableQuestion)
@@ -441,13 +455,21 @@ TEST(ACImport, MpcorbSliceStoredFieldForField)
     while (!expected.isEmpty() && expected.last().isEmpty())
         expected.removeLast();
     ASSERT_GT(expected.size(), 100);
-    for (const int before : {0, 3}) {
+    // Read in line, and as the program reads it: on a thread of its own.
+    const std::function<void(const std::function<void()> &)> runners[] = {
+        {}, [](const std::function<void()> &work) { std::thread(work).join(); }};
+    for (const auto &runner : runners)
+    for (const int before : {0, 3, 200}) {
         Env env;
         elements::ElementImport import(env.repo, env.params, env.messages,
-                                       {env.dir.path(), [] { return 2460000.5; }, {}, {}});
+                                       {env.dir.path(), [] { return 2460000.5; }, {}, runner});
         env.params.set(IntKey::Ac_mem_imp_ignore_errors, 1);
-        for (int i = 0; i < before; ++i)
-            env.table.append(record(i != 1, i == 0 ? "Ceres" : "Halley", 1.0 + i));
+        // More records than the slice holds, added as the element editor adds them: they go on
+        // in the table's own storage.
+        for (int i = 0; i < before; ++i) {
+            ASSERT_TRUE(env.repo.IncrementTable());
+            env.table.record(i + 1) = record(i != 1, i == 0 ? "Ceres" : "Halley", 1.0 + i);
+        }
         EXPECT_EQ(import.ImportMpcElements(1, data + QStringLiteral("mpcorb-slice.txt")), 1);
         ASSERT_EQ(env.repo.ElementCount(), before + expected.size());
         for (int i = 0; i < before; ++i)
@@ -459,6 +481,103 @@ TEST(ACImport, MpcorbSliceStoredFieldForField)
                 << "record " << i + 1 << " after " << before << " (" << env.table.record(before + i + 1).Name.text().toStdString()
                 << ")";
         }
+    }
+}
+
+// MPCORB lines, numbered from 1, every one a record.
+QByteArray mpcorbLines(int count)
+{
+    QByteArray text = "MPCORB.DAT generated\n"
+                      "-----------------------------------------------------------------------------------------------\n";
+    text.reserve(qsizetype(count) * 203 + 200);
+    char line[256];
+    for (int i = 1; i <= count; ++i) {
+        const char head = static_cast<char>(i < 100000 ? '0' + i / 10000 : 'A' + (i / 10000 - 10) % 26);
+        std::snprintf(line, sizeof line,
+                      "%c%04d   %5.2f  0.15 K2555 %9.5f  %9.5f  %9.5f  %9.5f  %9.7f %11.8f %11.7f  0 E2024-V47  7686 125 "
+                      "1801-2024 0.80 M-v 30l MPCLINUX   4000 (%d) Object%-17d 20241101\n",
+                      head, i % 10000, 10.0 + (i % 900) / 100.0, (i * 7) % 36000 / 100.0, (i * 13) % 36000 / 100.0,
+                      (i * 17) % 36000 / 100.0, (i % 3000) / 100.0, (i % 400) / 1000.0, 0.2, 1.8 + (i % 3000) / 1000.0,
+                      i, i);
+        text += line;
+    }
+    return text;
+}
+
+std::int64_t minorFaultsOfThisThread()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt;
+}
+
+// A big import into an empty table: the records (60 MB here, a quarter of a gigabyte for a full
+// MPCORB) land in memory the program has not used before, whose pages the kernel zeroes as they
+// are first touched. That happens where the file is read, off the window's thread: the window's
+// thread faults in none of the new pages (counted by the kernel for that thread; a 2 MiB page
+// at the fewest), and the records are all there, in order.
+TEST(ACImport, TheWindowsThreadFaultsInNoneOfTheNewTablesPages)
+{
+    constexpr int Lines = 330000;
+    Env env;
+    const QString mpc = env.path("MPCORB.DAT");
+    test::writeFile(mpc, mpcorbLines(Lines));
+    elements::ElementImport import(env.repo, env.params, env.messages,
+                                   {env.dir.path(), [] { return 2460000.5; }, {},
+                                    [](const std::function<void()> &work) { std::thread(work).join(); }});
+    const std::int64_t before = minorFaultsOfThisThread();
+    EXPECT_EQ(import.ImportMpcElements(1, mpc), 1);
+    const std::int64_t faults = minorFaultsOfThisThread() - before;
+    ASSERT_EQ(env.repo.ElementCount(), Lines);
+    EXPECT_EQ(env.table.record(1).Name.text(), QStringLiteral("Object1"));
+    EXPECT_EQ(env.table.record(Lines).Name.text(), QStringLiteral("Object%1").arg(Lines));
+    const std::int64_t hugePages = std::int64_t(Lines) * std::int64_t(sizeof(core::OrbitalElementRecord)) / (2 << 20);
+    EXPECT_LT(faults, hugePages / 3) << "pages of the records: " << hugePages << " of 2 MiB";
+    // The table grows on as before.
+    ASSERT_TRUE(env.repo.IncrementTable());
+    EXPECT_EQ(env.repo.ElementCount(), Lines + 1);
+    EXPECT_EQ(env.repo.capacity(), elements::ACrepository::FirstCapacity + elements::ACrepository::Growth);
+}
+
+// An import past the table's 1,600,000 records keeps the first that fit and says so, into an
+// empty table as into a table already holding records.
+TEST(ACImport, PastTheTableLimitTheFirstRecordsAreKeptAndTheBoxSaysSo)
+{
+    struct Row {
+        const char *name;
+        std::int64_t inTable, inFile;
+    } rows[] = {{"empty table", 0, 1600005}, {"table nearly full", 1599990, 15}};
+    for (const Row &row : rows) {
+        Env env;
+        if (row.inTable > 0) {
+            test::writeFile(env.path("vur.ac"), {});
+            ASSERT_EQ(::truncate(QFile::encodeName(env.path("vur.ac")).constData(), off_t(row.inTable) * vur::ACRecordSize), 0);
+            env.repo.Load(env.path("vur.ac"));
+            ASSERT_EQ(env.repo.ElementCount(), row.inTable) << row.name;
+        }
+        // The file's records numbered by their semi-major axis.
+        const QString act = env.path("vur.act");
+        {
+            QFile f(act);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            QByteArray block;
+            core::OrbitalElementRecord r = record(true, "X");
+            for (std::int64_t i = 0; i < row.inFile; ++i) {
+                r.Elements.SemiMajorAxis = double(i + 1);
+                QByteArray bytes(vur::ACRecordSize, 0);
+                vur::EncodeACRecord(r, reinterpret_cast<unsigned char *>(bytes.data()));
+                block += bytes;
+                if (block.size() > (1 << 20) || i + 1 == row.inFile) {
+                    ASSERT_EQ(f.write(block), block.size());
+                    block.clear();
+                }
+            }
+        }
+        env.sink.clear();
+        EXPECT_EQ(env.repo.Import(act, 1), elements::ImportOutcome::Imported) << row.name;
+        ASSERT_EQ(env.repo.ElementCount(), 1600000) << row.name;
+        EXPECT_EQ(env.table.record(1600000).Elements.SemiMajorAxis, double(1600000 - row.inTable)) << row.name;
+        EXPECT_TRUE(env.boxed(8897)) << row.name;
     }
 }
 
