@@ -60,31 +60,46 @@ TEST(PositionFailures, NamedOncePerRunNotAtEveryRefresh)
     EXPECT_TRUE(env.sink.boxes()[1].text.endsWith(QStringLiteral("\r\nCeres")));
 }
 
+// A big import keeps the window alive: into an empty table the records are read beside the
+// window and swapped in at once, reported at the end; into a table that already holds more,
+// they are appended on the window's thread in slices of 8,192 records, between which the
+// window's events run on a whole table.
 TEST(ImportProgress, BigImportsReportBetweenSlices)
 {
-    test::ElementsEnv env;
-    std::vector<std::pair<std::int64_t, std::int64_t>> steps;
-    elements::ElementProgress progress;
-    progress.step = [&](std::int64_t done, std::int64_t total) {
-        // The table is whole whenever the window's events run.
-        EXPECT_EQ(env.repo.ElementCount(), std::int32_t(done));
-        steps.emplace_back(done, total);
-    };
-    env.repo.setProgress(progress);
     constexpr int Records = 150000;
-    QByteArray bytes(Records * vur::ACRecordSize, '\0');
-    vur::ACRecord r;
-    r.InUse = 1;
-    r.IsAsteroid = 1;
-    for (int i = 0; i < Records; ++i)
-        vur::EncodeACRecord(r, reinterpret_cast<unsigned char *>(bytes.data()) + std::size_t(i) * vur::ACRecordSize);
-    const QString act = env.dir.filePath(QStringLiteral("vur.act"));
-    test::writeFile(act, bytes);
-    env.repo.Import(act, 1);
-    EXPECT_EQ(env.repo.ElementCount(), Records);
-    ASSERT_EQ(steps.size(), 20u); // 19 slices of 8,192 records, then the end
-    EXPECT_EQ(steps.front(), (std::pair<std::int64_t, std::int64_t>{8192, Records}));
-    EXPECT_EQ(steps.back(), (std::pair<std::int64_t, std::int64_t>{Records, Records}));
+    struct Row {
+        const char *name;
+        int held;      // records in the table before the import
+        std::size_t steps;
+    } rows[] = {{"into an empty table, one swap", 0, 1u},
+                {"into a table holding more, 19 slices then the end", Records + 1, 20u}};
+    for (const Row &row : rows) {
+        test::ElementsEnv env;
+        for (int i = 0; i < row.held; ++i)
+            env.table.append(asteroid(QStringLiteral("Held %1").arg(i), 2.5, 0.1));
+        std::vector<std::pair<std::int64_t, std::int64_t>> steps;
+        elements::ElementProgress progress;
+        progress.step = [&](std::int64_t done, std::int64_t total) {
+            // The table is whole whenever the window's events run.
+            EXPECT_EQ(env.repo.ElementCount(), std::int32_t(row.held + done)) << row.name;
+            steps.emplace_back(done, total);
+        };
+        env.repo.setProgress(progress);
+        QByteArray bytes(Records * vur::ACRecordSize, '\0');
+        vur::ACRecord r;
+        r.InUse = 1;
+        r.IsAsteroid = 1;
+        for (int i = 0; i < Records; ++i)
+            vur::EncodeACRecord(r, reinterpret_cast<unsigned char *>(bytes.data()) + std::size_t(i) * vur::ACRecordSize);
+        const QString act = env.dir.filePath(QStringLiteral("vur.act"));
+        test::writeFile(act, bytes);
+        env.repo.Import(act, 1);
+        EXPECT_EQ(env.repo.ElementCount(), row.held + Records) << row.name;
+        ASSERT_EQ(steps.size(), row.steps) << row.name;
+        if (row.steps > 1)
+            EXPECT_EQ(steps.front(), (std::pair<std::int64_t, std::int64_t>{8192, Records})) << row.name;
+        EXPECT_EQ(steps.back(), (std::pair<std::int64_t, std::int64_t>{Records, Records})) << row.name;
+    }
 }
 
 TEST(ElementFile, ATemporaryFileLeftByAKilledSaveIsRemovedAtTheNextStart)
