@@ -163,18 +163,16 @@ void DeepSkyFilterWindow::applyHelpTips(bool on)
         tip(b, 2352);
     tip(m_messierOnly, 1413);
     tip(m_messierMarks, 1414);
-    tip(m_magMin, 1719);
-    tip(m_magMax, 1720);
-    tip(m_clearBounds[0], 1721);
-    tip(m_clearBounds[1], 1722);
-    tip(m_magWo[0], 1723);
-    tip(m_magWo[1], 1724);
-    tip(m_sizeMin, 1727);
-    tip(m_sizeMax, 1728);
-    tip(m_clearBounds[2], 1729);
-    tip(m_clearBounds[3], 1730);
-    tip(m_sizeWo[0], 1731);
-    tip(m_sizeWo[1], 1732);
+    // The magnitude and size bounds: minimum, maximum, their clear buttons, then the
+    // "without a value" pair, six texts in a row from the group's first.
+    const struct {
+        QWidget *controls[6];
+        int firstText;
+    } bounds[] = {{{m_magMin, m_magMax, m_clearBounds[0], m_clearBounds[1], m_magWo[0], m_magWo[1]}, 1719},
+                  {{m_sizeMin, m_sizeMax, m_clearBounds[2], m_clearBounds[3], m_sizeWo[0], m_sizeWo[1]}, 1727}};
+    for (const auto &group : bounds)
+        for (int k = 0; k < 6; ++k)
+            tip(group.controls[k], group.firstText + k);
 }
 
 void DeepSkyFilterWindow::fill(const std::array<std::int16_t, 9> &types, const std::array<std::int16_t, 8> &classes,
