@@ -498,18 +498,30 @@ ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
                 readError = readError || complete < want;
             }
             for (std::int64_t i = 0; i < complete; ++i) {
+                const core::OrbitalElementRecord *next = &r;
                 if (staged.complete)
-                    r = staged.records[static_cast<std::size_t>(front + first + i)];
+                    next = &staged.records[static_cast<std::size_t>(front + first + i)];
                 else
                     vur::DecodeACRecord(buffer.data() + i * vur::ACRecordSize, r);
-                bool appended = false;
-                if (!place(table.data(), r, m_table.count() + 1, appended) ||
-                    (appended && !reserveFor(m_table.count() + 1))) {
+                if (replace) {
+                    bool appended = false;
+                    if (!place(table.data(), *next, m_table.count() + 1, appended) ||
+                        (appended && !reserveFor(m_table.count() + 1))) {
+                        full = true;
+                        break;
+                    }
+                    if (appended)
+                        table.push_back(*next);
+                    continue;
+                }
+                // Appended as decoded; the capacity steps only when the slots run out, and
+                // refuses a record past the table's limit.
+                if (table.size() >= static_cast<std::size_t>(m_capacity) &&
+                    !reserveFor(static_cast<std::int32_t>(table.size()) + 1)) {
                     full = true;
                     break;
                 }
-                if (appended)
-                    table.push_back(r);
+                table.push_back(*next);
             }
             if (m_progress.step && n > Block) {
                 ++m_nameGeneration; // name indexes built while events run see the new records

@@ -540,19 +540,25 @@ TEST(ACImport, TheWindowsThreadFaultsInNoneOfTheNewTablesPages)
 }
 
 // An import past the table's 1,600,000 records keeps the first that fit and says so, into an
-// empty table as into a table already holding records.
+// empty table as into a table already holding records, and into a table emptied after holding
+// many (its memory kept for the next records).
 TEST(ACImport, PastTheTableLimitTheFirstRecordsAreKeptAndTheBoxSaysSo)
 {
     struct Row {
         const char *name;
-        std::int64_t inTable, inFile;
-    } rows[] = {{"empty table", 0, 1600005}, {"table nearly full", 1599990, 15}};
+        std::int64_t held, inTable, inFile;
+    } rows[] = {{"empty table", 0, 0, 1600005},
+                {"table nearly full", 1599990, 1599990, 15},
+                {"table emptied", 1600000, 0, 1600005}};
     for (const Row &row : rows) {
         Env env;
-        if (row.inTable > 0) {
+        if (row.held > 0) {
             test::writeFile(env.path("vur.ac"), {});
-            ASSERT_EQ(::truncate(QFile::encodeName(env.path("vur.ac")).constData(), off_t(row.inTable) * vur::ACRecordSize), 0);
+            ASSERT_EQ(::truncate(QFile::encodeName(env.path("vur.ac")).constData(), off_t(row.held) * vur::ACRecordSize), 0);
             env.repo.Load(env.path("vur.ac"));
+            ASSERT_EQ(env.repo.ElementCount(), row.held) << row.name;
+            if (row.inTable == 0)
+                env.repo.Load(env.path("none"));
             ASSERT_EQ(env.repo.ElementCount(), row.inTable) << row.name;
         }
         // The file's records numbered by their semi-major axis.
