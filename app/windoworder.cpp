@@ -374,17 +374,21 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                 }
                 // A window that takes its size once shown (its contents filled by its own
                 // showing) is looked at again with it; an opener that stepped aside for the size
-                // it had then steps from where it stood as far as the size it took needs.
+                // it had then steps from where it stood as far as the size it took needs. It is
+                // looked at twice more while it opens: a window manager that gets the move to
+                // the new place before the new size keeps the window on the screen by its old
+                // size and pushes it up over its opener once it is framed.
                 const std::optional<QPoint> stepped =
                     from->isVisible() && core::FramePlace(*from) != stood ? std::optional(core::FramePlace(*from)) : std::nullopt;
-                QTimer::singleShot(0, this, [this, shown = QPointer<QWidget>(window), from = QPointer<QWidget>(from), stood, stepped] {
-                    if (!shown || !from || !shown->isVisible())
-                        return;
-                    const QPoint at = core::FramePlace(*shown);
-                    const bool again = stepped && from->isVisible() && core::FramePlace(*from) == *stepped;
-                    if (const QPoint clear = clearOfOpener(shown, at, from, again ? std::optional(stood) : std::nullopt); clear != at)
-                        core::MoveFrameTo(*shown, clear);
-                });
+                for (const int delayMs : {0, 300, 800})
+                    QTimer::singleShot(delayMs, this, [this, shown = QPointer<QWidget>(window), from = QPointer<QWidget>(from), stood, stepped] {
+                        if (!shown || !from || !shown->isVisible())
+                            return;
+                        const QPoint at = core::FramePlace(*shown);
+                        const bool again = stepped && from->isVisible() && core::FramePlace(*from) == *stepped;
+                        if (const QPoint clear = clearOfOpener(shown, at, from, again ? std::optional(stood) : std::nullopt); clear != at)
+                            core::MoveFrameTo(*shown, clear);
+                    });
             }
             const Placed placed = placeFrame(window, place);
             m_moving = false;
