@@ -408,26 +408,24 @@ ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
     const std::int64_t limit = std::int64_t(FirstCapacity) + Growth;
     bool full = false;
     bool readError = staged.readError;
-    // Where record r goes: over the first earlier record of its name, or after the last one.
+    // With replacement by name, where record r goes: over the first earlier record of its name,
+    // or after the last one.
     // `at` numbers the record from 1 if appended; false when the table is full.
     auto place = [&](core::OrbitalElementRecord *records, const core::OrbitalElementRecord &r, std::int32_t at,
                      bool &appended) {
         appended = false;
-        std::string key;
-        if (replace) {
-            key = LowerNameKey(r.Name.Bytes);
-            if (!key.empty()) {
-                const auto it = firstByName.find(key);
-                if (it != firstByName.end()) {
-                    records[it->second - 1] = r;
-                    return true;
-                }
+        std::string key = LowerNameKey(r.Name.Bytes);
+        if (!key.empty()) {
+            const auto it = firstByName.find(key);
+            if (it != firstByName.end()) {
+                records[it->second - 1] = r;
+                return true;
             }
         }
         if (at > limit)
             return false;
         appended = true;
-        if (replace && !key.empty())
+        if (!key.empty())
             firstByName.emplace(std::move(key), at);
         return true;
     };
