@@ -309,10 +309,14 @@ void PinPointProcess::solverFinished(SolveStatus status, const SolvedField &fiel
 
     setProgress(kTextCrossIds);
     if (!HasReferenceReader(m_catalogueCode) || field.stars.empty() || !referenceSources) {
-        finishStars(HasReferenceReader(m_catalogueCode) ? ReferenceLookup() : reference);
-        // A catalogue chosen that this program cannot read: the Hipparcos stars name them.
+        // A catalogue chosen that this program cannot read: the Hipparcos stars name them, and
+        // the solution names the catalogue its stars were named from.
         const CatalogueRow *row = CatalogueFor(m_catalogueCode);
-        if (!HasReferenceReader(m_catalogueCode) && m_catalogueCode != 0 && row && !field.stars.empty())
+        const bool fallback = !HasReferenceReader(m_catalogueCode) && m_catalogueCode != 0 && row;
+        if (fallback)
+            m_solution.CatalogueName = QString::fromUtf8(kFallbackCatalogueName);
+        finishStars(HasReferenceReader(m_catalogueCode) ? ReferenceLookup() : reference);
+        if (fallback && !field.stars.empty())
             m_messages.MsgResText(kTextReferenceFallback, QString::fromUtf8(row->listText), 1);
         return;
     }
@@ -344,8 +348,9 @@ void PinPointProcess::solverFinished(SolveStatus status, const SolvedField &fiel
                     finishStars(ReferenceLookup());
                     return;
                 }
-                // The chosen catalogue is not at hand: the Hipparcos stars name them, and
-                // the user is told why.
+                // The chosen catalogue is not at hand: the Hipparcos stars name them, the
+                // solution says so, and the user is told why.
+                m_solution.CatalogueName = QString::fromUtf8(kFallbackCatalogueName);
                 finishStars(reference);
                 m_messages.MsgResText(kTextReferenceFallback, detail, 1);
             },

@@ -29,6 +29,8 @@ inline constexpr int kTextNoIndex = 10250;
 inline constexpr int kTextKeywordsNotWritten = 10251;
 inline constexpr int kTextSolveStopped = 10252;
 inline constexpr int kTextReferenceFallback = 10641;
+// The catalogue that names a solution's stars when the chosen one is not at hand.
+inline constexpr const char *kFallbackCatalogueName = "Hipparcos";
 
 // The temporary 16-bit copy of an image of another encoding, in the work folder.
 inline constexpr const char *kAnalysisCopy = "PinPointTmp.fit";

@@ -3,6 +3,7 @@
 // solved from a centre 0.3 degrees off; the solution is checked against the rendering.
 #include "astrometry/pinpointprocess.h"
 #include "astrometry/platesolver.h"
+#include "astrometry/starlistexport.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -221,6 +222,16 @@ struct Solve : ::testing::Test {
         ASSERT_NE(indexDir, nullptr);
     }
     QString file(const char *name) const { return work.filePath(QString::fromLatin1(name)); }
+    // Stars named from the Hipparcos stars: the solution, and so the exported list's header,
+    // names that catalogue, not the one chosen that could not be read.
+    void expectNamedFromHipparcos() const
+    {
+        EXPECT_EQ(solution.CatalogueName, QStringLiteral("Hipparcos"));
+        const QStringList lines =
+            StarListLines(solution, solved, StarListContext{}, true, [this](int n) { return texts.text(n); });
+        EXPECT_TRUE(lines.contains(QStringLiteral("Catalogue utilisé pour la résolution : Hipparcos")))
+            << lines.join(QLatin1Char('\n')).toStdString();
+    }
     // The hint typed into the picture window's boxes: 11" a pixel, 05 h 36 m 20 s -5 deg 10'
     // (about 0.35 degrees off the rendering's centre).
     static void typeHint(images::PictureWindow &w)
@@ -448,6 +459,7 @@ TEST_F(Solve, StarsAreNamedFromOneVizierConeQueryWhileEventsRun)
             EXPECT_TRUE(sink.boxes()[0].text.startsWith(texts.text(10641))) << sink.boxes()[0].text.toStdString();
             EXPECT_TRUE(sink.boxes()[0].text.contains(QStringLiteral("Hipparcos")));
             EXPECT_TRUE(sink.boxes()[0].text.contains(QStringLiteral("HTTP 404")));
+            expectNamedFromHipparcos();
         } else {
             EXPECT_TRUE(sink.boxes().empty());
             EXPECT_GE(ticks, 5);
@@ -611,6 +623,7 @@ TEST_F(Solve, UsnoAZoneFilesNameTheSolvedStars)
         EXPECT_TRUE(sink.boxes()[0].text.startsWith(texts.text(10641)));
         EXPECT_TRUE(sink.boxes()[0].text.endsWith(QDir(partial.path()).filePath(QStringLiteral("zone0825.cat"))))
             << sink.boxes()[0].text.toStdString();
+        expectNamedFromHipparcos();
         for (const images::SolvedStar &s : solved)
             EXPECT_EQ(s.Name, QStringLiteral("HIP repli"));
     }
@@ -664,6 +677,7 @@ TEST_F(Solve, AChosenCatalogueNotAtHandNamesTheStarsFromHipparcos)
         EXPECT_TRUE(sink.boxes()[0].text.contains(c.detail)) << sink.boxes()[0].text.toStdString();
         ASSERT_GE(solved.size(), 10u);
         EXPECT_GT(hipparcosAsked, 0);
+        expectNamedFromHipparcos();
         for (const images::SolvedStar &s : solved)
             EXPECT_EQ(s.Name, QStringLiteral("HIP repli"));
     }
