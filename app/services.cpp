@@ -448,15 +448,16 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         const core::OrbitalElementRecord &r = table.record(index);
         const chart::Solsys &solsys = m_solarSystem->solsys();
         const QByteArray theory = QFile::encodeName(solsys.theoryPath());
-        float a = 0, d = 0, x = 0, y = 0, magnitude = 0, au = 0;
-        if (vur::ComputeACObjectPosition(app.params().get(core::IntKey::Solsys_planetary_pos), r.IsAsteroid, 0, 0,
-                                         r.Elements, r.H, r.G, r.MagnitudeLaw, jd, app.site(), 0.0, 0.0, 1.0, 0.0, 0,
-                                         solsys.positions().DistanceAU[0], theory.constData(), a, d, x, y, magnitude,
-                                         au) != 0)
+        // The place before the chart records' 32-bit rounding: the window shows the distance
+        // to a millionth of an AU, finer than a float keeps near 2 AU.
+        vur::ACPositionContext context;
+        vur::PrepareACPositionContext(0, 0, jd, app.site(), 0.0, 0.0, 1.0, 0.0, 0, theory.constData(), context);
+        vur::ACPlace place;
+        if (vur::ComputeACPlaceAt(context, r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, place) != 0)
             return false;
-        ra = a;
-        de = d;
-        distance = au;
+        ra = place.RA;
+        de = place.DE;
+        distance = place.Distance;
         return true;
     };
     // The printed object list names the NGC and IC objects by their common names.
