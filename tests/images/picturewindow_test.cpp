@@ -31,6 +31,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QWheelEvent>
 #include <QTabBar>
@@ -455,6 +457,7 @@ TEST_F(Window, TheZoomLabelReadsTheZoomWithTwoDecimals)
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(w->view()->viewport(), &wheel);
         EXPECT_EQ(label->text(), QString::fromUtf8(r.in));
+        shot(QStringLiteral("picturewindow-zoom-%1.png").arg(QLatin1String(r.name)));
         // The fit: the label follows whatever zoom the fit chose.
         QTest::mouseClick(w->button(QStringLiteral("cmdPictureAdjustWH")), Qt::LeftButton);
         EXPECT_EQ(label->text(), QStringLiteral("x ") + r.locale.toString(w->view()->zoom(), 'f', 2));
@@ -494,6 +497,12 @@ TEST_F(Window, TheContextMenuCopiesAndTheCameraTabIsLabelled)
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             ASSERT_NE(menu, nullptr);
             looked = true;
+            // The window with its menu open, for a person to look at (under a display server).
+            const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
+            if (!dir.isEmpty() && p.entry == 1) {
+                if (QScreen *screen = QGuiApplication::primaryScreen())
+                    screen->grabWindow(0).save(dir + QStringLiteral("/picturewindow-context-menu.png"));
+            }
             for (QAction *a : menu->actions())
                 shown << a->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
             if (QAction *a = menu->actions().value(p.entry))
