@@ -176,12 +176,21 @@ PlateSolver::~PlateSolver()
     }
 }
 
-bool PlateSolver::start(const SolveRequest &r, SolveStatus &immediate)
+bool PlateSolver::start(const SolveRequest &request, SolveStatus &immediate)
 {
     if (m_process) {
         immediate = SolveStatus::Failed;
         return false;
     }
+    // solve-field runs in a folder of its own: every path it is handed names its file from
+    // the folder this program runs in.
+    SolveRequest r = request;
+    r.path = QFileInfo(request.path).absoluteFilePath();
+    for (QString &folder : r.indexFolders)
+        if (!folder.isEmpty())
+            folder = QFileInfo(folder).absoluteFilePath();
+    if (!r.tempParent.isEmpty())
+        r.tempParent = QFileInfo(request.tempParent).absoluteFilePath();
     int status = 0;
     const int encoding = voz::FitsBitPix(QFile::encodeName(r.path).toStdString(), status);
     if (!QFileInfo(r.path).isFile() || encoding < 1 || encoding > 5) {

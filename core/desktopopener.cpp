@@ -472,6 +472,9 @@ int ShellOpen(const QString &target, std::function<void(const QString &reason)> 
     if (target.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive))
         document = QUrl(target).toLocalFile();
     const bool address = document.contains(QStringLiteral("://"));
+    // The program that shows the document may already run in a folder of its own.
+    if (!address && !document.isEmpty())
+        document = QFileInfo(document).absoluteFilePath();
     const auto say = [&failed](const QString &reason) {
         if (failed)
             failed(reason);

@@ -142,5 +142,8 @@ inline constexpr const char *kConvertedPic = "_Qorw_tmp.pic";
 inline constexpr const char *kRawPgm = "_Qorw_tmp.pgm";
 inline constexpr const char *kFitsHeaderText = "_Qorw_tmp.fti";
 inline constexpr const char *kAcquiredFits = "_Qorw_tmp_acq.fit";
+// Where a load converts its image before it replaces the shown image's work files.
+inline constexpr const char *kLoadingPic = "_Qorw_tmp_load.pic";
+inline constexpr const char *kLoadingBmp = "_Qorw_tmp_load.bmp";
 
 } // namespace qor::images

@@ -15,6 +15,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <filesystem>
+
 namespace qor::images {
 
 using core::DblKey;
@@ -49,6 +51,15 @@ constexpr int kTextFitsHeader = 5061;
 constexpr int kFitsWriteStatus = 106;
 // An image's comment text (its .txt beside it) is read up to this size.
 constexpr qint64 kMaxCommentBytes = 1 << 20;
+
+// Puts `from` in the place of `to` in one step (same folder): a reader of `to` sees the old
+// file or the new one, never neither.
+bool replaceFile(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(local(from)), std::filesystem::path(local(to)), error);
+    return !error;
+}
 
 // The converted picture kinds are limited to the 16-bit sizes of the records.
 bool sizeFits(const QSize &s)
@@ -118,29 +129,28 @@ bool PictureModel::TryLoadImageFile(int type, const QString &path,
     return loaded;
 }
 
-bool PictureModel::LoadImageFile(int type, const QString &path, const QString &title, int toBackground,
+bool PictureModel::LoadImageFile(int type, const QString &givenPath, const QString &title, int toBackground,
                                  int backgroundIndex, int listNavigation, const QString &commentFile,
                                  int useGivenThresholds, int lowThreshold, int highThreshold)
 {
-    // The request is remembered whatever becomes of it.
+    // The path is kept for later (reopened, solved, measured, handed to the converters and to
+    // solve-field, which run in folders of their own): the whole path from the folder the
+    // program runs in.
+    const QString path =
+        type == NoImage || givenPath.isEmpty() ? givenPath : QFileInfo(givenPath).absoluteFilePath();
+    // What the shown picture stands on, as it was: a load that does not reach the window
+    // leaves it so (the chart-match status is the shown image's, whatever the caller set
+    // before calling).
+    DisplayedImageState shown = m_state;
+    shown.ChartMatchStatus = m_shownChartMatchStatus;
     m_state.LastLoadType = std::int16_t(type);
     m_state.LastLoadPath = path;
     m_state.LastLoadTitle = title;
     m_state.LastLoadToBackground = std::int16_t(toBackground);
     m_state.BackgroundEntryIndex = std::int16_t(backgroundIndex);
     // An image for the chart's background never reaches the window: the shown image keeps its
-    // solved stars and its place in the object's list.
+    // solved stars and its place in the object's list, and the request is remembered.
     const bool background = toBackground == -1 && m_state.ChartMatchStatus == 0 && type != NoImage;
-    if (!background) {
-        m_solved.clear();
-        m_controls.astrometryExport = false;
-        m_previous = m_next = false;
-        if (listNavigation == -1) {
-            const auto [index, count] = listPosition ? listPosition() : std::pair{userFiles.index, userFiles.count()};
-            m_previous = index > 1;
-            m_next = index < count;
-        }
-    }
 
     QString comment;
     QByteArray commentBytes;
@@ -151,15 +161,31 @@ bool PictureModel::LoadImageFile(int type, const QString &path, const QString &t
             lines << in.readLine();
         comment = lines.join(QStringLiteral("\r\n"));
     }
-    // The comment goes with the image: a load that does not reach the window keeps the shown
-    // image's comment.
-    const QString shownComment = m_state.ImageCommentText;
     m_state.ImageCommentText = comment;
-    const auto keepShown = [&](bool reached) {
-        if (!reached)
-            m_state.ImageCommentText = shownComment;
+    const auto ended = [&](bool reached) {
+        if (reached) {
+            // The new image is shown: the solved stars were the old one's.
+            m_solved.clear();
+            m_controls.astrometryExport = false;
+            m_previous = m_next = false;
+            if (listNavigation == -1) {
+                const auto [index, count] =
+                    listPosition ? listPosition() : std::pair{userFiles.index, userFiles.count()};
+                m_previous = index > 1;
+                m_next = index < count;
+            }
+            m_shownChartMatchStatus = m_state.ChartMatchStatus;
+        } else if (background && m_registered) {
+            // Laid under the chart: the request is remembered, the shown image keeps the rest.
+            m_state.ImageCommentText = shown.ImageCommentText;
+            m_state.ChartMatchStatus = shown.ChartMatchStatus;
+        } else {
+            m_state = shown;
+        }
+        m_registered = false;
         return reached;
     };
+    m_registered = false;
 
     // What stands at the path is said before any reader is handed it: a missing file, or a
     // FIFO, a device or a folder in its place (the readers would only give a code).
@@ -170,7 +196,7 @@ bool PictureModel::LoadImageFile(int type, const QString &path, const QString &t
             out().MsgText(out().texts().text(text) + core::kCrLf + native(path) + core::kCrLf
                                    + core::FileReadStatusText(out().texts(), found),
                                -1);
-            return keepShown(false);
+            return ended(false);
         }
     }
 
@@ -181,72 +207,86 @@ bool PictureModel::LoadImageFile(int type, const QString &path, const QString &t
         m_image.Width = m_image.Height = 0;
         m_picture = QImage();
         m_state.DisplayedPath.clear();
-        return true;
+        return ended(true);
     case GifImage:
     case BmpImage:
     case JpegImage:
-        return keepShown(loadPicture(type, path, title, background));
+        return ended(loadPicture(type, path, title, background));
     case PicImage:
     case FitsImage:
     case PpmImage:
     case PgmImage:
     case RawImage:
-        return keepShown(load16Bit(type, path, title, background, useGivenThresholds == -1, lowThreshold, highThreshold));
+        return ended(load16Bit(type, path, title, background, useGivenThresholds == -1, lowThreshold, highThreshold));
     default:
-        return keepShown(false);
+        return ended(false);
     }
 }
 
 bool PictureModel::loadPicture(int type, const QString &path, const QString &title, bool toBackground)
 {
+    // A JPEG is converted beside the shown image's rendered picture and takes its place only
+    // once it has been read whole: a failed load leaves the shown image's work file as it was.
+    const QString rendered = workFile(kRenderedBmp);
+    const QString staged = workFile(kLoadingBmp);
+    const auto fail = [&](int text) {
+        out().MsgRes(text, -1);
+        if (type == JpegImage)
+            QFile::remove(staged);
+        return false;
+    };
     QString picturePath = path;
     if (type == JpegImage) {
-        picturePath = workFile(kRenderedBmp);
+        picturePath = staged;
+        QFile::remove(staged);
         voz::JpegConversionInfo jpeg;
         jpeg.JpegPath = local(path);
-        jpeg.BitmapPath = local(picturePath);
-        m_renderer.pending().drop(picturePath);
+        jpeg.BitmapPath = local(staged);
         int r = voz::GetJpegImageInfo(jpeg);
         if (r == voz::kOk) {
             setBusy(true);
             r = voz::ReadJpegImage(jpeg, voz::Durability::Scratch);
             setBusy(false);
         }
-        if (r == voz::kEmpty) {
-            out().MsgRes(kTextJpegMissing, -1);
-            return false;
-        }
+        if (r == voz::kEmpty)
+            return fail(kTextJpegMissing);
         if (r != voz::kOk) {
             out().MsgResText(kTextJpegRead, QString::fromStdString(jpeg.ErrorText), -1);
+            QFile::remove(staged);
             return false;
         }
-        m_renderer.forget(picturePath);
     }
     const int failureText = type == GifImage ? kTextGif : type == BmpImage ? kTextBmp : kTextTemporary;
-    // A regular file only: a FIFO would hold the window, a device never end.
-    QFile file;
-    if (!core::OpenRegularFile(file, picturePath)) {
-        out().MsgRes(failureText, -1);
-        return false;
-    }
-    QImageReader reader(&file);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.isValid() && !sizeFits(size)) {
-        out().MsgRes(failureText, -1);
-        return false;
-    }
     QImage picture;
-    if (!toBackground) {
-        picture = reader.read();
-        if (picture.isNull() || !sizeFits(picture.size())) {
-            out().MsgRes(failureText, -1);
-            return false;
+    {
+        // A regular file only: a FIFO would hold the window, a device never end.
+        QFile file;
+        if (!core::OpenRegularFile(file, picturePath))
+            return fail(failureText);
+        QImageReader reader(&file);
+        reader.setAutoTransform(false);
+        const QSize size = reader.size();
+        if (size.isValid() && !sizeFits(size))
+            return fail(failureText);
+        if (!toBackground) {
+            picture = reader.read();
+            if (picture.isNull() || !sizeFits(picture.size()))
+                return fail(failureText);
         }
+    }
+    if (type == JpegImage) {
+        // The converted picture becomes the rendered picture: what was pending for that file
+        // (the shown image's rendering) is replaced.
+        m_renderer.pending().drop(rendered);
+        if (!replaceFile(staged, rendered))
+            return fail(kTextTemporary);
+        m_renderer.forget(rendered);
+        picturePath = rendered;
     }
     if (toBackground) {
         if (addBackgroundImage)
             addBackgroundImage(title, picturePath, QString());
+        m_registered = true;
         keepShownWorkFiles();
         return false;
     }
@@ -351,63 +391,59 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
                              bool givenThresholds, int low, int high)
 {
     const QString convertedPic = workFile(kConvertedPic);
-    // No pending write may point into the buffer about to be decoded into: a PIC load
-    // leaves the last conversion's PIC written as it stood, any other load replaces it.
+    // A PIC load leaves the last conversion's PIC written as it stood.
     if (type == PicImage)
         m_renderer.flush();
-    else
-        m_renderer.pending().drop(convertedPic);
+    // The new image is decoded into the spare buffer and converted into a file of its own; the
+    // shown image, its pixels and its work files (written or still pending) are not touched
+    // until the new one has been read and rendered.
     PixelImage &next = m_spare;
     next.pixelsChanged();
+    const QString staged = workFile(kLoadingPic);
     QString picPath = path;
     int lo = 0, hi = 0;
+    voz::PixelImageInfo fitsInfo;
+    const auto fail = [&] {
+        QFile::remove(staged);
+        return false;
+    };
     if (type == FitsImage) {
-        // A PIC left by an earlier load must never stand in for this one.
-        picPath = convertedPic;
-        QFile::remove(picPath);
-        voz::PixelImageInfo info;
         setBusy(true);
-        const int r = voz::ReadFitsPixels(local(path), 0.0, info, next.Pixels);
+        const int r = voz::ReadFitsPixels(local(path), 0.0, fitsInfo, next.Pixels);
         setBusy(false);
         if (r != voz::kOk) {
             out().MsgResText(kTextFitsConversion, QString::number(r), -1);
             return false;
         }
-        next.Width = info.Width;
-        next.Height = info.Height;
-        // The converted image goes to its work file after the frame, as the file road wrote
-        // it: a plain PIC with both thresholds 0. The pixels stay put until the next load,
-        // which drops or writes this before decoding.
-        info.FileName = local(picPath);
-        const std::int16_t *pixels = next.data();
-        m_renderer.pending().add({picPath,
-                                  [info, pixels] { return voz::writepic(info, pixels, voz::Durability::Scratch) == voz::kOk; },
-                                  kTextFitsConversion, QString::number(kFitsWriteStatus)});
+        next.Width = fitsInfo.Width;
+        next.Height = fitsInfo.Height;
+        picPath = convertedPic;
     } else {
         if (type != PicImage) {
-            picPath = convertedPic;
-            QFile::remove(picPath);
-            int r = voz::kOk;
+            // A PIC left by an earlier load must never stand in for this one.
+            QFile::remove(staged);
             setBusy(true);
             QString source = path;
             int kind = type;
             if (type == RawImage) {
                 if (!convertRaw(path)) {
                     setBusy(false);
-                    return false;
+                    return fail();
                 }
                 source = workFile(kRawPgm);
                 kind = PgmImage;
             }
-            r = voz::PpmPgm2pic(kind, local(source), local(picPath), voz::Durability::Scratch);
+            const int r = voz::PpmPgm2pic(kind, local(source), local(staged), voz::Durability::Scratch);
             setBusy(false);
             if (r != voz::kOk) {
                 out().MsgResText(93, native(path), -1);
-                return false;
+                return fail();
             }
         }
-        if (!readPic(path, picPath, next, lo, hi))
-            return false;
+        if (!readPic(path, type == PicImage ? path : staged, next, lo, hi))
+            return fail();
+        if (type != PicImage)
+            picPath = convertedPic;
     }
     if (givenThresholds) {
         lo = std::int16_t(low);
@@ -422,13 +458,44 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
     else
         result = m_renderer.AutoThresholds(next, palette, rendered, lo, hi, false, 4, picPath, voz::Durability::Scratch);
     if (result < 0)
-        return false;
+        return fail();
+    // From here the new rendering is pending for the rendered picture's file: a failure puts
+    // the shown image's back.
+    const auto failRendered = [&] {
+        m_renderer.pending().drop(rendered);
+        keepShownWorkFiles();
+        return fail();
+    };
+    QImage picture;
+    if (!toBackground) {
+        picture = m_renderer.renderedPicture(rendered);
+        if (picture.isNull())
+            return failRendered();
+    }
+
+    // The new image's work files take the place of the shown image's: the converted PIC
+    // (written now for the chart's background, which copies it, after the frame otherwise)
+    // and the rendered picture already pending.
+    if (type != PicImage) {
+        m_renderer.pending().drop(convertedPic);
+        if (type == FitsImage) {
+            fitsInfo.FileName = local(convertedPic);
+            if (toBackground && voz::writepic(fitsInfo, next.data(), voz::Durability::Scratch) != voz::kOk) {
+                out().MsgResText(kTextFitsConversion, QString::number(kFitsWriteStatus), -1);
+                return failRendered();
+            }
+        } else if (!replaceFile(staged, convertedPic)) {
+            out().MsgResText(93, native(path), -1);
+            return failRendered();
+        }
+    }
     if (toBackground) {
         // The chart's background takes this image's work files (the table copies them); the
         // picture window keeps the image it shows, with its pixels, thresholds and controls.
         m_renderer.flush();
         if (addBackgroundImage)
             addBackgroundImage(title, rendered, picPath);
+        m_registered = true;
         keepShownWorkFiles();
         return false;
     }
@@ -439,6 +506,16 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
     m_controls = ControlsForKind(type, m_state.ImageCommentText.isEmpty(), m_state.BackgroundEntryIndex,
                                  m_env.startMode);
     std::swap(m_image, m_spare);
+    if (type == FitsImage) {
+        // The converted image goes to its work file after the frame, as the file road wrote
+        // it: a plain PIC with both thresholds 0. The pixels stay put until a later load
+        // replaces them, which drops or writes this first.
+        const voz::PixelImageInfo info = fitsInfo;
+        const std::int16_t *pixels = m_image.data();
+        m_renderer.pending().add({convertedPic,
+                                  [info, pixels] { return voz::writepic(info, pixels, voz::Durability::Scratch) == voz::kOk; },
+                                  kTextFitsConversion, QString::number(kFitsWriteStatus)});
+    }
     m_state.LowThreshold = std::int16_t(lo);
     m_state.HighThreshold = std::int16_t(hi);
     m_low = lo;
@@ -462,12 +539,8 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
     }
     m_state.ImageTitle = title;
     m_state.DisplayedPath = path;
-    m_picture = m_renderer.renderedPicture(rendered);
-    if (m_picture.isNull()) {
-        m_renderer.flush();
-        m_picture = core::ReadRegularImage(rendered);
-    }
-    return !m_picture.isNull();
+    m_picture = picture;
+    return true;
 }
 
 void PictureModel::keepShownWorkFiles()

@@ -62,7 +62,10 @@ public:
     PictureModel(core::Messages &messages, core::ParamStore &params, PictureEnvironment env);
 
     // LoadImageFile. True when the image reached the window (picture() then holds it); false
-    // on a failure (reported), an unknown kind or a background registration.
+    // on a failure (reported), an unknown kind or a background registration. A load that does
+    // not reach the window leaves the shown image as it was: its state, solved stars,
+    // Previous/Next and work files (a background registration remembers the request only).
+    // The path is kept as the whole path from the folder the program runs in.
     bool LoadImageFile(int type, const QString &path, const QString &title, int toBackground, int backgroundIndex,
                        int listNavigation, const QString &commentFile, int useGivenThresholds, int lowThreshold,
                        int highThreshold);
@@ -165,6 +168,10 @@ private:
     PlateSolution m_solution;
     int m_low = 0;
     int m_high = 0;
+    // The chart-match status of the shown image (callers set the state's before they load).
+    std::int16_t m_shownChartMatchStatus = 0;
+    // The load under way was laid under the chart.
+    bool m_registered = false;
     bool m_previous = false;
     bool m_next = false;
 };

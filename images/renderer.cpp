@@ -186,12 +186,13 @@ int PictureRenderer::RenderImageToBmp(const PixelImage &image, int low, int high
         return 0;
     }
 
-    m_pending.drop(path);
     QImage &out = nextBuffer(w, h);
     if (out.isNull()) {
+        // The file keeps what was rendered into it last, written or still pending.
         m_messages.MsgResText(100, QDir::toNativeSeparators(picFilePath), -1);
         return -1;
     }
+    m_pending.drop(path);
     voz::RenderRows(image.data(), w, 0, 0, w - 1, h - 1, table, out.bits(), out.bytesPerLine());
     out.setColorTable(colourTable(palette));
     m_last = out;

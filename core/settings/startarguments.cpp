@@ -30,6 +30,14 @@ bool isConfigurationPath(const QString &token)
     return token.size() > 3 && token.toLower().endsWith(QStringLiteral(".ccf"));
 }
 
+// A file named on the command line relative to the folder the program was started in, as
+// the whole path from that folder: outside programs started in folders of their own and the
+// settings of a later session must find the same file.
+QString wholePath(const QString &token)
+{
+    return QFileInfo(token).absoluteFilePath();
+}
+
 // "/ow" alone, or a single token that carries the whole command ("/ow ra=…;").
 bool isOwSwitch(const QString &token)
 {
@@ -68,7 +76,7 @@ StartArgument classifyStartArguments(const QStringList &arguments)
     for (const QString &t : tokens) {
         if (isImagePath(t)) {
             result.kind = StartArgumentKind::ImageFile;
-            result.path = t;
+            result.path = wholePath(t);
             result.imageExtension = QFileInfo(t).suffix().toLower();
             return result;
         }
@@ -76,7 +84,7 @@ StartArgument classifyStartArguments(const QStringList &arguments)
     for (const QString &t : tokens) {
         if (isConfigurationPath(t)) {
             result.kind = StartArgumentKind::ConfigurationFile;
-            result.path = t;
+            result.path = wholePath(t);
             return result;
         }
     }

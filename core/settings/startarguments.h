@@ -23,7 +23,8 @@ enum class StartArgumentKind {
 
 struct StartArgument {
     StartArgumentKind kind = StartArgumentKind::None;
-    // Image or configuration file: the path token, less its surrounding quotes.
+    // Image or configuration file: the path token, less its surrounding quotes, made whole
+    // from the folder the program was started in.
     QString path;
     // Image file: its extension in lower case ("fts", "fits", "jpeg"…).
     QString imageExtension;

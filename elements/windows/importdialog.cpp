@@ -402,10 +402,12 @@ bool ImportDialog::runImport()
             file = QDir(m_hooks.exampleFolder).filePath(file);
         if (!QFileInfo::exists(file))
             return refuse(551);
+        // A file found from the folder the program runs in is kept by its whole path (the next
+        // session may start elsewhere); an example file's bare name stays as typed.
+        const QString kept = QFileInfo(file).isRelative() ? QFileInfo(file).absoluteFilePath() : m_file->text();
         m_params.set(k == 1 ? IntKey::Ac_imp_a_source : IntKey::Ac_imp_c_source, src);
-        m_params.set(k == 1 ? StrKey::Ac_imp_a_file : StrKey::Ac_imp_c_file, m_file->text());
-        AddRecentSource(refPath, QLatin1String(k == 1 ? "AFIL" : "CFIL"), m_file->text(),
-                        std::int16_t(m_format->currentIndex()));
+        m_params.set(k == 1 ? StrKey::Ac_imp_a_file : StrKey::Ac_imp_c_file, kept);
+        AddRecentSource(refPath, QLatin1String(k == 1 ? "AFIL" : "CFIL"), kept, std::int16_t(m_format->currentIndex()));
     } else {
         m_params.set(k == 1 ? IntKey::Ac_imp_a_source : IntKey::Ac_imp_c_source, src);
         if (!fetch(src, file)) {

@@ -62,6 +62,9 @@ CameraTab::CameraTab(PictureWindow &window, core::ParamStore &params, const core
     QPushButton *connectButton = button("cmdAcqConnect", 10100, 0);
     grid->addWidget(connectButton, 0, 0);
     auto *frame = new QHBoxLayout;
+    auto *acquisition = new QLabel(m_texts.text(6292), this);
+    acquisition->setObjectName(QStringLiteral("lblAcquisition"));
+    frame->addWidget(acquisition);
     auto *frameGroup = new QButtonGroup(this);
     for (int i = 0; i < 2; ++i) {
         auto *r = new QRadioButton(m_texts.text(6293 + i), this);

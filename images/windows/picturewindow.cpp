@@ -1,4 +1,6 @@
 #include "images/windows/picturewindow.h"
+
+#include "core/numbertext.h"
 #include "core/folders.h"
 
 #include "astrometry/astrometrytables.h"
@@ -432,6 +434,11 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     add("cmdPictureZoomMinus", 9508, 1831);
     add("cmdPictureZoomGlobal", 9509, 1832);
     add("cmdPictureAdjustWH", 9510, 2030);
+    // lblZoom: the zoom as a factor beside its buttons ("x 0,65").
+    m_zoomLabel = new QLabel;
+    m_zoomLabel->setObjectName(QStringLiteral("lblZoom"));
+    m_zoomLabel->setMinimumWidth(m_zoomLabel->fontMetrics().horizontalAdvance(QStringLiteral("x 00,00")) + 6);
+    buttons->addWidget(m_zoomLabel);
     buttons->addStretch(1);
     add("cmdPictureFocusTool", 2031, 2031);
     // The picture under the chart, for every kind of image.
@@ -496,12 +503,17 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
         astro->addWidget(b);
         return b;
     };
-    astro->addWidget(new QLabel(m_texts.text(9527)));
+    auto label = [&](const char *name, int caption) {
+        auto *l = new QLabel(m_texts.text(caption));
+        l->setObjectName(QLatin1String(name));
+        astro->addWidget(l);
+    };
+    label("lblXsampling", 6258);
     box("txtXscale", 1949, 6);
-    astro->addWidget(new QLabel(m_texts.text(9528)));
+    label("lblYsampling", 6259);
     box("txtYscale", 1950, 6);
     astro->addSpacing(12);
-    astro->addWidget(new QLabel(m_texts.text(138)));
+    label("lblRa", 6272);
     box("txtRaH", 1943, 2);
     box("txtRaM", 1944, 2);
     box("txtRaS", 1945, 2);
@@ -537,7 +549,7 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
     features->setObjectName(QStringLiteral("SSTabPicFeatures"));
     m_astrometry->setTitle(QString());
     m_astrometry->setFlat(true);
-    features->addTab(m_astrometry, m_texts.text(9526));
+    features->addTab(m_astrometry, m_texts.text(6257));
     m_camera = new CameraTab(*this, m_model.params(), m_texts);
     features->addTab(m_camera, m_texts.text(10108));
     features->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -630,12 +642,15 @@ PictureWindow::PictureWindow(PictureModel &model, const core::UiTexts &texts, QW
         bool nearStar = false;
         for (const SolvedStar &s : m_model.solvedStars())
             nearStar = nearStar || std::hypot(s.X + 1 - x, s.Y + 1 - y) <= 10;
+        // CopyCoordinatesMenuItem, CopyMagnitudeMenuItem, CopyCoordinatesAndMagnitudeMenuItem,
+        // then CopyMousePositionMenuItem.
+        const int captions[3] = {6404, 6405, 6406};
         for (int i = 0; i < 3; ++i) {
-            QAction *a = menu.addAction(m_texts.text(10261 + i), this, [this, x, y, i] { copySolvedStar(x, y, i); });
+            QAction *a = menu.addAction(m_texts.text(captions[i]), this, [this, x, y, i] { copySolvedStar(x, y, i); });
             a->setEnabled(nearStar);
         }
         const QPoint pixel = shownPixel(x, y);
-        menu.addAction(m_texts.text(10264), this, [pixel] {
+        menu.addAction(m_texts.text(6403), this, [pixel] {
             QClipboard *c = QApplication::clipboard();
             c->clear();
             c->setText(QStringLiteral("%1 %2").arg(pixel.x()).arg(pixel.y()));
@@ -785,6 +800,7 @@ void PictureWindow::updateCaption()
     const QString title = m_model.title().isEmpty() ? m_texts.text(5081) : m_model.title();
     setWindowTitle(title + QStringLiteral("  [") + QString::number(std::lround(m_view->zoom() * 100)) +
                    QStringLiteral("%]"));
+    m_zoomLabel->setText(QStringLiteral("x ") + core::FormatNumber(m_view->zoom(), QStringLiteral("0.00")));
 }
 
 QLineEdit *PictureWindow::astrometryBox(const char *name) const

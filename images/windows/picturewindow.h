@@ -313,6 +313,7 @@ private:
     QLabel *m_pixelY = nullptr;
     QLabel *m_value = nullptr;
     QLabel *m_profile = nullptr;
+    QLabel *m_zoomLabel = nullptr;
     QList<QPushButton *> m_buttons;
     QGroupBox *m_astrometry = nullptr;
     double m_tpp = 15;   // twips per screen pixel

@@ -307,22 +307,26 @@ void DriftWindow::LoadGuidingLog(const QString &given)
         if (QFileInfo(path).isFile())
             p.set(StrKey::Tracking_test_path, QFileInfo(path).absolutePath());
     }
+    // Kept for the next session: the whole path, whatever folder the program runs in then.
+    path = QFileInfo(path).absoluteFilePath();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GuidingLogLoad load = LoadGuidingLogFile(path, p.get(IntKey::Tracking_test_switch_xy) == 1);
     QApplication::restoreOverrideCursor();
     if (!load.opened)
         return;
-    m_source->setText(m_ctx.texts.text(LogLayoutLabel(load.layout)));
-    m_path->setText(path);
-    p.set(StrKey::Tracking_test_file, path);
     for (const LogMessage &m : load.messages) {
         if (m.withPath)
             m_ctx.messages.MsgResText(m.number, path, -1);
         else
             m_ctx.messages.MsgRes(m.number, -1);
     }
+    // A refused file leaves the window as it was: the series shown, its file's name and
+    // source, and the file read again by the X/Y switch and at the next opening.
     if (!load.series)
-        return; // the series shown stays the previous file's, whole and consistent
+        return;
+    m_source->setText(m_ctx.texts.text(LogLayoutLabel(load.layout)));
+    m_path->setText(path);
+    p.set(StrKey::Tracking_test_file, path);
     m_series = std::move(*load.series);
     writeRange();
     const int axis = p.get(IntKey::Tracking_test_axis);

@@ -6,6 +6,7 @@
 #include "astrometry/starlistexport.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
+#include "core/settings/startarguments.h"
 #include "core/uitexts.h"
 #include "images/fitsheader.h"
 #include "images/windows/picturewindow.h"
@@ -916,6 +917,88 @@ TEST_F(Solve, DebianTychoIndexesSolveFromAHintThreeDegreesOff)
     ASSERT_EQ(solver.solve(r, f), SolveStatus::Solved) << solver.log().toStdString();
     EXPECT_LE(separationArcsec(f.centreRa, f.centreDec, kRa0, kDec0), 2.0);
     EXPECT_NEAR(f.rotation, kRotation, 0.02);
+}
+
+// "cd W; qor data/field.fit", scales, centre and catalogue entered, "Résoudre": the image named
+// relative to the folder the program was started in is solved as the same image named by its
+// whole path is, whether it came in as the start argument or through the window's own open.
+TEST_F(Solve, AnImageNamedRelativeToTheStartingFolderIsSolved)
+{
+    ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("data")));
+    render(file("data/field.fit"), stars, false);
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    struct Back {
+        QString folder;
+        ~Back() { QDir::setCurrent(folder); }
+    } back{started};
+    params.set(core::StrKey::FITS_path_guide_star_1_1, QStringLiteral("/catalogues/gsc"));
+    for (const bool byStartArgument : {true, false}) {
+        SCOPED_TRACE(byStartArgument ? "start argument" : "the window's open");
+        sink.clear();
+        images::PictureModel model(messages, params, images::PictureEnvironment{work.path(), work.path(), 0, 20000});
+        images::PictureWindow w(model, texts);
+        w.resize(1000, 760);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.pinPoint()->indexFolders = {indexDir->path()};
+        const QString relative = QStringLiteral("data/field.fit");
+        if (byStartArgument) {
+            core::StartArgumentHandlers h;
+            h.imageProcessing = [] {};
+            h.openImage = [&w](const QString &path, const QString &) { w.openFile(path); };
+            core::ProcessStartArguments({relative}, h, messages);
+        } else {
+            w.openFile(relative);
+        }
+        ASSERT_EQ(model.state().CurrentImageType, images::FitsImage)
+            << (sink.boxes().empty() ? "" : sink.boxes().front().text.toStdString());
+        typeHint(w);
+        w.catalogueList()->setCurrentIndex(1);
+        bool done = false;
+        QObject::connect(w.pinPoint(), &PinPointProcess::solveFinished, &w, [&](bool) { done = true; });
+        QTest::mouseClick(w.button(QStringLiteral("cmdPinPointSolve")), Qt::LeftButton);
+        QElapsedTimer clock;
+        clock.start();
+        while (!done && clock.elapsed() < 180000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        ASSERT_TRUE(done);
+        for (const auto &b : sink.boxes())
+            EXPECT_FALSE(b.text.startsWith(texts.text(6665).left(20))) << b.text.toStdString();
+        ASSERT_FALSE(model.solvedStars().empty()) << (sink.boxes().empty() ? "" : sink.boxes().front().text.toStdString());
+        EXPECT_EQ(w.astrometryBox("txtRaH")->text(), QStringLiteral("5"));
+        EXPECT_EQ(w.astrometryBox("txtRaM")->text().toInt(), 35);
+        EXPECT_EQ(w.astrometryBox("txtXscale")->text().toDouble(), 10.0);
+    }
+}
+
+// Every path the solver hands to solve-field, which runs in a folder of its own: the image,
+// the index folders and the folder of its work files, each named relative to the folder the
+// program runs in.
+TEST_F(Solve, TheSolverFindsEveryFileNamedRelativeToTheProgramsFolder)
+{
+    ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("data")));
+    ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("scratch")));
+    render(file("data/field.fit"), stars, false);
+    ASSERT_TRUE(QFile::link(indexDir->path(), file("indexes")));
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    struct Back {
+        QString folder;
+        ~Back() { QDir::setCurrent(folder); }
+    } back{started};
+    PlateSolver solver;
+    SolveRequest r;
+    r.path = QStringLiteral("data/field.fit");
+    r.scaleX = r.scaleY = 11;
+    r.centreRa = (kRa0 + 0.3) / 15.0;
+    r.centreDec = kDec0 - 0.1;
+    r.maxSeconds = 120;
+    r.indexFolders = {QStringLiteral("indexes")};
+    r.tempParent = QStringLiteral("scratch");
+    SolvedField f;
+    ASSERT_EQ(solver.solve(r, f), SolveStatus::Solved) << solver.log().toStdString();
+    EXPECT_LE(separationArcsec(f.centreRa, f.centreDec, kRa0, kDec0), 2.0);
 }
 
 // The picture window's buttons: solve from the typed hint while the window's events go on, the

@@ -360,6 +360,31 @@ TEST(Shell, OpensWithTheAssociatedProgramOrSaysWhyNot)
     }
 }
 
+// A document named relative to the folder the program runs in reaches the program that shows
+// it (a browser may already run in a folder of its own) as its whole path.
+TEST(Shell, ADocumentNamedRelativeToTheProgramsFolderIsHandedOnWhole)
+{
+    Desktop d;
+    d.program(QStringLiteral("firefox"), 0);
+    d.entry(QStringLiteral("firefox.desktop"), QStringLiteral("Firefox"), QStringLiteral("firefox %u"),
+            QStringLiteral("text/html;x-scheme-handler/http;x-scheme-handler/https;"));
+    const QString help = d.path(QStringLiteral("help/9.html"));
+    qor::test::writeFile(help, "<html><body>Aide</body></html>");
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QFileInfo(help).absolutePath()));
+    QStringList reasons;
+    const int result = ShellOpen(QStringLiteral("9.html"), [&reasons](const QString &r) { reasons << r; }, d.search);
+    QDir::setCurrent(started);
+    EXPECT_GT(result, 32) << reasons.join(u' ').toStdString();
+    ASSERT_TRUE(waitFor(openedProgramsEnded));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(d.ran(QStringLiteral("firefox")));
+    EXPECT_EQ(QFileInfo(d.argsOf(QStringLiteral("firefox")).last()).canonicalFilePath(),
+              QFileInfo(help).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo(d.argsOf(QStringLiteral("firefox")).last()).isAbsolute())
+        << d.argsOf(QStringLiteral("firefox")).last().toStdString();
+}
+
 // A file that is not there, or that no program opens, is said at once.
 TEST(Shell, AMissingFileOrOneNoProgramOpensIsSaid)
 {

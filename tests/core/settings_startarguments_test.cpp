@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 using namespace qor::core;
 using K = StartArgumentKind;
 
@@ -58,7 +61,8 @@ TEST(StartArguments, ClassifiesTokens)
     for (const Row &row : kRows) {
         const StartArgument a = classifyStartArguments(row.args);
         EXPECT_EQ(a.kind, row.kind) << row.name;
-        EXPECT_EQ(a.path, row.path) << row.name;
+        // A file named relative to the starting folder is kept by its whole path.
+        EXPECT_EQ(a.path, row.path.isEmpty() ? QString() : QDir::current().absoluteFilePath(row.path)) << row.name;
         EXPECT_EQ(IsImageProcessingStart(row.args), row.imageStart) << row.name;
         EXPECT_EQ(IsTarvStart(row.args), row.tarvStart) << row.name;
     }
@@ -86,6 +90,44 @@ TEST(StartArguments, DispatchCallsTheMatchingTarget)
     EXPECT_EQ(calls, (QStringList{"ow:/ow ra=9,3;eventTime=02/11/2020 00:54:18;", "image:/img/M42.FITS:fits",
                                   "ccf:/data/tarv2/soir.ccf", "console"}));
     EXPECT_TRUE(sink.boxes().empty());
+}
+
+// "cd W; qor data/field.fits": every file named on the command line relative to the folder the
+// program was started in reaches its handler as the whole path from that folder, so that an
+// outside program started elsewhere (the plate solver in its own folder) and a setting read in
+// a later session find the same file.
+TEST(StartArguments, FilesNamedRelativeToTheStartingFolderReachTheirHandlersWhole)
+{
+    QTemporaryDir w;
+    ASSERT_TRUE(w.isValid());
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(w.path()));
+    const QString here = QDir::currentPath(); // the folder as the system names it
+    struct Case {
+        const char *name;
+        QStringList args;
+        QString call;
+    } cases[] = {
+        {"image in a sub-folder", {"data/field.fits"}, "image:" + here + "/data/field.fits"},
+        {"image beside", {"m42.fit"}, "image:" + here + "/m42.fit"},
+        {"quoted image with a blank", {"\"data/ngc 7000.jpg\""}, "image:" + here + "/data/ngc 7000.jpg"},
+        {"image from the folder above", {"../up.pgm"}, "image:" + QDir::cleanPath(here + "/../up.pgm")},
+        {"camera raw by ./", {"./IMG_1.CR2"}, "image:" + here + "/IMG_1.CR2"},
+        {"configuration", {"cartes/soir.ccf"}, "ccf:" + here + "/cartes/soir.ccf"},
+        {"absolute image stays", {"/img/M42.FITS"}, "image:/img/M42.FITS"},
+    };
+    for (const Case &c : cases) {
+        QStringList calls;
+        StartArgumentHandlers h;
+        h.openImage = [&](const QString &p, const QString &) { calls << "image:" + p; };
+        h.loadConfiguration = [&](const QString &p) { calls << "ccf:" + p; };
+        UiTexts texts;
+        RecordingMessageSink sink;
+        Messages messages(texts, sink);
+        ProcessStartArguments(c.args, h, messages);
+        EXPECT_EQ(calls, QStringList{c.call}) << c.name;
+    }
+    QDir::setCurrent(started);
 }
 
 TEST(StartArguments, MissingTargetSaysNotAvailable)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QFile>
 #include <QLineEdit>
@@ -140,6 +141,29 @@ TEST(ImportDialogParts, FileRefusalsAndFiltersPerFormat)
     format->setCurrentIndex(format->findData(662));
     env.get<QPushButton>("cmdFile")->click();
     EXPECT_TRUE(env.filterAsked.startsWith(t.text(662) + QStringLiteral(" (*.dat)|*.dat|")));
+}
+
+// A file named relative to the folder the program runs in is imported, and kept in the settings
+// and the recent files as its whole path: the next session may start in another folder.
+TEST(ImportDialogParts, AFileNamedRelativeToTheProgramsFolderIsKeptWhole)
+{
+    Dialog env;
+    const QString path = env.dir.filePath(QStringLiteral("vesta.qor"));
+    test::writeFile(path, Vesta.toUtf8());
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(env.dir.path()));
+    env.d->show();
+    env.get<QRadioButton>("optImportSource0")->click();
+    env.get<QLineEdit>("txtFile")->setText(QStringLiteral("vesta.qor"));
+    const bool imported = env.d->runImport();
+    const QString whole = QDir::current().absoluteFilePath(QStringLiteral("vesta.qor"));
+    QDir::setCurrent(started);
+    ASSERT_TRUE(imported) << (env.sink.boxes().empty() ? std::string() : env.sink.boxes().back().text.toStdString());
+    EXPECT_EQ(env.repo.ElementCount(), 1);
+    EXPECT_EQ(env.params.get(core::StrKey::Ac_imp_a_file), whole);
+    const auto recent = elements::ReadRecentSources(env.dir.filePath(QStringLiteral("vur.ref")));
+    ASSERT_FALSE(recent[0].empty());
+    EXPECT_EQ(recent[0].front().value, whole);
 }
 
 TEST(ImportDialogParts, RecentFilesButtonFillsTheFileBox)

@@ -282,6 +282,143 @@ TEST_F(Loader, FailuresAreReportedAndLeaveTheDisplayedImageAsItWas)
     }
 }
 
+// Every way a load can fail leaves the model under the shown picture as it was, whichever way
+// the load came in (Open, the loader's own call, the focus tool's reading of a frame, Next)
+// and whether the shown image's work files were still to be written or already on disk: its
+// solved stars, Previous/Next, the remembered request and background entry, the chart-match
+// status, and the work files a background laid from it records (its rendered picture and
+// its 16-bit PIC source).
+TEST_F(Loader, EveryFailedLoadLeavesTheShownImageAndItsWorkFilesAsTheyWere)
+{
+    const int w = 40, h = 30;
+    ASSERT_TRUE(writeFits16(file("shown.fits"), w, h, skyImage(w, h, 1200, {{12, 20, 1.8, 15000}})));
+    ASSERT_TRUE(writeFits16(file("whole.fits"), 64, 48, skyImage(64, 48, 900, {})));
+    test::writeFile(file("shown.txt"), "Nuit du 3 mars\nSeeing 2\"\n");
+    test::writeFile(file("damaged.fits"), QByteArray("SIMPLE  =                    T").leftJustified(2880, ' '));
+    test::writeFile(file("cut.fits"), test::readFile(file("whole.fits")).left(2880 + 100));
+    ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("folder.fits")));
+    test::writeFile(file("bad.pic"), "QORPIC");
+    test::writeFile(file("bad.pgm"), "P5\n8 8\n65535\n\x01\x02");
+    test::writeFile(file("bad.jpg"), "not a jpeg");
+    test::writeFile(file("bad.bmp"), "BMnot a bitmap");
+    test::writeFile(file("raw.cr2"), "raw bytes"); // no converter in the program folder
+    test::writeFile(file("photo.xyz"), "?");
+
+    struct Failure {
+        const char *name;
+        const char *file;
+        int type;
+    } failures[] = {
+        {"damaged FITS", "damaged.fits", FitsImage},
+        {"FITS cut short", "cut.fits", FitsImage},
+        {"missing file", "absent.fits", FitsImage},
+        {"folder in place of the file", "folder.fits", FitsImage},
+        {"PIC of no known variant", "bad.pic", PicImage},
+        {"kind the loader does not know", "photo.xyz", 9},
+        {"damaged PGM", "bad.pgm", PgmImage},
+        {"damaged JPEG", "bad.jpg", JpegImage},
+        {"damaged BMP", "bad.bmp", BmpImage},
+        {"camera raw without its converter", "raw.cr2", RawImage},
+    };
+    enum Way { Open, Loader, FocusFrame, Next };
+    const char *wayNames[] = {"Open", "the loader", "the focus tool's frame", "Next"};
+
+    const auto picOf = [](const QString &path, std::vector<std::int16_t> &pixels) {
+        voz::PixelImageInfo info;
+        info.FileName = QFile::encodeName(path).toStdString();
+        const int variant = voz::GetPicImageInfo(info);
+        pixels.clear();
+        if (variant < 0 || variant > 3 || voz::ReadPicPixels(info, variant, pixels) != voz::kOk)
+            return QSize();
+        return QSize(info.Width, info.Height);
+    };
+
+    for (const bool written : {false, true}) {
+        for (int way = Open; way <= Next; ++way) {
+            for (const Failure &f : failures) {
+                SCOPED_TRACE(std::string(f.name) + " through " + wayNames[way] +
+                             (written ? ", work files written" : ", work files pending"));
+                // The shown image: a FITS opened from the object's list to update background
+                // entry 2, laid over a survey field that did not match the chart, then solved.
+                model->userFiles.objectName = QStringLiteral("M 42");
+                model->userFiles.entries = {{file("whole.fits"), FitsImage, QString()},
+                                            {file("shown.fits"), FitsImage, QString()},
+                                            {file(f.file), f.type, QString()}};
+                model->userFiles.index = 2;
+                model->state().ChartMatchStatus = 1;
+                ASSERT_TRUE(model->LoadImageFile(FitsImage, file("shown.fits"), QStringLiteral("M 42"), 0, 2, -1,
+                                                 file("shown.txt"), 0, 0, 0))
+                    << onlyBox().toStdString();
+                model->solvedStars() = {SolvedStar{12, 20, 5.5, -5.4, -1, 7.5f, 0, QStringLiteral("HIP 1"), {}},
+                                        SolvedStar{30, 8, 5.51, -5.38, 0, 11.2f, 0, {}, {}}};
+                if (written) {
+                    ASSERT_TRUE(model->renderer().flush());
+                }
+                ASSERT_TRUE(model->previousEnabled() && model->nextEnabled());
+                const DisplayedImageState before = model->state();
+                const std::vector<std::int16_t> pixels = model->image().Pixels;
+                const QImage picture = model->picture();
+                const QString imagePath = params.get(core::StrKey::Image_path);
+                const int low = model->low(), high = model->high();
+                sink.clear();
+
+                bool loaded = true;
+                std::vector<core::RecordingMessageSink::Box> failure;
+                switch (way) {
+                case Open: loaded = open(file(f.file)); break;
+                case Loader:
+                    model->state().ChartMatchStatus = 0;
+                    loaded = model->LoadImageFile(f.type, file(f.file), QString::fromLatin1(f.file), 0, -1, 0,
+                                                  QString(), 0, 0, 0);
+                    break;
+                case FocusFrame:
+                    model->state().ChartMatchStatus = 0;
+                    loaded = model->TryLoadImageFile(f.type, file(f.file), failure);
+                    break;
+                case Next: loaded = model->StepUserFiles(+1); break;
+                }
+                EXPECT_FALSE(loaded);
+                // A kind code the loader does not know is the caller's to report (Open does).
+                const std::size_t said = f.type == 9 && way != Open ? 0u : 1u;
+                EXPECT_EQ(sink.boxes().size() + failure.size(), said) << "one message says why";
+
+                const DisplayedImageState &after = model->state();
+                EXPECT_EQ(model->solvedStars().size(), 2u) << "the solved stars stay drawn and exported";
+                EXPECT_TRUE(model->previousEnabled());
+                EXPECT_TRUE(model->nextEnabled());
+                EXPECT_EQ(model->userFiles.index, 2);
+                EXPECT_EQ(after.LastLoadType, before.LastLoadType);
+                EXPECT_EQ(after.LastLoadPath, before.LastLoadPath);
+                EXPECT_EQ(after.LastLoadTitle, before.LastLoadTitle);
+                EXPECT_EQ(after.LastLoadToBackground, before.LastLoadToBackground);
+                EXPECT_EQ(after.BackgroundEntryIndex, 2);
+                EXPECT_EQ(after.CurrentImageType, FitsImage);
+                EXPECT_EQ(after.PicFilePath, before.PicFilePath);
+                EXPECT_EQ(after.DisplayedPath, before.DisplayedPath);
+                EXPECT_EQ(after.ImageTitle, QStringLiteral("M 42"));
+                EXPECT_EQ(after.ImageCommentText, before.ImageCommentText);
+                EXPECT_EQ(after.ChartMatchStatus, 1) << "the shown field's match with the chart";
+                EXPECT_TRUE(model->controls().updateImageBack);
+                EXPECT_EQ(model->low(), low);
+                EXPECT_EQ(model->high(), high);
+                EXPECT_TRUE(model->image().Pixels == pixels);
+                EXPECT_EQ(model->picture(), picture);
+                EXPECT_EQ(params.get(core::StrKey::Image_path), imagePath);
+
+                // What "Fond de carte" and "Editer..." would read: the shown image's rendered
+                // picture and its 16-bit source, whole.
+                ASSERT_TRUE(model->renderer().flush());
+                std::vector<std::int16_t> source;
+                EXPECT_EQ(picOf(after.PicFilePath, source), QSize(w, h)) << "the PIC source of the shown image";
+                EXPECT_TRUE(source == pixels) << "the PIC source holds the shown pixels";
+                const QImage rendered(imagePath);
+                EXPECT_EQ(rendered.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32))
+                    << "the rendered picture is the shown one";
+            }
+        }
+    }
+}
+
 // An image loaded for the chart's background (a sky-survey field laid under the chart) goes
 // to the chart alone: the picture window's image, its pixels, thresholds, controls, solved
 // stars and work files stay those of the picture it shows, whatever the kind of either.

@@ -5,6 +5,7 @@
 
 #include "images/windows/imageinfodialog.h"
 #include "images/windows/pictureoptionsdialog.h"
+#include "astrometry/pinpointprocess.h"
 #include "images/windows/thresholdcontrols.h"
 #include "output/printtarget.h"
 
@@ -30,6 +31,14 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScreen>
+#include <QGuiApplication>
+#include <QContextMenuEvent>
+#include <QWheelEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QMenu>
+#include <QClipboard>
 
 namespace {
 
@@ -413,6 +422,120 @@ TEST_F(Window, TheCaptionShowsTheZoomInPerCent)
     QTest::keyClick(w.get(), Qt::Key_F4);
     QTest::keyClick(w.get(), Qt::Key_F4);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("m42.fits  [83%]"));
+}
+
+// The zoom label under the picture reads "x " and the zoom with two decimals in the user's
+// number format, after every way the zoom changes: the keys, the zoom buttons, the wheel.
+TEST_F(Window, TheZoomLabelReadsTheZoomWithTwoDecimals)
+{
+    struct Row {
+        const char *name;
+        QLocale locale;
+        const char *one, *in, *outTwice;
+    } rows[] = {
+        {"French", QLocale(QLocale::French, QLocale::France), "x 1,00", "x 1,20", "x 0,83"},
+        {"C", QLocale::c(), "x 1.00", "x 1.20", "x 0.83"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        test::ScopedLocale pinned(r.locale);
+        openByButton();
+        auto *label = w->findChild<QLabel *>(QStringLiteral("lblZoom"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        QTest::keyClick(w.get(), Qt::Key_G);
+        EXPECT_EQ(label->text(), QString::fromUtf8(r.one));
+        QTest::mouseClick(w->button(QStringLiteral("cmdPictureZoomPlus")), Qt::LeftButton);
+        EXPECT_EQ(label->text(), QString::fromUtf8(r.in));
+        QTest::keyClick(w.get(), Qt::Key_F4);
+        QTest::mouseClick(w->button(QStringLiteral("cmdPictureZoomMinus")), Qt::LeftButton);
+        EXPECT_EQ(label->text(), QString::fromUtf8(r.outTwice));
+        QTest::mouseClick(w->button(QStringLiteral("cmdPictureZoomGlobal")), Qt::LeftButton);
+        EXPECT_EQ(label->text(), QString::fromUtf8(r.one));
+        params.set(core::IntKey::Mouse_wheel, 1);
+        QWheelEvent wheel(QPointF(50, 50), w->view()->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w->view()->viewport(), &wheel);
+        EXPECT_EQ(label->text(), QString::fromUtf8(r.in));
+        shot(QStringLiteral("picturewindow-zoom-%1.png").arg(QLatin1String(r.name)));
+        // The fit: the label follows whatever zoom the fit chose.
+        QTest::mouseClick(w->button(QStringLiteral("cmdPictureAdjustWH")), Qt::LeftButton);
+        EXPECT_EQ(label->text(), QStringLiteral("x ") + r.locale.toString(w->view()->zoom(), 'f', 2));
+    }
+}
+
+// The context menu of the picture: its four entries with their own texts; each copies its text
+// to the clipboard when clicked. The camera tab names its acquisition controls.
+TEST_F(Window, TheContextMenuCopiesAndTheCameraTabIsLabelled)
+{
+    test::ScopedLocale pinned(QLocale::c());
+    openByButton();
+    QTest::keyClick(w.get(), Qt::Key_G);
+    SolvedStar star;
+    star.X = 40, star.Y = 60, star.RA = 5.5, star.Dec = -5.25, star.Magnitude = 7.25f, star.CatalogueStar = -1;
+    model.solvedStars() = {star};
+    w->updateSolvedStarMarks();
+    const QStringList expected = {QStringLiteral("Copier les coordonnées"), QStringLiteral("Copier la magnitude"),
+                                  QStringLiteral("Copier les coordonnées & la magnitude"),
+                                  QStringLiteral("Copier la position de la souris")};
+    struct Pick {
+        const char *name;
+        int entry;
+        QString clipboard;
+    } picks[] = {
+        {"magnitude", 1, QStringLiteral("7.25")},
+        {"coordinates", 0, QStringLiteral("5h30m.00 / -5°15'.00\"")},
+        {"both", 2, QStringLiteral("5h30m.00 / -5°15'.00\" / 7.25")},
+        {"pointer", 3, QStringLiteral("40 60")},
+    };
+    for (const Pick &p : picks) {
+        SCOPED_TRACE(p.name);
+        QApplication::clipboard()->clear();
+        QStringList shown;
+        bool looked = false;
+        QTimer::singleShot(50, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            looked = true;
+            // The window with its menu open, for a person to look at (under a display server).
+            const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
+            if (!dir.isEmpty() && p.entry == 1) {
+                if (QScreen *screen = QGuiApplication::primaryScreen())
+                    screen->grabWindow(0).save(dir + QStringLiteral("/picturewindow-context-menu.png"));
+            }
+            for (QAction *a : menu->actions())
+                shown << a->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+            if (QAction *a = menu->actions().value(p.entry))
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            if (menu->isVisible())
+                menu->close();
+        });
+        const QPoint at41 = at(41, 61);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at41, w->view()->viewport()->mapToGlobal(at41));
+        QApplication::sendEvent(w->view()->viewport(), &e);
+        ASSERT_TRUE(looked);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(QApplication::clipboard()->text(), p.clipboard);
+    }
+
+    auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("SSTabPicFeatures"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Astrométrie"));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    auto *acquisition = w->findChild<QLabel *>(QStringLiteral("lblAcquisition"));
+    ASSERT_NE(acquisition, nullptr);
+    EXPECT_EQ(acquisition->text(), QStringLiteral("Acquisition"));
+    EXPECT_TRUE(acquisition->isVisible());
+    shot(QStringLiteral("picturewindow-camera-tab.png"));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+    for (const auto &[name, text] : {std::pair{"lblXsampling", "Ech. X"}, std::pair{"lblYsampling", "Ech. Y"},
+                                     std::pair{"lblRa", "AD"}}) {
+        auto *l = w->findChild<QLabel *>(QLatin1String(name));
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_EQ(l->text(), QString::fromUtf8(text)) << name;
+        EXPECT_TRUE(l->isVisible()) << name;
+    }
 }
 
 // The solved stars' circles and labels show on every palette: on the rainbow palette with
@@ -869,7 +992,7 @@ TEST_F(Window, AFailedLoadLeavesTheShownImageToInformationAndAstrometry)
     answers.push_back({true, cut, 3});
     QTest::mouseClick(w->button(QStringLiteral("cmdPictureLoad")), Qt::LeftButton);
     ASSERT_EQ(sink.boxes().size(), 1u);
-    EXPECT_EQ(model.state().LastLoadPath, cut);
+    EXPECT_EQ(model.state().LastLoadPath, shown);
     EXPECT_EQ(model.state().DisplayedPath, shown);
 
     bool seen = false;
@@ -891,6 +1014,58 @@ TEST_F(Window, AFailedLoadLeavesTheShownImageToInformationAndAstrometry)
     QTest::mouseClick(w->button(QStringLiteral("cmdPinPointSave")), Qt::LeftButton);
     EXPECT_EQ(test::readFile(cut), cutBytes);
     EXPECT_TRUE(test::readFile(shown).contains("QORCTRRA")) << "keywords not in the shown image's file";
+}
+
+// A solved image, then "Charger..." on files that cannot be shown (damaged, cut short,
+// missing, of a PIC variant not supported): the solved stars stay drawn, "Exporter" stays
+// enabled and writes them, and "Fond de carte" lays the shown image with its 16-bit source.
+TEST_F(Window, AFailedLoadKeepsTheSolvedStarsTheirExportAndTheBackgroundsSource)
+{
+    QLocale::setDefault(QLocale(QLocale::C));
+    test::writeFile(work.filePath(QStringLiteral("damaged.fits")),
+                    QByteArray("SIMPLE  =                    T").leftJustified(2880, ' '));
+    test::writeFile(work.filePath(QStringLiteral("cut.fits")),
+                    test::readFile(work.filePath(QStringLiteral("m42.fits"))).left(2880 + 100));
+    test::writeFile(work.filePath(QStringLiteral("bad.pic")), "QORPIC");
+    for (const char *name : {"damaged.fits", "cut.fits", "absent.fits", "bad.pic"}) {
+        SCOPED_TRACE(name);
+        openByButton();
+        SolvedStar a, b;
+        a.X = 40, a.Y = 60, a.CatalogueStar = -1, a.Name = QStringLiteral("HIP 26311"), a.RA = 5.6, a.Dec = -1.2;
+        b.X = 90, b.Y = 20, b.RA = 5.61, b.Dec = -1.25, b.Magnitude = 9.5f;
+        model.solvedStars() = {a, b};
+        w->pinPoint()->exportEnabled(true); // as the solve leaves it
+        w->updateSolvedStarMarks();
+        ASSERT_EQ(w->view()->marks().size(), 2u);
+        sink.clear();
+
+        answers.push_back({true, work.filePath(QLatin1String(name)), 3});
+        QTest::mouseClick(w->button(QStringLiteral("cmdPictureLoad")), Qt::LeftButton);
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        EXPECT_EQ(w->view()->marks().size(), 2u);
+        ASSERT_TRUE(w->button(QStringLiteral("cmdAstrometryExport"))->isEnabled());
+        const QString list = work.filePath(QStringLiteral("stars.txt"));
+        QFile::remove(list);
+        answers.push_back({true, list, 1});
+        QTest::mouseClick(w->button(QStringLiteral("cmdAstrometryExport")), Qt::LeftButton);
+        const QByteArray written = test::readFile(list);
+        // The date, six heading lines, the column heads, the rule and one line a star.
+        EXPECT_EQ(written.count("\r\n"), 11) << written.toStdString();
+        EXPECT_TRUE(written.contains("HIP 26311")) << written.toStdString();
+
+        int laid = 0;
+        w->imageBackRequested = [&] {
+            ++laid;
+            voz::PixelImageInfo info;
+            info.FileName = QFile::encodeName(model.state().PicFilePath).toStdString();
+            EXPECT_EQ(voz::GetPicImageInfo(info), 0) << "the 16-bit source of the shown image";
+            EXPECT_EQ(info.Width, W);
+            EXPECT_EQ(QImage(params.get(core::StrKey::Image_path)).size(), QSize(W, H));
+        };
+        QTest::mouseClick(w->button(QStringLiteral("cmdImageBack")), Qt::LeftButton);
+        EXPECT_EQ(laid, 1);
+        w->imageBackRequested = nullptr;
+    }
 }
 
 TEST_F(Window, AstrometryBoxesCentreTheChartOnlyWithAValidEntry)

@@ -181,7 +181,7 @@ TEST(DriftWindowTest, FailedLoadKeepsTheShownSeries)
     EXPECT_EQ(f.sink.boxes()[0].text, f.texts.text(6061));
     EXPECT_EQ(f.window->series().SampleCount, 100);
     EXPECT_EQ(f.window->series().Times.size(), 100u);
-    EXPECT_EQ(f.child<QLineEdit>("txtFilePath")->text(), f.chosen);
+    EXPECT_EQ(f.child<QLineEdit>("txtFilePath")->text(), f.dir.filePath(QStringLiteral("guide.txt")));
     // A cancelled chooser changes nothing.
     f.chosen.clear();
     QTest::mouseClick(f.child<QPushButton>("cmdFileSelect"), Qt::LeftButton);
@@ -189,6 +189,107 @@ TEST(DriftWindowTest, FailedLoadKeepsTheShownSeries)
     // Navigation and clicks with the old series still work.
     QTest::mouseClick(f.child<QPushButton>("cmdZoomIn"), Qt::LeftButton);
     EXPECT_EQ(f.window->series().IsGlobalView, 0);
+}
+
+// What the window shows of its series: the plot's points, the deviation and amplitude
+// read-outs, the duration, the file's path and source, and the remembered file.
+struct Shown {
+    std::vector<QList<QPointF>> plot;
+    QString sigma, amplitude, range, path, source, remembered;
+    bool operator==(const Shown &) const = default;
+};
+
+Shown shownBy(Fixture &f)
+{
+    Shown s;
+    for (QAbstractSeries *a : f.window->chartView()->chart()->series())
+        if (auto *line = qobject_cast<QLineSeries *>(a))
+            s.plot.push_back(line->points());
+    s.sigma = f.child<QLineEdit>("txtStandardDeviation")->text();
+    s.amplitude = f.child<QLabel>("lblRange")->text();
+    s.range = f.child<QLineEdit>("txtRange")->text();
+    s.path = f.child<QLineEdit>("txtFilePath")->text();
+    s.source = f.child<QLabel>("lblDataType")->text();
+    s.remembered = f.params.get(StrKey::Tracking_test_file);
+    return s;
+}
+
+// Every file the reader refuses, chosen with "Charger..." or read again by the X/Y switch,
+// leaves the window as it was: the plot, Sigma and Amplitude of the shown series under its
+// own file's name and source.
+TEST(DriftWindowTest, ARefusedFileLeavesTheWindowAsItWasItsNameIncluded)
+{
+    struct Refused {
+        const char *name;
+        const char *file;
+        QByteArray text;
+        int message; // 0: none (the file cannot be read)
+    } rows[] = {
+        {"AstroArt line of four parts", "astroart.txt", "1.0 2.0 3.0 4.0\r\n", 5649},
+        {"GuideMaster line of three parts", "gm.txt", "Date-Time Timer\r\nd 1 2\r\n", 6061},
+        {"CCDSoft without its column line", "ccd.txt", "CCDSoft Tracking Report\r\nnothing\r\n", 6095},
+        {"Maxim DL line of three parts", "maxim.log", "Track Log Started at 22:00\r\nhead\r\n22:00:01,1,2\r\n", 6100},
+        {"PHD without its column line", "phd.txt", "PHD Guide 2.6\r\nno columns\r\n", 7328},
+        {"empty file", "empty.txt", "", 6108},
+        {"PHD without samples", "phd0.txt", "PHD Guide 2.6\r\nFrame,Time,dx,dy,Theta,a,b,c,d,e,f\r\nend\r\n", 6108},
+        {"Iris file of another name", "iris.txt", "0.000 0.000\r\n1.000 0.5\r\n", 6062},
+        {"Iris X file without its Y file", "lonex.dat", "0.000 0.000\r\n1.000 0.5\r\n", 0},
+        {"missing file", nullptr, {}, 0},
+    };
+    for (const bool bySwitch : {false, true}) {
+        for (const Refused &r : rows) {
+            // A lone Iris X file is refused for its name, which the remembered file does not have.
+            if (bySwitch && r.file && std::string_view(r.file) == "lonex.dat")
+                continue;
+            SCOPED_TRACE(std::string(r.name) + (bySwitch ? ", read again by the X/Y switch" : ", chosen"));
+            Fixture f;
+            const QString good = f.dir.filePath(QStringLiteral("guide.txt"));
+            qor::test::writeFile(good, phdLog(100));
+            f.chosen = good;
+            f.open();
+            QTest::mouseClick(f.child<QPushButton>("cmdFileSelect"), Qt::LeftButton);
+            QTest::mouseClick(f.child<QRadioButton>("optAxis(2)"), Qt::LeftButton, {}, QPoint(6, 8));
+            ASSERT_EQ(f.window->series().SampleCount, 100);
+            const Shown before = shownBy(f);
+            ASSERT_FALSE(before.plot.empty());
+            ASSERT_FALSE(before.sigma.isEmpty());
+            ASSERT_EQ(before.path, good);
+            const qor::observing::DriftSeries series = f.window->series();
+
+            const QString refused = r.file ? f.dir.filePath(QString::fromLatin1(r.file))
+                                           : f.dir.filePath(QStringLiteral("absent.txt"));
+            if (bySwitch) {
+                // The remembered file replaced on disk by one the reader refuses.
+                QFile::remove(good);
+                if (r.file)
+                    qor::test::writeFile(good, r.text);
+                QTest::mouseClick(f.child<QCheckBox>("chkSwitchXandY"), Qt::LeftButton, {}, QPoint(6, 8));
+            } else {
+                if (r.file)
+                    qor::test::writeFile(refused, r.text);
+                f.chosen = refused;
+                QTest::mouseClick(f.child<QPushButton>("cmdFileSelect"), Qt::LeftButton);
+            }
+            QCoreApplication::processEvents();
+            if (r.message) {
+                ASSERT_EQ(f.sink.boxes().size(), 1u);
+                EXPECT_TRUE(f.sink.boxes()[0].text.startsWith(f.texts.text(r.message)))
+                    << f.sink.boxes()[0].text.toStdString();
+            } else {
+                EXPECT_TRUE(f.sink.boxes().empty());
+            }
+            const Shown after = shownBy(f);
+            EXPECT_EQ(after.path, before.path);
+            EXPECT_EQ(after.source, before.source);
+            EXPECT_EQ(after.remembered, before.remembered);
+            EXPECT_EQ(after.sigma, before.sigma);
+            EXPECT_EQ(after.amplitude, before.amplitude);
+            EXPECT_EQ(after.range, before.range);
+            EXPECT_TRUE(after.plot == before.plot) << "the plot changed";
+            EXPECT_EQ(f.window->series().Times, series.Times);
+            EXPECT_EQ(f.window->series().LogLayout, series.LogLayout);
+        }
+    }
 }
 
 // The value axis of the drift plot and of its spectrum: every label reads the value of its
