@@ -296,7 +296,7 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
         {"cmdMountInit", 10466, MB::Init},         {"cmdMountPark", 10467, MB::Park},
         {"cmdMountTrackOn", 10490, MB::TrackOn},   {"cmdMountTrackOff", 10491, MB::TrackOff},
         {"cmdMountStop", 10460, MB::Stop},         {"cmdMountCapOpen", 10492, MB::CapOpen},
-        {"cmdMountCapClose", 10493, MB::CapClose},
+        {"cmdMountCapClose", 8103, MB::CapClose},
     };
     int r = 0;
     for (const MountRow &m : mountRows) {
