@@ -135,3 +135,40 @@ TEST_F(ConsoleColours, EveryColouredCellDrawsItsColour)
     }
     EXPECT_GT(checked, 20);
 }
+
+// Every lamp in each of its six states draws the fill the lamp table names: bright green,
+// red, yellow, light grey, dark red, dark green (read from its pixels, beside the highlight).
+TEST_F(ConsoleColours, EveryLampDrawsTheFillOfItsState)
+{
+    core::RecordingMessageSink quiet;
+    TarvWindow window(params, texts, quiet, services);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto named = [](QRgb c) -> std::string {
+        const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+        if (g > 150 && r < 80 && b < 80)
+            return "bright green";
+        if (r > 150 && g < 80 && b < 80)
+            return "red";
+        if (r > 150 && g > 150 && b < 80)
+            return "yellow";
+        if (r > 120 && std::abs(r - g) < 16 && std::abs(g - b) < 16)
+            return "light grey";
+        if (r > 60 && r <= 150 && g < 40 && b < 40)
+            return "dark red";
+        if (g > 60 && g <= 150 && r < 40 && b < 40)
+            return "dark green";
+        return "other " + rgb(c);
+    };
+    const char *fills[] = {"", "bright green", "red", "yellow", "light grey", "dark red", "dark green"};
+    for (int n = 1; n <= kLampCount; ++n) {
+        for (int state = 1; state <= 6; ++state) {
+            window.link().showLamp(n, LampState(state));
+            LampWidget *lamp = window.lamp(n);
+            const QImage image = lamp->grab().toImage();
+            // Below and right of the centre: the fill, away from the highlight and the rim.
+            const QRgb fill = image.pixel(image.width() * 3 / 5, image.height() * 3 / 5);
+            EXPECT_EQ(named(fill), fills[state]) << "lamp " << n << ", state " << state;
+        }
+    }
+}
