@@ -2568,14 +2568,18 @@ void ControllerLink::PollControllers()
         ApplyStatusPairs(down[0] ? QStringLiteral("controller_state_1=0") : QStringLiteral("controller_state_1=?"));
         ApplyStatusPairs(down[1] ? QStringLiteral("controller_state_2=0") : QStringLiteral("controller_state_2=?"));
         if (m_state.ControllerConnected[0] == -1 || m_state.ControllerConnected[1] == -1) {
+            // The alarms box takes its colour as it is enabled; once enabled it keeps what the
+            // alarms give it (pink while the lost controller's alarm sounds, pale green after).
+            if (!m_state.isEnabled(QStringLiteral("chkAlarms"))) {
+                Cell alarms = m_state.cell(QStringLiteral("chkAlarms"));
+                alarms.back = m_params.get(IntKey::Tarv_alarms_on) == 1 ? qRgb(128, 255, 128) : qRgb(255, 255, 128);
+                setCell(QStringLiteral("chkAlarms"), alarms);
+            }
             for (const char *c : {"cmdConnect", "cmdDisconnect", "cmdAutoShutdown", "cmdAlarmStop", "cmdQueryPhotcell",
                                   "chkAlarms", "chkOutsideCamera", "chkRoundRobinCamera", "optAllSky(0)", "optAllSky(1)",
                                   "optAllSky(2)", "MenuItemAutomaticStart", "MenuItemAutomaticStop", "cmdObsProg(1)",
                                   "cmdObsProg(2)"})
                 setEnabled(QString::fromLatin1(c), true);
-            Cell alarms = m_state.cell(QStringLiteral("chkAlarms"));
-            alarms.back = m_params.get(IntKey::Tarv_alarms_on) == 1 ? qRgb(128, 255, 128) : qRgb(255, 255, 128);
-            setCell(QStringLiteral("chkAlarms"), alarms);
         } else {
             // The PC controller's link goes with the others: the next connection logs it in
             // again when a poll reports the PC running, and its handshake offers its equipment

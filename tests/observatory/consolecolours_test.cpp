@@ -86,6 +86,12 @@ TEST_F(ConsoleColours, AlarmsBoxInEachState)
     QTest::mouseClick(control<QPushButton>(QStringLiteral("cmdAlarmStop")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !monitor->sounding(); }, 30000));
     expectFace(paleGreen, "the alarm stopped");
+    // Controller 2 lost, controller 1 still there: the console stays connected and the box
+    // keeps the colour the alarms gave it.
+    sim->command(QStringLiteral("close 2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->lamp(2)->state() == LampRed; }, 30000)) << log().toStdString();
+    EXPECT_TRUE(box->isEnabled());
+    expectFace(paleGreen, "controller 2 lost");
 
     QTest::mouseClick(w->disconnectButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->connectButton()->isEnabled() && !w->disconnectButton()->isEnabled(); }, 30000));
