@@ -83,6 +83,7 @@ TEST_F(ConsoleColours, AlarmsBoxInEachState)
     monitor->timer().start(10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->sounding(); }, 30000));
     expectFace(pink, "an alarm sounds");
+    saveShot(QStringLiteral("/tmp/qor-console-alarm-sounding.png"));
     QTest::mouseClick(control<QPushButton>(QStringLiteral("cmdAlarmStop")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !monitor->sounding(); }, 30000));
     expectFace(paleGreen, "the alarm stopped");
