@@ -171,6 +171,14 @@ void AlarmMonitor::beep(int frequency, int ms)
     play(frequency, ms);
 }
 
+void AlarmMonitor::showBoxColour(QRgb colour)
+{
+    Cell c = m_console.state().cell(QStringLiteral("chkAlarms"));
+    c.back = colour;
+    m_console.link().setCellShown(QStringLiteral("chkAlarms"), c);
+    emit alarmBoxColour(colour);
+}
+
 void AlarmMonitor::stopWatching()
 {
     m_timer.stop();
@@ -251,7 +259,7 @@ void AlarmMonitor::round()
         endSounding();
         return;
     }
-    emit alarmBoxColour(kSoundingColour);
+    showBoxColour(kSoundingColour);
     beep(AlarmTone(m_level), kToneMs);
     const quint64 generation = m_generation;
     m_console.pause(kRoundMs, [this, generation] {
@@ -263,7 +271,7 @@ void AlarmMonitor::round()
 void AlarmMonitor::endSounding()
 {
     m_sounding = false;
-    emit alarmBoxColour(kAfterColour);
+    showBoxColour(kAfterColour);
     setInterval(m_console.alarmSilenceCount() != 0 ? kSilencedMs : kAgainMs);
 }
 

@@ -83,6 +83,8 @@ signals:
     void alarmBoxColour(QRgb colour);
 
 private:
+    // The alarms box takes the colour (its cell, which the console shows).
+    void showBoxColour(QRgb colour);
     void beep(int frequency, int ms);
     void play(int frequency, int ms);
     void round();

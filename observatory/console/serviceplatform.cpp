@@ -38,10 +38,14 @@ ServicePlatform::ServicePlatform(ConsoleController &console, const core::UiTexts
         dropWaiters();
     });
     connect(&m_link, &ControllerLink::allSkyStatusArrived, this, [this](int slot, bool carriesStatus) {
-        if (slot != kSlotService || m_statusWaiters.empty())
+        if (slot != kSlotService)
             return;
-        const std::shared_ptr<Waiter> w = m_statusWaiters.front();
-        m_statusWaiters.pop_front();
+        const std::shared_ptr<Waiter> w = answeredBy(carriesStatus, m_link.state().allSky);
+        if (!w)
+            return;
+        m_statusWaiters.erase(std::find(m_statusWaiters.begin(), m_statusWaiters.end(), w));
+        if (w->expired)
+            return; // the late status of a request nobody waits for any more
         w->answered = true;
         // A reply with its name alone answers the request with no status.
         w->status = carriesStatus ? m_link.state().allSky : AllSkyCameraStatus{};
@@ -51,8 +55,11 @@ ServicePlatform::ServicePlatform(ConsoleController &console, const core::UiTexts
     connect(&m_link, &ControllerLink::gpsDateArrived, this, [this](int slot) {
         if (slot != kSlotService || m_gpsWaiters.empty())
             return;
-        m_gpsWaiters.front()->answered = true;
-        m_gpsWaiters.pop_front();
+        // The latest request still waiting, else the late reply of one whose wait ended.
+        auto it = std::find_if(m_gpsWaiters.rbegin(), m_gpsWaiters.rend(), [](const auto &w) { return !w->expired; });
+        std::shared_ptr<Waiter> w = it != m_gpsWaiters.rend() ? *it : m_gpsWaiters.front();
+        m_gpsWaiters.erase(std::find(m_gpsWaiters.begin(), m_gpsWaiters.end(), w));
+        w->answered = !w->expired;
     });
     // The console's maintenance orders for the platform travel on this link.
     console.servicePlatformOrder = [platform = QPointer<ServicePlatform>(this)](const QString &frame, int pauseMs) {
@@ -139,6 +146,7 @@ void ServicePlatform::SendForStatus(const QString &frame, int pauseMs, int waitM
         return;
     }
     auto waiter = std::make_shared<Waiter>();
+    waiter->asked = askedBy(frame);
     m_statusWaiters.push_back(waiter);
     m_console.pause(pauseMs, [this, waitMs, waiter, done = std::move(done)] {
         // A reply carrying no status keeps the wait going to its end, with no status.
@@ -153,9 +161,69 @@ void ServicePlatform::SendForStatus(const QString &frame, int pauseMs, int waitM
 
 void ServicePlatform::leave(std::deque<std::shared_ptr<Waiter>> &queue, const std::shared_ptr<Waiter> &waiter)
 {
-    // A request whose wait is over takes no later reply: the platform may never answer it,
-    // and the next reply then belongs to a request still waiting.
-    queue.erase(std::remove(queue.begin(), queue.end(), waiter), queue.end());
+    // An answered request has already left the list; one that was not stays there, expired,
+    // until its late reply comes or the connection ends.
+    if (std::find(queue.begin(), queue.end(), waiter) != queue.end())
+        waiter->expired = true;
+}
+
+ServicePlatform::Asked ServicePlatform::askedBy(const QString &frame)
+{
+    const QStringView name = QStringView(frame).left(frame.indexOf(u';'));
+    if (name.compare(u"tarv_cmd_allsky_clear", Qt::CaseInsensitive) == 0)
+        return Asked::Clear;
+    if (name.compare(u"tarv_cmd_allsky_stop", Qt::CaseInsensitive) == 0)
+        return Asked::Stop;
+    if (name.compare(u"tarv_cmd_allsky_exposure", Qt::CaseInsensitive) == 0)
+        return Asked::Exposure;
+    return Asked::Status;
+}
+
+std::shared_ptr<ServicePlatform::Waiter> ServicePlatform::answeredBy(bool carriesStatus, const AllSkyCameraStatus &status)
+{
+    // The kinds of request the status answers, in order of preference; none: any request.
+    std::vector<Asked> kinds;
+    if (carriesStatus) {
+        switch (status.State) {
+        case 5: // stopped
+            kinds = {Asked::Stop, Asked::Status};
+            break;
+        case 6: // cleared
+            kinds = {Asked::Clear, Asked::Status};
+            break;
+        case 2: // started
+        case 4: // busy
+            kinds = {Asked::Exposure, Asked::Status};
+            break;
+        case 9: // error: 2 no loop runs (the stop's refusal), 3 an image is being taken (the clearing's)
+            if (status.Code == 2)
+                kinds = {Asked::Stop, Asked::Status};
+            else if (status.Code == 3)
+                kinds = {Asked::Clear, Asked::Status};
+            break;
+        case 1: // idle
+        case 3: // ready
+        case 7: // transfer
+            kinds = {Asked::Status};
+            break;
+        default:
+            break;
+        }
+    }
+    auto &queue = m_statusWaiters;
+    auto latest = [&queue](auto fits) -> std::shared_ptr<Waiter> {
+        auto it = std::find_if(queue.rbegin(), queue.rend(), [&](const auto &w) { return !w->expired && fits(*w); });
+        return it != queue.rend() ? *it : nullptr;
+    };
+    for (Asked kind : kinds) {
+        if (auto w = latest([kind](const Waiter &x) { return x.asked == kind; }))
+            return w;
+        // A request of that kind whose wait ended unanswered: the status is its late reply.
+        auto it = std::find_if(queue.begin(), queue.end(), [kind](const auto &w) { return w->expired && w->asked == kind; });
+        if (it != queue.end())
+            return *it;
+    }
+    return latest([](const Waiter &) { return true; });
 }
 
 void ServicePlatform::RequestStatus(const QString &frame, int waitMs,

@@ -4,14 +4,21 @@
 // timer: the window thread never sleeps and never runs a nested event loop.
 //
 // Users that overlap (the all-sky timer and the all-sky window) share one connection: each
-// successful Open is matched by a Close, and the connection is closed by the last Close. The
-// platform answers the requests of a connection in the order they came, so the requests that
-// wait for an all-sky status (status, cache clearing, loop stop, exposure) are queued as they
-// are sent and each status that arrives answers the oldest request still waiting: a request
-// never reads the status sent for another user's request. A request whose wait has ended
-// leaves the queue: the platform may leave a request unanswered, and a reply that comes after
-// the wait then answers the oldest request still waiting. The GPS-date replies are matched the
-// same way. A connection that ends drops its queue (no reply can come on it any more).
+// successful Open is matched by a Close, and the connection is closed by the last Close.
+//
+// The requests that wait for an all-sky status (status, cache clearing, loop stop, exposure)
+// may overlap on that connection, and the platform may leave any of them unanswered, so a
+// status is given to the request it answers, not to the oldest one waiting:
+// - "stopped" and "error" 2 (no loop) answer the loop stop, "cleared" and "error" 3 (an image
+//   is being taken) the cache clearing, "started" and "busy" the exposure; any of them may also
+//   be what a status query reads;
+// - "idle", "ready" and "transfer" answer a status query;
+// - any other reply (a failure, another error, a name alone) answers whichever request waits.
+// Among the requests a status may answer, the latest one takes it: an earlier request of the
+// same kind that is still waiting may never be answered. A request whose wait ended unanswered
+// stays on the connection's list until its late status comes, so that this status is not taken
+// by another kind of request; the GPS-date replies are matched the same way. A connection that
+// ends drops its list (no reply can come on it any more).
 #include "observatory/link/consolestate.h"
 
 #include <QObject>
@@ -82,14 +89,23 @@ public:
     void SetDateFromGps(std::function<void(bool)> done = {});
 
 private:
-    // A request waiting for its reply on the current connection.
+    // The requests answered by an all-sky status.
+    enum class Asked { Status, Clear, Stop, Exposure };
+    // A request sent on the current connection and not answered yet; expired once its wait
+    // has ended.
     struct Waiter {
+        Asked asked = Asked::Status;
         bool answered = false;
+        bool expired = false;
         AllSkyCameraStatus status;
     };
+    static Asked askedBy(const QString &frame);
+    // The request a status reply answers, or null when it answers none still waiting.
+    std::shared_ptr<Waiter> answeredBy(bool carriesStatus, const AllSkyCameraStatus &status);
     void finishOpen(bool ok);
     void dropWaiters();
-    // Takes a request whose wait has ended out of its queue (when a reply did not already).
+    // A request whose wait has ended: it takes no reply any more, yet its late reply is not
+    // given to another kind of request.
     static void leave(std::deque<std::shared_ptr<Waiter>> &queue, const std::shared_ptr<Waiter> &waiter);
     // The clearing and the stopping: done(true) on the success state; else the message of the
     // unreachable platform (8625), of the request's own error code (errorText) or of any

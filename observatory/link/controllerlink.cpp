@@ -2482,7 +2482,10 @@ void ControllerLink::QueryTemperatureServer()
         m_tempServer.clear();
         return;
     }
-    ResolveDatagramTargets(tempServerHost(), this, m_services.lookupHost, [this, port](const QList<QHostAddress> &targets) {
+    const quint64 disconnections = m_disconnections;
+    ResolveDatagramTargets(tempServerHost(), this, m_services.lookupHost, [this, port, disconnections](const QList<QHostAddress> &targets) {
+        if (disconnections != m_disconnections)
+            return; // the console was disconnected while the name was looked up
         m_tempServer = targets;
         m_tempServerPort = quint16(port);
         if (m_tempServer.isEmpty())
@@ -2495,6 +2498,10 @@ void ControllerLink::QueryTemperatureServer()
 
 void ControllerLink::PollControllers()
 {
+    // A disconnected console polls nothing: a command's pause that ends after the disconnection
+    // neither asks the temperature server nor marks the controllers lost again.
+    if (m_disconnected)
+        return;
     const qint64 now = secondsNow();
     bool climateServed = false, tempServed = false, forecastServed = false;
     const int fromServer = m_params.get(IntKey::Tarv_temps_from_server);
@@ -2561,6 +2568,13 @@ void ControllerLink::PollControllers()
         ApplyStatusPairs(down[0] ? QStringLiteral("controller_state_1=0") : QStringLiteral("controller_state_1=?"));
         ApplyStatusPairs(down[1] ? QStringLiteral("controller_state_2=0") : QStringLiteral("controller_state_2=?"));
         if (m_state.ControllerConnected[0] == -1 || m_state.ControllerConnected[1] == -1) {
+            // The alarms box takes its colour as it is enabled; once enabled it keeps what the
+            // alarms give it (pink while the lost controller's alarm sounds, pale green after).
+            if (!m_state.isEnabled(QStringLiteral("chkAlarms"))) {
+                Cell alarms = m_state.cell(QStringLiteral("chkAlarms"));
+                alarms.back = m_params.get(IntKey::Tarv_alarms_on) == 1 ? qRgb(128, 255, 128) : qRgb(255, 255, 128);
+                setCell(QStringLiteral("chkAlarms"), alarms);
+            }
             for (const char *c : {"cmdConnect", "cmdDisconnect", "cmdAutoShutdown", "cmdAlarmStop", "cmdQueryPhotcell",
                                   "chkAlarms", "chkOutsideCamera", "chkRoundRobinCamera", "optAllSky(0)", "optAllSky(1)",
                                   "optAllSky(2)", "MenuItemAutomaticStart", "MenuItemAutomaticStop", "cmdObsProg(1)",
@@ -2595,12 +2609,21 @@ void ControllerLink::PollControllers()
 void ControllerLink::SetConsoleDisconnected()
 {
     m_pollTimer.stop();
+    // The tick's second temperature request is not sent, and the server's late replies are not
+    // taken (only the server of a query under way is listened to).
+    m_disconnected = true;
+    ++m_disconnections;
+    m_udpGap.stop();
+    m_tempServer.clear();
     for (const char *c : {"cmdDisconnect", "cmdQueryPhotcell", "cmdAutoShutdown", "cmdAlarmStop", "chkAlarms",
                           "chkOutsideCamera", "chkRoundRobinCamera", "cmbMaintenance", "cmdMaintenance", "optAllSky(0)",
                           "optAllSky(1)", "optAllSky(2)", "MenuItemAutomaticStart", "MenuItemAutomaticStop",
                           "cmdObsProg(1)", "cmdObsProg(2)"})
         setEnabled(QString::fromLatin1(c), false);
     setEnabled(QStringLiteral("cmdConnect"), true);
+    Cell alarms = m_state.cell(QStringLiteral("chkAlarms"));
+    alarms.back = colours::ButtonFace;
+    setCell(QStringLiteral("chkAlarms"), alarms);
     for (const char *l : {"lblInfoController1", "lblInfoController2", "lblInfoControllerPC"})
         setCell(QString::fromLatin1(l), {QStringLiteral("---"), colours::PaleGrey, colours::White, {}});
     m_state.TempProcDue = m_state.ForecastDue = m_state.ClimateDue = m_state.ChartSampleDue = -1;
@@ -2726,6 +2749,7 @@ void ControllerLink::OpenController(int slot)
     // A new session: its login has still to come.
     m_state.ControllerConnected[std::size_t(slot)] = 0;
     m_loginCodeMissing[std::size_t(slot)] = false;
+    m_disconnected = false;
     auto *tcp = static_cast<QTcpSocket *>(m_sockets[std::size_t(slot)]);
     tcp->abort();
     const int port = portOf(slot);
@@ -2750,6 +2774,7 @@ void ControllerLink::AbortController(int slot)
 
 void ControllerLink::StartPolling()
 {
+    m_disconnected = false;
     m_pollTimer.setInterval(std::max<int>(1, m_params.get(IntKey::Tarv_poll_interval)) * 1000);
     m_pollTimer.start();
 }

@@ -322,6 +322,11 @@ private:
     std::array<QTimer *, kSlotCount> m_connectTimers{};
     QTimer m_pollTimer;
     QTimer m_udpGap;
+    // From the disconnected state until a connection is opened again (OpenController, the poll
+    // started): nothing is polled, asked or applied of the temperature server.
+    bool m_disconnected = false;
+    // Counts the disconnections: a temperature request looked up before one is not sent after.
+    quint64 m_disconnections = 0;
     SkyPlotDot m_scopeDot;
     QTimer m_ippsTimer;
     QList<QHostAddress> m_tempServer; // where the last query went (DatagramTargets)

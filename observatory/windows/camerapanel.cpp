@@ -57,7 +57,7 @@ CameraPanel::CameraPanel(ConsoleController &console, const core::UiTexts &texts,
     connect(&console.link(), &ControllerLink::pollTicked, m_feeds.get(), &CameraFeeds::pollTicked);
     layout->addWidget(m_webcamTabs);
 
-    QWidget *video = cameraBox(IpVideo, texts.text(7991), 8);
+    QWidget *video = cameraBox(IpVideo, texts.text(7992), 8);
     auto *videoRow = new QHBoxLayout;
     m_roundRobin = new QCheckBox(QStringLiteral("RR"), video);
     m_roundRobin->setObjectName(QStringLiteral("chkRoundRobinCamera"));

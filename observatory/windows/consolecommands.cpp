@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -295,7 +296,7 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
         {"cmdMountInit", 10466, MB::Init},         {"cmdMountPark", 10467, MB::Park},
         {"cmdMountTrackOn", 10490, MB::TrackOn},   {"cmdMountTrackOff", 10491, MB::TrackOff},
         {"cmdMountStop", 10460, MB::Stop},         {"cmdMountCapOpen", 10492, MB::CapOpen},
-        {"cmdMountCapClose", 10493, MB::CapClose},
+        {"cmdMountCapClose", 8103, MB::CapClose},
     };
     int r = 0;
     for (const MountRow &m : mountRows) {
@@ -489,10 +490,13 @@ ConsoleCommandsPanel::ConsoleCommandsPanel(ConsoleController &console, const cor
     auto *alarm = new QGridLayout(alarmBox);
     auto *alarms = check(QStringLiteral("chkAlarms"), texts.text(8334), alarmBox);
     alarms->setChecked(params.get(IntKey::Tarv_alarms_on) == 1);
+    // Its face is a cell of the console: the connection, the alarms and the disconnection
+    // colour it.
+    m_cells.insert(alarms->objectName(), alarms);
     connect(alarms, &QCheckBox::clicked, this, [this](bool t) { m_console.setAlarmsOn(t); });
     alarm->addWidget(alarms, 0, 0);
     alarm->addWidget(button(QStringLiteral("cmdAlarmStop"), texts.text(10460), alarmBox, [this] { m_console.alarmStop(); }), 0, 1);
-    addAlarmButtons(alarm, alarms);
+    addAlarmButtons(alarm);
     p5->addWidget(alarmBox);
 
     auto *autoBox = new QGroupBox(texts.text(10458));
@@ -673,7 +677,7 @@ namespace qor::observatory {
 
 // The alarm timer and its tones, the Set (options at the alarms page) and Test buttons; the
 // alarm timer runs while the console is connected.
-void ConsoleCommandsPanel::addAlarmButtons(QGridLayout *grid, QCheckBox *alarms)
+void ConsoleCommandsPanel::addAlarmButtons(QGridLayout *grid)
 {
     auto *monitor = new AlarmMonitor(m_console, m_texts, std::make_unique<core::ProcessSoundOutput>(), &m_console);
     monitor->setObjectName(QStringLiteral("alarmMonitor"));
@@ -683,12 +687,6 @@ void ConsoleCommandsPanel::addAlarmButtons(QGridLayout *grid, QCheckBox *alarms)
     grid->addWidget(button(QStringLiteral("cmdAlarmTest"), QStringLiteral("Test"), grid->parentWidget(), [monitor] {
         monitor->playTest();
     }), 1, 1);
-    connect(monitor, &AlarmMonitor::alarmBoxColour, alarms, [alarms](QRgb colour) {
-        alarms->setAutoFillBackground(true);
-        QPalette p = alarms->palette();
-        p.setColor(QPalette::Window, QColor::fromRgb(colour));
-        alarms->setPalette(p);
-    });
     // The console's activation from another window of the program ends a silence; the user
     // coming back from another program, or a box of the console closing, does not.
     if (QWidget *w = window())
@@ -853,6 +851,13 @@ bool ConsoleCommandsPanel::showCell(const QString &name, const Cell &cell)
         m_exposureBar->setPalette(p);
         placeExposureBar();
         label->parentWidget()->setVisible(cell.visible && !cell.caption.isEmpty());
+    } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+        // A button's face is painted with its Button role, not the Window role of a label.
+        b->setAutoFillBackground(true);
+        QPalette p = b->palette();
+        p.setColor(QPalette::Window, back);
+        p.setColor(QPalette::Button, back);
+        b->setPalette(p);
     } else {
         QPalette p = w->palette();
         p.setColor(QPalette::Window, back);

@@ -107,7 +107,7 @@ private:
     ExposureForm exposureForm() const;
     void loadExposureType(int type);
     void addFocusGroup(QBoxLayout *page);
-    void addAlarmButtons(QGridLayout *grid, QCheckBox *alarms);
+    void addAlarmButtons(QGridLayout *grid);
     void openGotoCalibr();
     void openPowerSwitch();
     void addTemperatureRows(QGridLayout *grid, int row);

@@ -41,6 +41,23 @@
 namespace qor::observatory {
 
 namespace {
+// The console's scrolled body. A control that is disabled while it has the focus hands it to
+// the next control; the body scrolls to a control only when the user moves the focus to it,
+// so that the console's own state changes never scroll the Connexion row out of view.
+class ConsoleScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        const QWidget *from = focusWidget();
+        if (from && !from->isEnabled())
+            return QWidget::focusNextPrevChild(next);
+        return QScrollArea::focusNextPrevChild(next);
+    }
+};
+
 // The caption beside each lamp: a UI text, or the console's own word where it has no text.
 struct LampCaption {
     int text;
@@ -84,7 +101,7 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
     setWindowTitle(texts.text(8037));
     // The console is taller than many screens: its frames scroll, the bottom row stays in view.
     auto *outer = new QVBoxLayout(this);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new ConsoleScrollArea(this);
     scroll->setObjectName(QStringLiteral("scrConsole"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -185,8 +202,8 @@ TarvWindow::TarvWindow(core::ParamStore &params, const core::UiTexts &texts, cor
         {7717, {"lblInfoRouter"}},
         {10050, {"lblRoof"}},
         {10051, {"lblPC"}},
-        {10053, {"lblRa", "lblDe"}},
-        {10059, {"lblAz", "lblAlt"}},
+        {8079, {"lblRa", "lblDe"}},
+        {8080, {"lblAz", "lblAlt"}},
         {10052, {"lblMountActivity"}},
         {8025, {"lblObservatoryTemp1", "lblObservatoryHumidity1", "lblObservatoryDewPoint1"}},
         {10006, {"lblCwTemperature1", "lblCwTemperature2", "lblCwSafety"}},

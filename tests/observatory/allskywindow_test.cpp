@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace qor;
 using namespace qor::observatory;
 using core::IntKey;
@@ -354,4 +356,55 @@ TEST_F(AllSkyWindowTest, UpdateStatusShowsEachStatusOfThePlatform)
         EXPECT_EQ(enabled("cmdAllSkyClearCache"), r.clear) << r.status;
     }
     window->grab().save(QStringLiteral("/tmp/qor-allsky-window-status.png"));
+}
+
+// The platform leaves the all-sky timer's exposure unanswered and the window's loop stop is
+// pressed while the exposure still waits; then it leaves the window's status query unanswered
+// and the timer's exposure comes while the query still waits: each reads its own reply (or
+// none), never the other's.
+TEST_F(AllSkyWindowTest, AnUnansweredRequestLeavesTheOtherItsOwnReply)
+{
+    open();
+    type("txtAllskyExposure", QStringLiteral("0,5"));
+    type("txtAllskyGain", QStringLiteral("15"));
+    type("txtAllskyNbExposures", QStringLiteral("100"));
+    click("cmdAllSkyLaunchTimeLapse");
+    ASSERT_TRUE(enabled("cmdAllSkyStopTimeLapse")) << status().toStdString();
+    const QString exposureFrame = QStringLiteral("tarv_cmd_allsky_exposure;0.5;15;tarv_as;jpg;1;$");
+    // The exposure on a connection of its own hold, as the all-sky timer sends it.
+    auto expose = [&](std::optional<int> &state) {
+        c->platform->Open([&](bool ok) {
+            ASSERT_TRUE(ok);
+            c->platform->SendForStatus(exposureFrame, 300, 3000, [&](const AllSkyCameraStatus &s) {
+                c->platform->Close();
+                state = s.State;
+            });
+        });
+    };
+    auto sent = [&](const QString &frame) {
+        return QTest::qWaitFor([&] { return c->sim->frames().contains(QStringLiteral("S<") + frame); }, kWait);
+    };
+
+    c->sim->command(QStringLiteral("ser drop tarv_cmd_allsky_exposure"));
+    std::optional<int> exposure;
+    expose(exposure);
+    ASSERT_TRUE(sent(exposureFrame));
+    click("cmdAllSkyStopTimeLapse");
+    EXPECT_EQ(status(), QStringLiteral("Acquisition loop has been stopped"));
+    EXPECT_TRUE(c->asker.messages.isEmpty()) << c->asker.messages.join(u'|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exposure.has_value(); }, kWait));
+    EXPECT_EQ(*exposure, 0) << "the exposure had no reply";
+
+    // Idle again; the status query unanswered, the exposure sent while it waits.
+    c->sim->command(QStringLiteral("ser status idle"));
+    c->sim->command(QStringLiteral("ser drop tarv_cmd_allsky_status"));
+    const qsizetype queries = c->sim->frames().count(QStringLiteral("S<tarv_cmd_allsky_status;$"));
+    QTest::mouseClick(w("cmdAllskyRefresh"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->sim->frames().count(QStringLiteral("S<tarv_cmd_allsky_status;$")) > queries; }, kWait));
+    exposure.reset();
+    expose(exposure);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exposure.has_value(); }, kWait));
+    EXPECT_EQ(*exposure, 2) << "the exposure reads its own \"started\"";
+    idle();
+    EXPECT_EQ(status(), QStringLiteral("Unknown state"));
 }

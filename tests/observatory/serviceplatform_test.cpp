@@ -346,3 +346,146 @@ TEST(ServicePlatform, AGpsDateReplyAfterAnEndedWaitGoesToTheRequestStillWaiting)
     EXPECT_TRUE(*second);
     c.platform->Close();
 }
+
+namespace {
+
+// The four requests that the platform answers with an all-sky status.
+enum class Request { Status, Clear, Stop, Exposure };
+
+struct RequestKind {
+    Request request;
+    const char *name;
+    const char *frame;
+    int pauseMs, waitMs;
+    // The platform's reply when it does what is asked, and when it refuses; what the caller
+    // reads of each, and of no reply ("state N" of a status, "ok" or the message shown).
+    const char *accepted, *refused;
+    const char *readsAccepted, *readsRefused, *readsNothing;
+};
+
+const RequestKind kKinds[] = {
+    {Request::Status, "status", "tarv_cmd_allsky_status;$", 200, 3000, "tarv_ret_allsky_status;ready;tarv_as.jpg;7;image;0;1;$",
+     "tarv_ret_allsky_status;idle;$", "state 3", "state 1", "state 0"},
+    {Request::Clear, "clear", "tarv_cmd_allsky_clear;$", 200, 1000, "tarv_ret_allsky_status;cleared;$",
+     "tarv_ret_allsky_status;error;3;$", "ok", "8626", "8627"},
+    {Request::Stop, "stop", "tarv_cmd_allsky_stop;$", 200, 1000, "tarv_ret_allsky_status;stopped;$",
+     "tarv_ret_allsky_status;error;2;$", "ok", "8643", "8644"},
+    {Request::Exposure, "exposure", "tarv_cmd_allsky_exposure;5;15;tarv_as;jpg;1;$", 300, 3000,
+     "tarv_ret_allsky_status;started;$", "tarv_ret_allsky_status;busy;$", "state 2", "state 4", "state 0"},
+};
+
+// When the platform answers the first request of the pair: never; after that request's wait
+// has ended, while the second one waits; while both wait; before the second is sent.
+enum class Timing { Never, Late, WhileBothWait, BeforeTheSecond };
+const std::pair<Timing, const char *> kTimings[] = {
+    {Timing::Never, "never"},
+    {Timing::Late, "late"},
+    {Timing::WhileBothWait, "while both wait"},
+    {Timing::BeforeTheSecond, "before the second"},
+};
+
+// Starts one request the way its caller does (the exposure as the all-sky timer sends it, on
+// a connection it opens and closes); *reads becomes what the caller read.
+void startRequest(AllSkyConsole &c, const RequestKind &k, std::optional<QString> &reads)
+{
+    auto message = [&c](bool ok) {
+        if (ok)
+            return QStringLiteral("ok");
+        for (int number : {8626, 8627, 8643, 8644, 8625})
+            if (!c.asker.messages.isEmpty() && c.asker.messages.last() == c.texts.text(number))
+                return QString::number(number);
+        return QStringLiteral("no message");
+    };
+    auto state = [](const AllSkyCameraStatus &s) { return QStringLiteral("state %1").arg(s.State); };
+    switch (k.request) {
+    case Request::Status:
+        c.platform->GetAllSkyStatus([&reads, state](const AllSkyCameraStatus &s) { reads = state(s); });
+        break;
+    case Request::Clear:
+        c.platform->ClearAllSkyCache([&reads, message](bool ok) { reads = message(ok); });
+        break;
+    case Request::Stop:
+        c.platform->StopAllSkyLoop([&reads, message](bool ok) { reads = message(ok); });
+        break;
+    case Request::Exposure:
+        c.platform->Open([&c, &reads, &k, state](bool ok) {
+            ASSERT_TRUE(ok);
+            c.platform->SendForStatus(QString::fromLatin1(k.frame), k.pauseMs, k.waitMs,
+                                      [&c, &reads, state](const AllSkyCameraStatus &s) {
+                                          c.platform->Close();
+                                          reads = state(s);
+                                      });
+        });
+        break;
+    }
+}
+
+} // namespace
+
+// Two requests overlap on the platform's connection (the all-sky timer's exposure and the
+// all-sky window's buttons, or two of the window's), every pair of them, and the platform
+// answers the first one never, late, while both wait, or before the second is sent, then
+// answers the second: each caller reads the reply to its own request, never the other's.
+TEST(ServicePlatform, EachReplyGoesToTheRequestItAnswersInEveryPairAndTiming)
+{
+    AllSkyConsole c({}, 0);
+    ASSERT_TRUE(c.started());
+    HeldPlatform platform;
+    ASSERT_TRUE(platform.server.isListening());
+    c.params.set(LngKey::Tarv_port_ser, platform.server.serverPort());
+    QSignalSpy replies(c.link.get(), &ControllerLink::allSkyStatusArrived);
+    auto answer = [&](const char *reply) {
+        const qsizetype before = replies.count();
+        platform.answer(reply);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return replies.count() > before; }, kWait)) << reply;
+    };
+    auto sent = [&](const char *frame, qsizetype count) {
+        return QTest::qWaitFor([&] { return platform.received.count(frame) >= count; }, kWait);
+    };
+    int failures = 0;
+    for (bool refuse : {false, true}) {
+        for (const RequestKind &a : kKinds) {
+            for (const RequestKind &b : kKinds) {
+                for (const auto &[timing, timingName] : kTimings) {
+                    const std::string row = std::string(a.name) + " then " + b.name + ", the first answered " + timingName +
+                                            (refuse ? ", refusals" : ", acceptances");
+                    SCOPED_TRACE(row);
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.platform->connected(); }, kWait));
+                    platform.received.clear();
+                    c.asker.messages.clear();
+                    const char *replyA = refuse ? a.refused : a.accepted, *replyB = refuse ? b.refused : b.accepted;
+                    std::optional<QString> readsA, readsB;
+
+                    startRequest(c, a, readsA);
+                    ASSERT_TRUE(sent(a.frame, 1));
+                    if (timing == Timing::BeforeTheSecond)
+                        answer(replyA);
+                    advance(c, a.pauseMs);               // the first request's wait runs
+                    advance(c, a.waitMs - 500);          // half a second before its end
+                    startRequest(c, b, readsB);
+                    ASSERT_TRUE(sent(b.frame, a.frame == b.frame ? 2 : 1));
+                    advance(c, 300);                     // the second's pause: both wait
+                    if (timing == Timing::WhileBothWait)
+                        answer(replyA);
+                    if (timing == Timing::Late) {
+                        advance(c, 400);                 // the first's wait has ended
+                        ASSERT_TRUE(QTest::qWaitFor([&] { return readsA.has_value(); }, kWait));
+                        answer(replyA);
+                    }
+                    answer(replyB);
+                    advance(c, 0);
+                    advance(c, 3500);                    // every wait is over
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return readsA && readsB; }, kWait));
+
+                    const bool firstAnswered = timing == Timing::WhileBothWait || timing == Timing::BeforeTheSecond;
+                    const QString expectA = QString::fromLatin1(firstAnswered ? (refuse ? a.readsRefused : a.readsAccepted) : a.readsNothing);
+                    const QString expectB = QString::fromLatin1(refuse ? b.readsRefused : b.readsAccepted);
+                    EXPECT_EQ(*readsA, expectA) << "the first request";
+                    EXPECT_EQ(*readsB, expectB) << "the second request";
+                    failures += *readsA != expectA || *readsB != expectB;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}

@@ -17,9 +17,13 @@
 #include <QChartView>
 #include <QLineSeries>
 #include <QSignalSpy>
+#include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -650,4 +654,102 @@ TEST(TarvWindow, TemperatureLabelsLineUpWithThePlot)
     EXPECT_NEAR(centreX(times[3]), plot.right(), times[3]->width() / 2 + 1);
     EXPECT_GE(times[0]->mapTo(frame, QPoint(0, 0)).y(), plot.bottom());
     view->parentWidget()->grab().save(QStringLiteral("/tmp/qor-console-climate-chart.png"));
+}
+
+namespace {
+
+// The caption at the start of the grid row that holds a cell.
+QString captionOfRow(QWidget *cell)
+{
+    auto *grid = cell && cell->parentWidget() ? qobject_cast<QGridLayout *>(cell->parentWidget()->layout()) : nullptr;
+    if (!grid)
+        return QStringLiteral("(no grid)");
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(cell), &row, &column, &rows, &columns);
+    QLayoutItem *first = grid->itemAtPosition(row, 0);
+    auto *label = first ? qobject_cast<QLabel *>(first->widget()) : nullptr;
+    return label ? label->text() : QStringLiteral("(no label)");
+}
+
+} // namespace
+
+// The captions the console takes from the UI texts, where it once had texts of its own: the
+// mount's position rows, the cap's closing button and the IP video's picture.
+TEST(TarvWindow, CaptionsOfTheMountRowsTheCapAndTheVideoAreTheUiTexts)
+{
+    core::ParamStore params;
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    TarvWindow w(params, texts, sink, LinkServices{});
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto *videoPicture = w.findChild<QWidget *>(QStringLiteral("imgVideoCamera"));
+    QGroupBox *videoBox = nullptr;
+    for (QWidget *p = videoPicture; p && !videoBox; p = p->parentWidget())
+        videoBox = qobject_cast<QGroupBox *>(p);
+    auto *capClose = w.findChild<QPushButton *>(QStringLiteral("cmdMountCapClose"));
+    ASSERT_NE(capClose, nullptr);
+    const struct {
+        const char *what;
+        QString shown;
+        int text;
+        const char *french;
+    } rows[] = {
+        {"right ascension row", captionOfRow(w.findChild<QWidget *>(QStringLiteral("lblRa"))), 8079, "AD"},
+        {"altitude row", captionOfRow(w.findChild<QWidget *>(QStringLiteral("lblAlt"))), 8080, "h"},
+        {"cap closing button", capClose->text(), 8103, "F"},
+        {"IP video picture", videoBox ? videoBox->title() : QStringLiteral("(no frame)"), 7992, "Caméra vidéo"},
+    };
+    for (const auto &r : rows) {
+        EXPECT_EQ(texts.text(r.text).toStdString(), r.french) << r.what;
+        EXPECT_EQ(r.shown.toStdString(), r.french) << r.what;
+    }
+}
+
+// The console scrolled to its top keeps its Connexion row in view through a connection and
+// either way of losing it: a control disabled with the focus does not scroll the console to
+// the control that takes the focus next.
+TEST(TarvWindow, LosingTheLinkKeepsTheConnexionRowInView)
+{
+    for (const auto &[byButton, height] : {std::pair{true, 320}, std::pair{false, 320}, std::pair{true, 420}, std::pair{false, 420},
+                                           std::pair{true, 560}, std::pair{false, 560}}) {
+        SCOPED_TRACE(std::string(byButton ? "Déconnexion" : "controllers 1 and 2 lost") + ", " + std::to_string(height) + " px");
+        test::ObservatorySim sim({QStringLiteral("--time-scale"), QStringLiteral("60")});
+        ASSERT_TRUE(sim.started());
+        core::ParamStore params;
+        sim.pointAt(params);
+        core::UiTexts texts;
+        core::RecordingMessageSink sink;
+        LinkServices services;
+        services.connectPassword = [] { return QStringLiteral("secret"); };
+        TarvWindow w(params, texts, sink, services);
+        w.resize(1100, height); // shorter than the console: it scrolls
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("scrConsole"));
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        auto rowInView = [&] {
+            const QPoint top = w.connectButton()->mapTo(scroll->viewport(), QPoint(0, 0));
+            return top.y() >= 0 && top.y() + w.connectButton()->height() <= scroll->viewport()->height();
+        };
+        ASSERT_TRUE(rowInView());
+        QTest::mouseClick(w.connectButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.lamp(1)->state() == LampGreen && w.disconnectButton()->isEnabled(); }, 60000))
+            << w.messages()->toPlainText().toStdString();
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "connected";
+        EXPECT_TRUE(rowInView()) << "connected";
+        if (byButton) {
+            QTest::mouseClick(w.disconnectButton(), Qt::LeftButton);
+        } else {
+            sim.command(QStringLiteral("close 1"));
+            sim.command(QStringLiteral("close 2"));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.connectButton()->isEnabled() && !w.disconnectButton()->isEnabled(); }, 60000));
+        QApplication::processEvents();
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), 0)
+            << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        EXPECT_TRUE(rowInView());
+    }
 }

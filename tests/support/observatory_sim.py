@@ -37,6 +37,8 @@ shut-down.
   ser reply TEXT     the service platform answers its next status, clear, stop or exposure request
                      with TEXT alone
   ser delay SECONDS  the service platform answers every request that late (in their order)
+  ser drop NAME      the service platform leaves its next NAME request (e.g. tarv_cmd_allsky_stop)
+                     unanswered and undone
   ser status WORDS   the all-sky status, fields joined by ";" (e.g. "ready;f.jpg;3;ok;0;1")
   ser image PATH     the JPEG the all-sky web servers serve
   ser gps WORD       the field of the GPS-date reply ("1" by default); "none": no reply
@@ -478,6 +480,7 @@ class ServicePlatform:
         self.sim = sim
         self.status = ["idle"]
         self.next_reply = None
+        self.dropped = []
         self.delay = 0.0
         self.image_id = 0
         self.requests = []
@@ -498,6 +501,9 @@ class ServicePlatform:
     def act(self, name, fields):
         """The reply to a request (None for none)."""
         arg = fields[1:] + [""] * 8
+        if name in self.dropped:
+            self.dropped.remove(name)
+            return None
         if name in self.ANSWERED and self.next_reply is not None:
             reply, self.next_reply = self.next_reply, None
             return reply
@@ -702,6 +708,8 @@ class Sim:
                 rest = line.decode().rstrip("\n").split(" ", 2)[2] if len(words) > 2 else ""
                 if words[1] == "reply":
                     self.service.next_reply = rest
+                elif words[1] == "drop":
+                    self.service.dropped.append(rest)
                 elif words[1] == "delay":
                     self.service.delay = float(rest)
                 elif words[1] == "status":
