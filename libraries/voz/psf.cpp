@@ -99,6 +99,83 @@ bool solve(std::array<double, N * N> m, std::array<double, N> &v)
     return true;
 }
 
+// What tells a star from what is none, once the Gaussian is fitted:
+// - its width: a star imaged through optics and air spreads over more than a pixel, so a
+//   FWHM below kMinStarFwhm either way is a hot pixel, a cosmic-ray hit or noise;
+// - its signal over the window's noise, sigma_n = 1.4826 MAD of the fit's residuals (robust
+//   to hot pixels and to whatever the model leaves of a star): the peak A at least
+//   kMinPeakOverNoise sigma_n, and the fit lowering the squared residuals of the best plane
+//   through the window (the sky with its gradient, no star) by at least kMinSignalToNoise^2
+//   sigma_n^2, the likelihood-ratio test of a Gaussian source against white noise; noise
+//   alone in a window of some thousand pixels reaches about 5;
+// - a fit that explains the pixels of the star: over its core (model above kCoreLevel A), the
+//   squared residuals beyond the noise stay below kMaxCoreMisfit of the model's own signal
+//   there; a sharp track or block of a few pixels, with nothing beside it where a star's
+//   flanks would be, fails this (a real star's wings, a Moffat profile, a saturated top pass).
+constexpr double kMinStarFwhm = 1.0;
+constexpr double kMinPeakOverNoise = 3.0;
+constexpr double kMinSignalToNoise = 8.0;
+constexpr double kMaxCoreMisfit = 0.1;
+constexpr double kCoreLevel = 0.02;
+// The noise of integer pixels cannot be known below their rounding (1 / sqrt(12) of a step).
+constexpr double kMinNoise = 0.5;
+
+bool isStar(const Window &win, const Params &p)
+{
+    if (kFwhmPerSigma * p[SX] < kMinStarFwhm || kFwhmPerSigma * p[SY] < kMinStarFwhm)
+        return false;
+    const std::size_t n = win.z.size();
+    std::vector<double> residual(n);
+    double coreMisfit = 0, coreSignal = 0, coreCount = 0;
+    double mean = 0, sumXz = 0, sumYz = 0;
+    const double cx = 0.5 * (win.w - 1), cy = 0.5 * (win.h - 1);
+    for (int j = 0; j < win.h; ++j) {
+        const double dy = j - p[Y0];
+        for (int i = 0; i < win.w; ++i) {
+            const double dx = i - p[X0];
+            const double s = p[A] * std::exp(-0.5 * (dx * dx / (p[SX] * p[SX]) + dy * dy / (p[SY] * p[SY])));
+            const std::size_t k = std::size_t(j) * std::size_t(win.w) + std::size_t(i);
+            const double z = win.z[k];
+            const double r = z - (p[B] + s);
+            residual[k] = r;
+            if (s >= kCoreLevel * p[A]) {
+                coreMisfit += r * r;
+                coreSignal += s * s;
+                coreCount += 1;
+            }
+            mean += z;
+            sumXz += (i - cx) * z;
+            sumYz += (j - cy) * z;
+        }
+    }
+    mean /= double(n);
+    // The best plane z = mean + gx (i - cx) + gy (j - cy): its squared residuals are those about
+    // the mean less what each slope explains (the centred columns and rows are orthogonal).
+    const double sxx = double(win.h) * double(win.w) * (double(win.w) * win.w - 1) / 12.0;
+    const double syy = double(win.w) * double(win.h) * (double(win.h) * win.h - 1) / 12.0;
+    double aboutMean = 0, sse = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        aboutMean += (win.z[k] - mean) * (win.z[k] - mean);
+        sse += residual[k] * residual[k];
+    }
+    const double planeSse = aboutMean - sumXz * sumXz / sxx - sumYz * sumYz / syy;
+
+    std::vector<double> spread = residual;
+    std::nth_element(spread.begin(), spread.begin() + std::ptrdiff_t(n / 2), spread.end());
+    const double middle = spread[n / 2];
+    for (double &v : spread)
+        v = std::abs(v - middle);
+    std::nth_element(spread.begin(), spread.begin() + std::ptrdiff_t(n / 2), spread.end());
+    const double noise = std::max(kMinNoise, 1.4826 * spread[n / 2]);
+    const double variance = noise * noise;
+
+    if (p[A] < kMinPeakOverNoise * noise)
+        return false;
+    if (planeSse - sse < kMinSignalToNoise * kMinSignalToNoise * variance)
+        return false;
+    return coreMisfit - coreCount * variance <= kMaxCoreMisfit * coreSignal;
+}
+
 } // namespace
 
 void Compute_PSF(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int width, int height, double &fwhmX,
@@ -124,33 +201,50 @@ void Compute_PSF(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int
             win.z[std::size_t(j) * std::size_t(win.w) + std::size_t(i)] =
                 pixels[std::size_t(y1 + j) * std::size_t(width) + std::size_t(x1 + i)];
 
-    // First guess: the median as sky, the moments of what rises above it.
+    // First guess: the median as sky; the star where the window, each pixel taken as the
+    // median of its 3 x 3 neighbourhood, is highest, so that a hot pixel or a cosmic-ray hit
+    // (a few pixels, sharp) does not draw the fit away from a fainter star beside it.
     std::vector<double> sorted = win.z;
     std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
     const double sky = sorted[sorted.size() / 2];
     const double peak = *std::max_element(win.z.begin(), win.z.end());
     if (peak <= sky)
         return;
-    double sw = 0, sx = 0, sy = 0;
+    std::vector<double> smooth(win.z.size());
     for (int j = 0; j < win.h; ++j)
         for (int i = 0; i < win.w; ++i) {
-            const double w = std::max(0.0, win.z[std::size_t(j) * std::size_t(win.w) + std::size_t(i)] - sky);
-            sw += w;
-            sx += w * i;
-            sy += w * j;
+            std::array<double, 9> around;
+            int n = 0;
+            for (int dj = std::max(0, j - 1); dj <= std::min(win.h - 1, j + 1); ++dj)
+                for (int di = std::max(0, i - 1); di <= std::min(win.w - 1, i + 1); ++di)
+                    around[std::size_t(n++)] = win.z[std::size_t(dj) * std::size_t(win.w) + std::size_t(di)];
+            std::nth_element(around.begin(), around.begin() + n / 2, around.begin() + n);
+            smooth[std::size_t(j) * std::size_t(win.w) + std::size_t(i)] = around[std::size_t(n / 2)];
         }
-    if (sw <= 0)
+    const std::size_t top = std::size_t(std::max_element(smooth.begin(), smooth.end()) - smooth.begin());
+    const int ti = int(top % std::size_t(win.w)), tj = int(top / std::size_t(win.w));
+    const double rise = std::max(smooth[top], win.z[top]) - sky;
+    if (!(rise > 0))
         return;
     Params p{};
     p[B] = sky;
-    p[A] = peak - sky;
-    p[X0] = sx / sw;
-    p[Y0] = sy / sw;
-    // The width from the area above half the peak: pi s^2 2 ln 2 pixels for a round star.
+    p[A] = rise;
+    // The width from the area above half that rise in the smoothed window: pi s^2 2 ln 2
+    // pixels for a round star; the centre from the moments of that area.
     int above = 0;
-    for (double v : win.z)
-        if (v - sky > 0.5 * p[A])
-            ++above;
+    double sw = 0, sx = 0, sy = 0;
+    for (int j = 0; j < win.h; ++j)
+        for (int i = 0; i < win.w; ++i) {
+            const double v = smooth[std::size_t(j) * std::size_t(win.w) + std::size_t(i)] - sky;
+            if (v > 0.5 * rise && std::abs(i - ti) <= win.w / 4 + 1 && std::abs(j - tj) <= win.h / 4 + 1) {
+                ++above;
+                sw += v;
+                sx += v * i;
+                sy += v * j;
+            }
+        }
+    p[X0] = sw > 0 ? sx / sw : ti;
+    p[Y0] = sw > 0 ? sy / sw : tj;
     const double s0 = std::clamp(std::sqrt(std::max(1, above) / (kTwoPi * std::log(2.0))), 0.5, 0.5 * std::max(win.w, win.h));
     p[SX] = s0;
     p[SY] = s0;
@@ -196,6 +290,8 @@ void Compute_PSF(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int
     }
     const bool inside = p[X0] >= 0 && p[X0] <= win.w - 1 && p[Y0] >= 0 && p[Y0] <= win.h - 1;
     if (!(p[A] > 0) || !inside || p[SX] > 2.0 * win.w || p[SY] > 2.0 * win.h || !std::isfinite(sse))
+        return;
+    if (!isStar(win, p))
         return;
     fwhmX = kFwhmPerSigma * p[SX];
     fwhmY = kFwhmPerSigma * p[SY];
