@@ -101,18 +101,19 @@ bool solve(std::array<double, N * N> m, std::array<double, N> &v)
 
 // What tells a star from what is none, once the Gaussian is fitted:
 // - its width: a star imaged through optics and air spreads over more than a pixel, so a
-//   FWHM below kMinStarFwhm either way is a hot pixel, a cosmic-ray hit or noise;
+//   FWHM below the narrowest width taken (minFwhm) either way is a hot pixel, a cosmic-ray
+//   hit or noise;
 // - its signal over the window's noise, sigma_n = 1.4826 MAD of the fit's residuals (robust
 //   to hot pixels and to whatever the model leaves of a star): the peak A at least
 //   kMinPeakOverNoise sigma_n, and the fit lowering the squared residuals of the best plane
 //   through the window (the sky with its gradient, no star) by at least kMinSignalToNoise^2
 //   sigma_n^2, the likelihood-ratio test of a Gaussian source against white noise; noise
 //   alone in a window of some thousand pixels reaches about 5;
-// - a fit that explains the pixels of the star: over its core (model above kCoreLevel A), the
+// - a fit that explains the pixels of the star: over its core (model above kCoreLevel A, and
+//   the 3 x 3 pixels round its centre however narrow the fit), the
 //   squared residuals beyond the noise stay below kMaxCoreMisfit of the model's own signal
 //   there; a sharp track or block of a few pixels, with nothing beside it where a star's
 //   flanks would be, fails this (a real star's wings, a Moffat profile, a saturated top pass).
-constexpr double kMinStarFwhm = 1.0;
 constexpr double kMinPeakOverNoise = 3.0;
 constexpr double kMinSignalToNoise = 8.0;
 constexpr double kMaxCoreMisfit = 0.1;
@@ -120,15 +121,16 @@ constexpr double kCoreLevel = 0.02;
 // The noise of integer pixels cannot be known below their rounding (1 / sqrt(12) of a step).
 constexpr double kMinNoise = 0.5;
 
-bool isStar(const Window &win, const Params &p)
+bool isStar(const Window &win, const Params &p, double minFwhm)
 {
-    if (kFwhmPerSigma * p[SX] < kMinStarFwhm || kFwhmPerSigma * p[SY] < kMinStarFwhm)
+    if (kFwhmPerSigma * p[SX] < minFwhm || kFwhmPerSigma * p[SY] < minFwhm)
         return false;
     const std::size_t n = win.z.size();
     std::vector<double> residual(n);
     double coreMisfit = 0, coreSignal = 0, coreCount = 0;
     double mean = 0, sumXz = 0, sumYz = 0;
     const double cx = 0.5 * (win.w - 1), cy = 0.5 * (win.h - 1);
+    const int ci = int(std::lround(p[X0])), cj = int(std::lround(p[Y0]));
     for (int j = 0; j < win.h; ++j) {
         const double dy = j - p[Y0];
         for (int i = 0; i < win.w; ++i) {
@@ -138,7 +140,7 @@ bool isStar(const Window &win, const Params &p)
             const double z = win.z[k];
             const double r = z - (p[B] + s);
             residual[k] = r;
-            if (s >= kCoreLevel * p[A]) {
+            if (s >= kCoreLevel * p[A] || (std::abs(i - ci) <= 1 && std::abs(j - cj) <= 1)) {
                 coreMisfit += r * r;
                 coreSignal += s * s;
                 coreCount += 1;
@@ -180,6 +182,14 @@ bool isStar(const Window &win, const Params &p)
 
 void Compute_PSF(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int width, int height, double &fwhmX,
                  double &fwhmY, double &centreX, double &centreY, double &background, double &intensity)
+{
+    FitStarProfile(x1, y1, x2, y2, pixels, width, height, kProfileMinFwhm, fwhmX, fwhmY, centreX, centreY, background,
+                   intensity);
+}
+
+void FitStarProfile(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int width, int height, double minFwhm,
+                    double &fwhmX, double &fwhmY, double &centreX, double &centreY, double &background,
+                    double &intensity)
 {
     fwhmX = fwhmY = centreX = centreY = background = intensity = 0.0;
     if (pixels == nullptr || width <= 0 || height <= 0)
@@ -291,7 +301,7 @@ void Compute_PSF(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int
     const bool inside = p[X0] >= 0 && p[X0] <= win.w - 1 && p[Y0] >= 0 && p[Y0] <= win.h - 1;
     if (!(p[A] > 0) || !inside || p[SX] > 2.0 * win.w || p[SY] > 2.0 * win.h || !std::isfinite(sse))
         return;
-    if (!isStar(win, p))
+    if (!isStar(win, p, minFwhm))
         return;
     fwhmX = kFwhmPerSigma * p[SX];
     fwhmY = kFwhmPerSigma * p[SY];
