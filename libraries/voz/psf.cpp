@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace voz {
@@ -103,7 +104,7 @@ bool solve(std::array<double, N * N> m, std::array<double, N> &v)
 // - its width: a star imaged through optics and air spreads over more than a pixel, so a
 //   FWHM below the narrowest width taken (minFwhm) either way is a hot pixel, a cosmic-ray
 //   hit or noise;
-// - its signal over the window's noise, sigma_n = 1.4826 MAD of the fit's residuals (robust
+// - its signal over the window's noise, sigma_n = 1.4826 median |residual| of the fit (robust
 //   to hot pixels and to whatever the model leaves of a star): the peak A at least
 //   kMinPeakOverNoise sigma_n, and the fit lowering the squared residuals of the best plane
 //   through the window (the sky with its gradient, no star) by at least kMinSignalToNoise^2
@@ -128,24 +129,29 @@ bool isStar(const Window &win, const Params &p, double minFwhm)
     const std::size_t n = win.z.size();
     std::vector<double> residual(n);
     double coreMisfit = 0, coreSignal = 0, coreCount = 0;
-    double mean = 0, sumXz = 0, sumYz = 0;
+    double mean = 0, squares = 0, sumXz = 0, sumYz = 0, sse = 0;
     const double cx = 0.5 * (win.w - 1), cy = 0.5 * (win.h - 1);
     const int ci = int(std::lround(p[X0])), cj = int(std::lround(p[Y0]));
+    std::vector<double> ex(std::size_t(win.w)), ey(std::size_t(win.h));
+    for (int i = 0; i < win.w; ++i)
+        ex[std::size_t(i)] = std::exp(-0.5 * (i - p[X0]) * (i - p[X0]) / (p[SX] * p[SX]));
+    for (int j = 0; j < win.h; ++j)
+        ey[std::size_t(j)] = std::exp(-0.5 * (j - p[Y0]) * (j - p[Y0]) / (p[SY] * p[SY]));
     for (int j = 0; j < win.h; ++j) {
-        const double dy = j - p[Y0];
         for (int i = 0; i < win.w; ++i) {
-            const double dx = i - p[X0];
-            const double s = p[A] * std::exp(-0.5 * (dx * dx / (p[SX] * p[SX]) + dy * dy / (p[SY] * p[SY])));
+            const double s = p[A] * ex[std::size_t(i)] * ey[std::size_t(j)];
             const std::size_t k = std::size_t(j) * std::size_t(win.w) + std::size_t(i);
             const double z = win.z[k];
             const double r = z - (p[B] + s);
-            residual[k] = r;
+            residual[k] = std::abs(r);
+            sse += r * r;
             if (s >= kCoreLevel * p[A] || (std::abs(i - ci) <= 1 && std::abs(j - cj) <= 1)) {
                 coreMisfit += r * r;
                 coreSignal += s * s;
                 coreCount += 1;
             }
             mean += z;
+            squares += z * z;
             sumXz += (i - cx) * z;
             sumYz += (j - cy) * z;
         }
@@ -155,20 +161,13 @@ bool isStar(const Window &win, const Params &p, double minFwhm)
     // the mean less what each slope explains (the centred columns and rows are orthogonal).
     const double sxx = double(win.h) * double(win.w) * (double(win.w) * win.w - 1) / 12.0;
     const double syy = double(win.w) * double(win.h) * (double(win.h) * win.h - 1) / 12.0;
-    double aboutMean = 0, sse = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        aboutMean += (win.z[k] - mean) * (win.z[k] - mean);
-        sse += residual[k] * residual[k];
-    }
+    const double aboutMean = squares - double(n) * mean * mean;
     const double planeSse = aboutMean - sumXz * sumXz / sxx - sumYz * sumYz / syy;
 
-    std::vector<double> spread = residual;
-    std::nth_element(spread.begin(), spread.begin() + std::ptrdiff_t(n / 2), spread.end());
-    const double middle = spread[n / 2];
-    for (double &v : spread)
-        v = std::abs(v - middle);
-    std::nth_element(spread.begin(), spread.begin() + std::ptrdiff_t(n / 2), spread.end());
-    const double noise = std::max(kMinNoise, 1.4826 * spread[n / 2]);
+    // The residuals of a fit with its own sky level are centred on 0: their median distance
+    // from 0 stands for the MAD.
+    std::nth_element(residual.begin(), residual.begin() + std::ptrdiff_t(n / 2), residual.end());
+    const double noise = std::max(kMinNoise, 1.4826 * residual[n / 2]);
     const double variance = noise * noise;
 
     if (p[A] < kMinPeakOverNoise * noise)
@@ -211,50 +210,70 @@ void FitStarProfile(int x1, int y1, int x2, int y2, const std::int16_t *pixels, 
             win.z[std::size_t(j) * std::size_t(win.w) + std::size_t(i)] =
                 pixels[std::size_t(y1 + j) * std::size_t(width) + std::size_t(x1 + i)];
 
-    // First guess: the median as sky; the star where the window, each pixel taken as the
-    // median of its 3 x 3 neighbourhood, is highest, so that a hot pixel or a cosmic-ray hit
-    // (a few pixels, sharp) does not draw the fit away from a fainter star beside it.
+    // First guess: the median as sky; the star where the window, smoothed by a median of 3
+    // along each row and then along each column, is highest, so that a hot pixel or a
+    // cosmic-ray hit (a few pixels, sharp) does not draw the fit away from a fainter star.
     std::vector<double> sorted = win.z;
     std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
     const double sky = sorted[sorted.size() / 2];
     const double peak = *std::max_element(win.z.begin(), win.z.end());
     if (peak <= sky)
         return;
-    std::vector<double> smooth(win.z.size());
-    for (int j = 0; j < win.h; ++j)
+    const auto median3 = [](double a, double b, double c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); };
+    std::vector<double> rows(win.z.size());
+    const auto at = [&win](int i, int j) { return std::size_t(j) * std::size_t(win.w) + std::size_t(i); };
+    for (int j = 0; j < win.h; ++j) {
+        const double *z = &win.z[at(0, j)];
+        double *r = &rows[at(0, j)];
+        r[0] = median3(z[0], z[0], z[std::min(win.w - 1, 1)]);
+        for (int i = 1; i < win.w - 1; ++i)
+            r[i] = median3(z[i - 1], z[i], z[i + 1]);
+        r[win.w - 1] = median3(z[win.w - 2], z[win.w - 1], z[win.w - 1]);
+    }
+    int ti = 0, tj = 0;
+    double best = -std::numeric_limits<double>::infinity();
+    for (int j = 0; j < win.h; ++j) {
+        const double *above = &rows[at(0, std::max(0, j - 1))], *here = &rows[at(0, j)];
+        const double *below = &rows[at(0, std::min(win.h - 1, j + 1))];
         for (int i = 0; i < win.w; ++i) {
-            std::array<double, 9> around;
-            int n = 0;
-            for (int dj = std::max(0, j - 1); dj <= std::min(win.h - 1, j + 1); ++dj)
-                for (int di = std::max(0, i - 1); di <= std::min(win.w - 1, i + 1); ++di)
-                    around[std::size_t(n++)] = win.z[std::size_t(dj) * std::size_t(win.w) + std::size_t(di)];
-            std::nth_element(around.begin(), around.begin() + n / 2, around.begin() + n);
-            smooth[std::size_t(j) * std::size_t(win.w) + std::size_t(i)] = around[std::size_t(n / 2)];
+            const double v = median3(above[i], here[i], below[i]);
+            if (v > best) {
+                best = v;
+                ti = i;
+                tj = j;
+            }
         }
-    const std::size_t top = std::size_t(std::max_element(smooth.begin(), smooth.end()) - smooth.begin());
-    const int ti = int(top % std::size_t(win.w)), tj = int(top / std::size_t(win.w));
-    const double rise = std::max(smooth[top], win.z[top]) - sky;
+    }
+    // From there, in the box of half a window round it, the pixels themselves: the height of
+    // the highest of the 3 x 3 round the top, the centre from the moments of what rises above
+    // the sky, and the width from the area above half the height.
+    double rise = 0;
+    for (int j = std::max(0, tj - 1); j <= std::min(win.h - 1, tj + 1); ++j)
+        for (int i = std::max(0, ti - 1); i <= std::min(win.w - 1, ti + 1); ++i)
+            rise = std::max(rise, win.z[at(i, j)] - sky);
     if (!(rise > 0))
         return;
+    const int rx = win.w / 4 + 1, ry = win.h / 4 + 1;
+    int above = 0;
+    double sw = 0, sx = 0, sy = 0;
+    for (int j = std::max(0, tj - ry); j <= std::min(win.h - 1, tj + ry); ++j)
+        for (int i = std::max(0, ti - rx); i <= std::min(win.w - 1, ti + rx); ++i) {
+            // A hot pixel in the box weighs no more than the star's top.
+            const double v = std::min(win.z[at(i, j)] - sky, rise);
+            if (v <= 0)
+                continue;
+            sw += v;
+            sx += v * i;
+            sy += v * j;
+            if (v > 0.5 * rise)
+                ++above;
+        }
     Params p{};
     p[B] = sky;
     p[A] = rise;
-    // The width from the area above half that rise in the smoothed window: pi s^2 2 ln 2
-    // pixels for a round star; the centre from the moments of that area.
-    int above = 0;
-    double sw = 0, sx = 0, sy = 0;
-    for (int j = 0; j < win.h; ++j)
-        for (int i = 0; i < win.w; ++i) {
-            const double v = smooth[std::size_t(j) * std::size_t(win.w) + std::size_t(i)] - sky;
-            if (v > 0.5 * rise && std::abs(i - ti) <= win.w / 4 + 1 && std::abs(j - tj) <= win.h / 4 + 1) {
-                ++above;
-                sw += v;
-                sx += v * i;
-                sy += v * j;
-            }
-        }
     p[X0] = sw > 0 ? sx / sw : ti;
     p[Y0] = sw > 0 ? sy / sw : tj;
+    // pi s^2 2 ln 2 pixels above half the height for a round star.
     const double s0 = std::clamp(std::sqrt(std::max(1, above) / (kTwoPi * std::log(2.0))), 0.5, 0.5 * std::max(win.w, win.h));
     p[SX] = s0;
     p[SY] = s0;
