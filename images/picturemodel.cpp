@@ -667,7 +667,10 @@ PictureModel::StarProfile PictureModel::Profile(int x1, int y1, int x2, int y2) 
         return p;
     voz::Compute_PSF(x1, y1, x2, y2, m_image.data(), m_image.Width, m_image.Height, p.fwhmX, p.fwhmY, p.x, p.y,
                      p.background, p.intensity);
-    p.found = p.x != 0 || p.y != 0;
+    // The fit gives a centre of 0, 0 and no width for a window without a star.
+    p.found = p.fwhmX > 0 && p.fwhmY > 0 && p.x >= 1 && p.y >= 1;
+    if (!p.found)
+        p = StarProfile{};
     return p;
 }
 

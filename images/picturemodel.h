@@ -97,7 +97,10 @@ public:
     UserFileList userFiles;
     bool StepUserFiles(int direction);
 
-    // Star profile in the window of 1-based image corners.
+    // Star profile in the window of 1-based image corners. found only when the window holds a
+    // star (the fit's rule: signal over the window's noise, a width of 1.5 pixels or more, a fit
+    // that explains the pixels) with its centre at pixel 1 or beyond both ways; otherwise
+    // every value is 0.
     struct StarProfile {
         bool found = false;
         double fwhmX = 0, fwhmY = 0, x = 0, y = 0, background = 0, intensity = 0;

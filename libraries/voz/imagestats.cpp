@@ -1,5 +1,5 @@
 // Image statistics on unsigned 16-bit values: sky background by sigma clipping on the count of
-// every value, and the stars' width as the median of Gaussian fits (Compute_PSF).
+// every value, and the stars' width as the median of Gaussian fits (FitStarProfile).
 #include "voz/imagestats.h"
 #include "voz/voz.h"
 
@@ -242,7 +242,7 @@ int MeasureImageStatistics(const std::uint16_t *u, int width, int height, ImageS
                 window[std::size_t(j) * std::size_t(ww) + std::size_t(i)] =
                     std::int16_t(std::lround((value(x1 + i, y1 + j) - lowest) * scale));
         double fx = 0, fy = 0, cx = 0, cy = 0, b = 0, in = 0;
-        Compute_PSF(1, 1, ww, wh, window.data(), ww, wh, fx, fy, cx, cy, b, in);
+        FitStarProfile(1, 1, ww, wh, window.data(), ww, wh, kMinStarWidth, fx, fy, cx, cy, b, in);
         if (!(cx > 0 && cy > 0 && fx > kMinStarWidth && fy > kMinStarWidth && std::isfinite(fx) && std::isfinite(fy)))
             return false;
         fwhm = (fx + fy) / 2;

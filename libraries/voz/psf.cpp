@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace voz {
@@ -99,10 +100,95 @@ bool solve(std::array<double, N * N> m, std::array<double, N> &v)
     return true;
 }
 
+// What tells a star from what is none, once the Gaussian is fitted:
+// - its width: a star imaged through optics and air spreads over more than a pixel, so a
+//   FWHM below the narrowest width taken (minFwhm) either way is a hot pixel, a cosmic-ray
+//   hit or noise;
+// - its signal over the window's noise, sigma_n = 1.4826 median |residual| of the fit (robust
+//   to hot pixels and to whatever the model leaves of a star): the peak A at least
+//   kMinPeakOverNoise sigma_n, and the fit lowering the squared residuals of the best plane
+//   through the window (the sky with its gradient, no star) by at least kMinSignalToNoise^2
+//   sigma_n^2, the likelihood-ratio test of a Gaussian source against white noise; noise
+//   alone in a window of some thousand pixels reaches about 5;
+// - a fit that explains the pixels of the star: over its core (model above kCoreLevel A, and
+//   the 3 x 3 pixels round its centre however narrow the fit), the
+//   squared residuals beyond the noise stay below kMaxCoreMisfit of the model's own signal
+//   there; a sharp track or block of a few pixels, with nothing beside it where a star's
+//   flanks would be, fails this (a real star's wings, a Moffat profile, a saturated top pass).
+constexpr double kMinPeakOverNoise = 3.0;
+constexpr double kMinSignalToNoise = 8.0;
+constexpr double kMaxCoreMisfit = 0.1;
+constexpr double kCoreLevel = 0.02;
+// The noise of integer pixels cannot be known below their rounding (1 / sqrt(12) of a step).
+constexpr double kMinNoise = 0.5;
+
+bool isStar(const Window &win, const Params &p, double minFwhm)
+{
+    if (kFwhmPerSigma * p[SX] < minFwhm || kFwhmPerSigma * p[SY] < minFwhm)
+        return false;
+    const std::size_t n = win.z.size();
+    std::vector<double> residual(n);
+    double coreMisfit = 0, coreSignal = 0, coreCount = 0;
+    double mean = 0, squares = 0, sumXz = 0, sumYz = 0, sse = 0;
+    const double cx = 0.5 * (win.w - 1), cy = 0.5 * (win.h - 1);
+    const int ci = int(std::lround(p[X0])), cj = int(std::lround(p[Y0]));
+    std::vector<double> ex(std::size_t(win.w)), ey(std::size_t(win.h));
+    for (int i = 0; i < win.w; ++i)
+        ex[std::size_t(i)] = std::exp(-0.5 * (i - p[X0]) * (i - p[X0]) / (p[SX] * p[SX]));
+    for (int j = 0; j < win.h; ++j)
+        ey[std::size_t(j)] = std::exp(-0.5 * (j - p[Y0]) * (j - p[Y0]) / (p[SY] * p[SY]));
+    for (int j = 0; j < win.h; ++j) {
+        for (int i = 0; i < win.w; ++i) {
+            const double s = p[A] * ex[std::size_t(i)] * ey[std::size_t(j)];
+            const std::size_t k = std::size_t(j) * std::size_t(win.w) + std::size_t(i);
+            const double z = win.z[k];
+            const double r = z - (p[B] + s);
+            residual[k] = std::abs(r);
+            sse += r * r;
+            if (s >= kCoreLevel * p[A] || (std::abs(i - ci) <= 1 && std::abs(j - cj) <= 1)) {
+                coreMisfit += r * r;
+                coreSignal += s * s;
+                coreCount += 1;
+            }
+            mean += z;
+            squares += z * z;
+            sumXz += (i - cx) * z;
+            sumYz += (j - cy) * z;
+        }
+    }
+    mean /= double(n);
+    // The best plane z = mean + gx (i - cx) + gy (j - cy): its squared residuals are those about
+    // the mean less what each slope explains (the centred columns and rows are orthogonal).
+    const double sxx = double(win.h) * double(win.w) * (double(win.w) * win.w - 1) / 12.0;
+    const double syy = double(win.w) * double(win.h) * (double(win.h) * win.h - 1) / 12.0;
+    const double aboutMean = squares - double(n) * mean * mean;
+    const double planeSse = aboutMean - sumXz * sumXz / sxx - sumYz * sumYz / syy;
+
+    // The residuals of a fit with its own sky level are centred on 0: their median distance
+    // from 0 stands for the MAD.
+    std::nth_element(residual.begin(), residual.begin() + std::ptrdiff_t(n / 2), residual.end());
+    const double noise = std::max(kMinNoise, 1.4826 * residual[n / 2]);
+    const double variance = noise * noise;
+
+    if (p[A] < kMinPeakOverNoise * noise)
+        return false;
+    if (planeSse - sse < kMinSignalToNoise * kMinSignalToNoise * variance)
+        return false;
+    return coreMisfit - coreCount * variance <= kMaxCoreMisfit * coreSignal;
+}
+
 } // namespace
 
 void Compute_PSF(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int width, int height, double &fwhmX,
                  double &fwhmY, double &centreX, double &centreY, double &background, double &intensity)
+{
+    FitStarProfile(x1, y1, x2, y2, pixels, width, height, kProfileMinFwhm, fwhmX, fwhmY, centreX, centreY, background,
+                   intensity);
+}
+
+void FitStarProfile(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int width, int height, double minFwhm,
+                    double &fwhmX, double &fwhmY, double &centreX, double &centreY, double &background,
+                    double &intensity)
 {
     fwhmX = fwhmY = centreX = centreY = background = intensity = 0.0;
     if (pixels == nullptr || width <= 0 || height <= 0)
@@ -124,33 +210,70 @@ void Compute_PSF(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int
             win.z[std::size_t(j) * std::size_t(win.w) + std::size_t(i)] =
                 pixels[std::size_t(y1 + j) * std::size_t(width) + std::size_t(x1 + i)];
 
-    // First guess: the median as sky, the moments of what rises above it.
+    // First guess: the median as sky; the star where the window, smoothed by a median of 3
+    // along each row and then along each column, is highest, so that a hot pixel or a
+    // cosmic-ray hit (a few pixels, sharp) does not draw the fit away from a fainter star.
     std::vector<double> sorted = win.z;
     std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
     const double sky = sorted[sorted.size() / 2];
     const double peak = *std::max_element(win.z.begin(), win.z.end());
     if (peak <= sky)
         return;
-    double sw = 0, sx = 0, sy = 0;
-    for (int j = 0; j < win.h; ++j)
+    const auto median3 = [](double a, double b, double c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); };
+    std::vector<double> rows(win.z.size());
+    const auto at = [&win](int i, int j) { return std::size_t(j) * std::size_t(win.w) + std::size_t(i); };
+    for (int j = 0; j < win.h; ++j) {
+        const double *z = &win.z[at(0, j)];
+        double *r = &rows[at(0, j)];
+        r[0] = median3(z[0], z[0], z[std::min(win.w - 1, 1)]);
+        for (int i = 1; i < win.w - 1; ++i)
+            r[i] = median3(z[i - 1], z[i], z[i + 1]);
+        r[win.w - 1] = median3(z[win.w - 2], z[win.w - 1], z[win.w - 1]);
+    }
+    int ti = 0, tj = 0;
+    double best = -std::numeric_limits<double>::infinity();
+    for (int j = 0; j < win.h; ++j) {
+        const double *above = &rows[at(0, std::max(0, j - 1))], *here = &rows[at(0, j)];
+        const double *below = &rows[at(0, std::min(win.h - 1, j + 1))];
         for (int i = 0; i < win.w; ++i) {
-            const double w = std::max(0.0, win.z[std::size_t(j) * std::size_t(win.w) + std::size_t(i)] - sky);
-            sw += w;
-            sx += w * i;
-            sy += w * j;
+            const double v = median3(above[i], here[i], below[i]);
+            if (v > best) {
+                best = v;
+                ti = i;
+                tj = j;
+            }
         }
-    if (sw <= 0)
+    }
+    // From there, in the box of half a window round it, the pixels themselves: the height of
+    // the highest of the 3 x 3 round the top, the centre from the moments of what rises above
+    // the sky, and the width from the area above half the height.
+    double rise = 0;
+    for (int j = std::max(0, tj - 1); j <= std::min(win.h - 1, tj + 1); ++j)
+        for (int i = std::max(0, ti - 1); i <= std::min(win.w - 1, ti + 1); ++i)
+            rise = std::max(rise, win.z[at(i, j)] - sky);
+    if (!(rise > 0))
         return;
+    const int rx = win.w / 4 + 1, ry = win.h / 4 + 1;
+    int above = 0;
+    double sw = 0, sx = 0, sy = 0;
+    for (int j = std::max(0, tj - ry); j <= std::min(win.h - 1, tj + ry); ++j)
+        for (int i = std::max(0, ti - rx); i <= std::min(win.w - 1, ti + rx); ++i) {
+            // A hot pixel in the box weighs no more than the star's top.
+            const double v = std::min(win.z[at(i, j)] - sky, rise);
+            if (v <= 0)
+                continue;
+            sw += v;
+            sx += v * i;
+            sy += v * j;
+            if (v > 0.5 * rise)
+                ++above;
+        }
     Params p{};
     p[B] = sky;
-    p[A] = peak - sky;
-    p[X0] = sx / sw;
-    p[Y0] = sy / sw;
-    // The width from the area above half the peak: pi s^2 2 ln 2 pixels for a round star.
-    int above = 0;
-    for (double v : win.z)
-        if (v - sky > 0.5 * p[A])
-            ++above;
+    p[A] = rise;
+    p[X0] = sw > 0 ? sx / sw : ti;
+    p[Y0] = sw > 0 ? sy / sw : tj;
+    // pi s^2 2 ln 2 pixels above half the height for a round star.
     const double s0 = std::clamp(std::sqrt(std::max(1, above) / (kTwoPi * std::log(2.0))), 0.5, 0.5 * std::max(win.w, win.h));
     p[SX] = s0;
     p[SY] = s0;
@@ -196,6 +319,8 @@ void Compute_PSF(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int
     }
     const bool inside = p[X0] >= 0 && p[X0] <= win.w - 1 && p[Y0] >= 0 && p[Y0] <= win.h - 1;
     if (!(p[A] > 0) || !inside || p[SX] > 2.0 * win.w || p[SY] > 2.0 * win.h || !std::isfinite(sse))
+        return;
+    if (!isStar(win, p, minFwhm))
         return;
     fwhmX = kFwhmPerSigma * p[SX];
     fwhmY = kFwhmPerSigma * p[SY];

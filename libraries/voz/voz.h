@@ -137,10 +137,25 @@ int HistogramFromCount(const PixelCount &count, int low, int high, std::int32_t 
 // to the window of 1-based corners (x1, y1), (x2, y2) by Levenberg-Marquardt from the
 // moments of the pixels above the window's median. Gives FWHM 2 sqrt(2 ln 2) s along x and
 // y (pixels), the centre (1-based pixels, fractional), B and the integrated intensity
-// 2 pi A sx sy. No star (a flat window, a fit that diverges or leaves the window): centre
-// 0, 0 and the other values 0. FWHM of a sampled Gaussian of 2 to 20 pixels within 1 %.
+// 2 pi A sx sy. The fit starts at the highest point of the window smoothed by a 3 x 3
+// median. It is a star only with a FWHM of kProfileMinFwhm pixels or more both ways, a peak
+// of 3 and a likelihood gain over a plane of 8 times the noise of the fit's residuals
+// (1.4826 MAD), and a core the Gaussian explains. No star (a flat or blank window, a dark
+// frame, a hot pixel, a cosmic-ray hit, a star outside the window, a fit that diverges or
+// leaves the window): centre 0, 0 and the other values 0. FWHM of a sampled Gaussian of 2 to
+// 20 pixels within 1 %.
+// A window alone cannot tell a star sampled finer than 1.5 pixels from a cosmic-ray track
+// across a few pixel corners (both fit a Gaussian of 1 to 1.4 pixels as well), so the
+// profile of a window takes stars from 1.5 pixels.
+inline constexpr double kProfileMinFwhm = 1.5;
 void Compute_PSF(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int width, int height, double &fwhmX,
                  double &fwhmY, double &centreX, double &centreY, double &background, double &intensity);
+// The same fit and tests with the narrowest FWHM taken for a star given (pixels): the image
+// statistics, which set lone pixels aside and check each candidate's shape first, take stars
+// down to a pixel.
+void FitStarProfile(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int width, int height, double minFwhm,
+                    double &fwhmX, double &fwhmY, double &centreX, double &centreY, double &background,
+                    double &intensity);
 
 // ---- FITS ----------------------------------------------------------------------------------
 // The primary image (its first plane for a cube) to 16-bit pixels: values scaled by

@@ -361,13 +361,20 @@ QImage FocusWindow::noStarPicture() const
     QImage im(width, kThumb, QImage::Format_RGB32);
     im.fill(Qt::black);
     QPainter p(&im);
-    QFont f = font();
-    f.setPointSizeF(std::max(6.0, 0.7 * f.pointSizeF()));
-    p.setFont(f);
     p.setPen(QColor(255, 210, 0));
     QTextOption o(Qt::AlignCenter);
     o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    p.drawText(QRectF(1, 1, width - 2, kThumb - 2), m_texts.text(8196), o);
+    const QRectF room(1, 1, width - 2, kThumb - 2);
+    // The words whole within the box: the font steps down until the wrapped text fits.
+    QFont f = font();
+    for (double size = std::max(6.0, 0.7 * f.pointSizeF());; size -= 0.5) {
+        f.setPointSizeF(size);
+        p.setFont(f);
+        const QRectF need = p.boundingRect(room, m_texts.text(8196), o);
+        if (size <= 4.0 || (need.height() <= room.height() && need.width() <= room.width()))
+            break;
+    }
+    p.drawText(room, m_texts.text(8196), o);
     return im;
 }
 

@@ -5,6 +5,7 @@
 // its slot's box says so in words and the curve keeps to the frames that have one.
 #include "focusseries.h"
 #include "support/runningprogram.h"
+#include "support/starfields.h"
 
 #include "core/uitexts.h"
 #include "observing/windows/focuswindow.h"
@@ -39,6 +40,14 @@ protected:
     {
         const QString part = path + QStringLiteral(".part");
         if (!test::images::writeFits16(part, 64, 64, test::images::skyImage(64, 64, 1000, stars)))
+            return false;
+        return QFile::rename(part, path);
+    }
+    // A frame drawn with Gaussian noise, written and renamed as above.
+    static bool writeDrawnFrame(const QString &path, const test::starfields::Frame &f)
+    {
+        const QString part = path + QStringLiteral(".part");
+        if (!test::images::writeFits16(part, f.width, f.height, f.cameraValues()))
             return false;
         return QFile::rename(part, path);
     }
@@ -148,6 +157,105 @@ TEST_F(FocusTool, EachFileIsShownInThePictureWindowAndAFrameWithoutAStarHasNoFig
         tool->grab().save(dir + QStringLiteral("/focus-tool-blank-frames.png"));
         picture.grab().save(dir + QStringLiteral("/focus-tool-picture-window.png"));
     }
+}
+
+// A focus run of 18 noisy frames as a camera gives them: the star through focus and back, and
+// among them frames that hold no star in the window: a blank frame, dark frames, a dark frame
+// with one hot pixel, the star moved out of the window, a cosmic-ray hit alone. Each of those
+// has no figure (its box says so), the curve holds the star's figures only, and its lowest
+// point is the best-focused star.
+TEST_F(FocusTool, InANoisySeriesOnlyFramesWithAStarGetAFigureAndTheBestIsTheSharpestStar)
+{
+    namespace sf = test::starfields;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    app::ProgramServices &services = *app->services();
+    services.picture().ShowImageProcessing();
+    QWidget *shown = test::StartFocusSeries(services, folder.path());
+    ASSERT_NE(shown, nullptr);
+    auto *tool = qobject_cast<observing::FocusWindow *>(shown);
+    ASSERT_NE(tool, nullptr);
+    const observing::FocusSession &session = tool->session();
+    const observing::StarWindow window = session.window;
+    ASSERT_EQ(window.x1, 20);
+    ASSERT_EQ(window.x2, 44);
+    sink.clear();
+
+    // FWHM of the star, 0 for a frame without one (its kind then says which).
+    struct Frame {
+        double fwhm;
+        sf::Starless kind;
+    } frames[] = {
+        {7.0, {}}, {6.0, {}}, {0, sf::Starless::BlankSky}, {5.0, {}}, {4.2, {}}, {0, sf::Starless::Dark},
+        {3.5, {}}, {0, sf::Starless::DarkWithHotPixel}, {3.0, {}}, {2.6, {}}, {0, sf::Starless::StarMovedOut},
+        {3.1, {}}, {0, sf::Starless::CosmicRayHit}, {3.8, {}}, {0, sf::Starless::DarkWithHotPixel}, {4.6, {}},
+        {0, sf::Starless::StarMovedOut}, {5.6, {}},
+    };
+    static_assert(std::size(frames) == 18);
+    QTest::mouseClick(tool->findChild<QPushButton *>(QStringLiteral("cmdAcquisition")), Qt::LeftButton);
+    ASSERT_EQ(tool->lamp(), QStringLiteral("green"));
+
+    const QString noStar = app->texts().text(8196);
+    std::vector<int> imagesWithFigure{1};
+    std::vector<double> expected{4.0}; // the figure the series was started with
+    for (int k = 0; k < int(std::size(frames)); ++k) {
+        const Frame &fr = frames[k];
+        SCOPED_TRACE(testing::Message() << "frame " << k + 2 << ": "
+                                        << (fr.fwhm > 0 ? "a star" : sf::name(fr.kind)) << " " << fr.fwhm);
+        sf::Frame f;
+        const std::uint32_t seed = 777u + std::uint32_t(k);
+        if (fr.fwhm > 0) {
+            sf::Draws d(seed);
+            f = sf::skyFrame(d, 64, 64, 25, d.uniform(800, 2000), d.uniform(10, 30), 0);
+            sf::addStar(f, 31.5 + d.uniform(-1.5, 1.5), 31.5 + d.uniform(-1.5, 1.5), fr.fwhm, fr.fwhm, 12000);
+        } else {
+            f = sf::starlessFrame(fr.kind, seed, 25, 64, 64);
+        }
+        ASSERT_EQ(f.x1, window.x1);
+        ASSERT_EQ(f.y2, window.y2);
+        const QString name = QStringLiteral("focus%1.fit").arg(k + 2, 4, 10, QLatin1Char('0'));
+        ASSERT_EQ(tool->findChild<QLineEdit *>(QStringLiteral("txtExpectedImage"))->text(), name);
+        ASSERT_TRUE(writeDrawnFrame(QDir(folder.path()).filePath(name), f));
+        ASSERT_TRUE(test::waitFor([&] { return session.ImageCount == k + 2 && tool->lamp() == "green"; }, 20000));
+        EXPECT_TRUE(sink.boxes().empty()) << sink.boxes().front().text.toStdString();
+
+        // The newest slot: the last of the 16 once the strip is full.
+        const int slot = std::min(k + 1, 15);
+        const QLabel *label = tool->slotLabel(slot);
+        if (fr.fwhm > 0) {
+            bool ok = false;
+            const double shownFigure = QLocale().toDouble(label->text(), &ok);
+            ASSERT_TRUE(ok) << label->text().toStdString();
+            EXPECT_NEAR(shownFigure, figureOf(fr.fwhm), 0.03 * figureOf(fr.fwhm));
+            EXPECT_TRUE(tool->slotPicture(slot)->toolTip().isEmpty());
+            imagesWithFigure.push_back(k + 2);
+            expected.push_back(figureOf(fr.fwhm));
+        } else {
+            EXPECT_TRUE(label->text().isEmpty()) << "a figure for no star: " << label->text().toStdString();
+            EXPECT_EQ(tool->slotPicture(slot)->toolTip().toStdString(), noStar.toStdString());
+        }
+    }
+
+    ASSERT_EQ(session.FwhmValues.size(), expected.size());
+    EXPECT_EQ(session.FwhmImages, imagesWithFigure);
+    QChart *chart = tool->chartView()->chart();
+    const auto *curve = qobject_cast<QXYSeries *>(chart->series().front());
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(curve->count(), int(expected.size()));
+    int best = 0;
+    for (int i = 0; i < curve->count(); ++i) {
+        EXPECT_EQ(curve->at(i).x(), imagesWithFigure[std::size_t(i)]);
+        EXPECT_NEAR(curve->at(i).y(), expected[std::size_t(i)], 0.03 * expected[std::size_t(i)]);
+        if (curve->at(i).y() < curve->at(best).y())
+            best = i;
+    }
+    // The lowest point of the curve is the frame of FWHM 2.6, the eleventh of the series.
+    EXPECT_EQ(curve->at(best).x(), 11);
+    const auto *values = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).front());
+    EXPECT_GT(values->min(), figureOf(2.6) - 1.0) << "no figure below the sharpest star";
+
+    if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty())
+        tool->grab().save(dir + QStringLiteral("/focus-tool-noisy-series.png"));
 }
 
 } // namespace

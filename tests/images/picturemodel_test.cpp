@@ -7,6 +7,7 @@
 #include "core/settings/paramstore.h"
 #include "imagefixtures.h"
 #include "support/specialfiles.h"
+#include "support/starfields.h"
 #include "support/testsupport.h"
 #include "voz/voz.h"
 
@@ -630,6 +631,31 @@ TEST_F(Loader, StarProfileOfASyntheticStarGivesItsWidthAndCentre)
     EXPECT_NEAR(p.y, 25.6, 0.05);
     EXPECT_NEAR(p.background, 1000, 2);
     EXPECT_FALSE(model->Profile(1, 50, 10, 60).found);
+}
+
+// A camera frame opened in the picture window whose rectangle holds no star gives no profile,
+// over 200 noise draws of each kind; the frame's star beside it is found in each of them.
+TEST_F(Loader, AStarProfileOnlyForAStarOverTwoHundredDrawsOfEachStarlessKind)
+{
+    namespace sf = test::starfields;
+    for (const sf::Starless kind : sf::kStarlessKinds) {
+        int profiles = 0, starsFound = 0;
+        for (int k = 0; k < 200; ++k) {
+            sf::Frame f = sf::starlessFrame(kind, 5000u + 1000u * std::uint32_t(kind) + std::uint32_t(k), 31, 120, 90);
+            // A star of FWHM 4 in the far corner, as a frame of the sky holds one.
+            sf::addStar(f, 8, 82, 4, 4, 40 * f.noise + 2000);
+            ASSERT_TRUE(writeFits16(file("frame.fits"), f.width, f.height, f.cameraValues()));
+            ASSERT_TRUE(open(file("frame.fits")));
+            const auto none = model->Profile(f.x1, f.y1, f.x2, f.y2);
+            if (none.found || none.fwhmX != 0 || none.fwhmY != 0)
+                ++profiles;
+            const auto star = model->Profile(3, 77, 15, 89);
+            if (star.found && std::abs(star.x - 9) < 0.1 && std::abs(star.fwhmX - 4) < 0.2)
+                ++starsFound;
+        }
+        EXPECT_EQ(profiles, 0) << test::starfields::name(kind);
+        EXPECT_EQ(starsFound, 200) << test::starfields::name(kind);
+    }
 }
 
 } // namespace

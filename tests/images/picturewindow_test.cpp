@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "imagefixtures.h"
+#include "support/starfields.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -542,6 +543,43 @@ TEST_F(Window, TheContextMenuCopiesAndTheCameraTabIsLabelled)
 // the sky at its green, where a green ring would vanish, the ring differs from the picture
 // under it all round, and each kind of star has its colour (red matched, blue saturated,
 // yellow otherwise).
+// A rectangle dragged where the frame holds no star (blank sky, a dark frame, a hot pixel, a
+// star moved out, a cosmic-ray hit): the star profile stays empty, the focus-tool button is
+// disabled, and the star measured last stays the selected one, over several draws of each.
+TEST_F(Window, ARectangleWithoutAStarShowsNoProfileAndLeavesTheFocusToolOff)
+{
+    namespace sf = test::starfields;
+    QWidget *vp = w->view()->viewport();
+    QPushButton *focus = w->button(QStringLiteral("cmdPictureFocusTool"));
+    auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(vp, to);
+        QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, to);
+    };
+    const QString path = work.filePath(QStringLiteral("frame.fits"));
+    for (const sf::Starless kind : sf::kStarlessKinds)
+        for (int k = 0; k < 8; ++k) {
+            SCOPED_TRACE(testing::Message() << sf::name(kind) << ", draw " << k);
+            sf::Frame f = sf::starlessFrame(kind, 9000u + 100u * std::uint32_t(kind) + std::uint32_t(k), 31, W, H);
+            // The frame's star, FWHM 4 at 1-based pixel (9, 83), far from the window.
+            sf::addStar(f, 8, 82, 4, 4, 40 * f.noise + 2000);
+            ASSERT_TRUE(writeFits16(path, W, H, f.cameraValues()));
+            answers = {{true, path, 3}};
+            openByButton();
+            drag(at(3, 77), at(15, 89));
+            ASSERT_FALSE(w->profileLabel()->text().isEmpty());
+            ASSERT_TRUE(focus->isEnabled());
+            ASSERT_NEAR(w->star().x, 8.0, 0.1);
+            drag(at(f.x1, f.y1), at(f.x2, f.y2));
+            EXPECT_TRUE(w->profileLabel()->text().isEmpty()) << w->profileLabel()->text().toStdString();
+            EXPECT_FALSE(focus->isEnabled());
+            EXPECT_NEAR(w->star().x, 8.0, 0.1) << "the star found last stays selected";
+            EXPECT_NEAR(w->star().y, 82.0, 0.1);
+            if (kind == sf::Starless::DarkWithHotPixel && k == 0)
+                shot(QStringLiteral("picturewindow-no-star.png"));
+        }
+}
+
 TEST_F(Window, SolvedStarsShowOnTheRainbowPalette)
 {
     ASSERT_TRUE(writeFits16(work.filePath(QStringLiteral("flat.fits")), W, H, skyImage(W, H, 1000, {}, 0)));
