@@ -365,16 +365,23 @@ QImage FocusWindow::noStarPicture() const
     QTextOption o(Qt::AlignCenter);
     o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QRectF room(1, 1, width - 2, kThumb - 2);
-    // The words whole within the box: the font steps down until the wrapped text fits.
+    // The words whole within the box: the font steps down until the wrapped text fits and
+    // its longest word stands on one line.
+    const QString text = m_texts.text(8196);
+    QString longest;
+    for (const QString &w : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (w.size() > longest.size())
+            longest = w;
     QFont f = font();
     for (double size = std::max(6.0, 0.7 * f.pointSizeF());; size -= 0.5) {
         f.setPointSizeF(size);
         p.setFont(f);
-        const QRectF need = p.boundingRect(room, m_texts.text(8196), o);
-        if (size <= 4.0 || (need.height() <= room.height() && need.width() <= room.width()))
+        const QRectF need = p.boundingRect(room, text, o);
+        const bool wordsWhole = QFontMetricsF(f).horizontalAdvance(longest) <= room.width();
+        if (size <= 4.0 || (wordsWhole && need.height() <= room.height() && need.width() <= room.width()))
             break;
     }
-    p.drawText(room, m_texts.text(8196), o);
+    p.drawText(room, text, o);
     return im;
 }
 
