@@ -11,8 +11,11 @@ benchmarks and tools left out) give it a target:
     structure: a local, a parameter, a member of the enclosing class, an accessor's return,
     a smart pointer or a container's element, through every step of the chain;
   - an assignment `member = ...` inside the class's own member functions;
+  - a constructor's member initializer (`m_hook(std::move(hook))`);
   - a designated (`Type{.member = ...}`) or positional (`Type{a, b}`) aggregate initializer
-    whose type is read back to the structure;
+    whose type is read back to the structure: named, a variable's, a member's, a function's
+    return, or the parameter of the function it is handed to (`x.wire({.member = ...})`,
+    `list.push_back({a, b})`);
   - a filler call (`FillUnsetHook(chain.member, ...)`), a HookSlot made from it or handed it
     through a list of slots, a pointer to the member (`&Type::member`);
   - a call site that answers itself when the hook is empty (`chain.member ? chain.member(...)
@@ -625,7 +628,6 @@ class Reader:
         best = None
         for m in re.finditer(r'\b' + re.escape(name) + r'\b', text):
             a = m.start()
-            after = text[m.end():m.end() + 2].lstrip()[:1]
             rest = text[m.end():].lstrip()
             if not rest or rest[0] not in '=;,){[:(':
                 continue
@@ -705,8 +707,6 @@ class Reader:
                 r = self.p.member_type(enclosing, head, False)
                 if r:
                     cur = self.p.resolve_type(r[0], r[1])
-            if cur is None and '::' in head:
-                cur = None
         for name, call in steps[1:]:
             if cur is None:
                 return None
@@ -726,10 +726,7 @@ class Reader:
         m = re.match(r'^new\s+((?:\w+\s*::\s*)*\w+)', init)
         if m:
             return self.p.resolve_type(m.group(1), self.p.context(self.f, pos)[0])
-        m = re.match(r'^(?:std::make_unique|std::make_shared)\s*<([^;]*?)>\s*\(', init)
-        if m:
-            return self.p.resolve_type(m.group(1), self.p.context(self.f, pos)[0])
-        m = re.match(r'^(?:new\s+)?((?:\w+\s*::\s*)*\w+)\s*[({]', init)
+        m = re.match(r'^((?:\w+\s*::\s*)*\w+)\s*[({]', init)
         if m and m.group(1)[0].isupper():
             ctx = self.p.context(self.f, pos)[0]
             c = self.p.resolve_type(m.group(1), ctx)
@@ -774,9 +771,6 @@ class Reader:
             c = self.p.resolve_type(m.group(1), ctx)
             if c is not None:
                 return c
-            if m.group(2) is None and m.group(3) is None:
-                # name{...}: a member initialized in a constructor's list, or a variable.
-                pass
         # .member = {...}: the member's type in the enclosing initializer.
         m = re.search(r'(?:^|[{,(]\s*)\.(\w+)\s*=\s*$', before)
         if m:
