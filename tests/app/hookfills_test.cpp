@@ -309,3 +309,36 @@ TEST_F(HookFills, LoadingAConfigurationOnThePcClockReadsSummerTime)
     qunsetenv("TZ");
     EXPECT_EQ(app->params().get(IntKey::Summer_time), expected);
 }
+
+// F3 to F6 typed in the search window run the main window's zoom and field history, as they
+// do on the chart: each key in turn, the field the chart then shows (degrees).
+TEST_F(HookFills, SearchWindowKeysZoomAndStepThroughTheFields)
+{
+    const auto field = [this] { return engine().view().FieldWidth * 180.0 / 3.14159265358979; };
+    ASSERT_NEAR(field(), 60.0, 1e-3);
+    app->services()->find().ShowFindWindow();
+    QWidget *search = &app->services()->find().window();
+    ASSERT_TRUE(search->isVisible());
+    // Typed with the search window active, as a user types in it (not the main window's).
+    search->activateWindow();
+    QApplication::setActiveWindow(search);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(search));
+    struct Step {
+        const char *name;
+        Qt::Key key;
+        double field;
+    };
+    const Step steps[] = {
+        {"F3 zooms in", Qt::Key_F3, 30.0},
+        {"F4 zooms out", Qt::Key_F4, 60.0},
+        {"F5 goes back to the previous field", Qt::Key_F5, 30.0},
+        {"F6 goes forward again", Qt::Key_F6, 60.0},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        QTest::keyClick(search, s.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), search);
+        EXPECT_NEAR(field(), s.field, 1e-3);
+    }
+}

@@ -1,37 +1,69 @@
 #!/usr/bin/env python3
 """Every hook of the program is filled by the program's own code.
 
-A hook is a std::function member of a hooks, targets, services or links structure (a struct
-whose name ends in Hooks, Targets, Services or Links, nested ones included). It counts as
-filled when the program's own sources (tests, benchmarks and tools left out) give it a
-target: a default member initializer, an assignment or designated initializer of that member
-(`.name =`, `->name =`, a filler such as `FillUnsetHook(x.name, ...)`), a pointer to the member
-(`&Struct::name`) handed to a filler, or a call site that falls back to a behaviour of its own
-(`h.name ? h.name(...) : fallback`, or `if (h.name) return h.name(...);` before an answer of
-its own). An assignment counts only in a file that sees the
-structure's header, and, where several structures share the member's name, only where the
-structure's own name stands near it.
+A hook is any std::function data member of any class or structure the program declares (its
+relays, lists, hooks, targets, services and links alike), named by its full name
+(namespace::Outer::Inner.member), so that two structures with members of the same name are
+never taken for one another. It counts as filled when the program's own sources (tests,
+benchmarks and tools left out) give it a target:
+  - a default member initializer other than an empty one;
+  - an assignment `chain.member = ...` whose object `chain` is read back to this very
+    structure: a local, a parameter, a member of the enclosing class, an accessor's return,
+    a smart pointer or a container's element, through every step of the chain;
+  - an assignment `member = ...` inside the class's own member functions;
+  - a constructor's member initializer (`m_hook(std::move(hook))`);
+  - a designated (`Type{.member = ...}`) or positional (`Type{a, b}`) aggregate initializer
+    whose type is read back to the structure: named, a variable's, a member's, a function's
+    return, or the parameter of the function it is handed to (`x.wire({.member = ...})`,
+    `list.push_back({a, b})`);
+  - a filler call (`FillUnsetHook(chain.member, ...)`), a HookSlot made from it or handed it
+    through a list of slots, a pointer to the member (`&Type::member`);
+  - a call site that answers itself when the hook is empty (`chain.member ? chain.member(...)
+    : own`, or `if (chain.member) return chain.member(...);` before an answer of its own).
+An object the reading cannot follow counts only for the one structure of the program that has
+a std::function member of that name; where two or more do, it counts for none.
 
 Hooks the program leaves empty on purpose are listed in hooks_left_empty.txt, each with the
 reason. The run lists every hook with where it is filled, then fails on each empty hook that
 the list does not name and on each entry of the list that is no longer an empty hook.
 Usage: hooks_filled.py SOURCE_DIR [--list] [--left-empty FILE]
 """
+import bisect
 import collections
 import os
 import re
 import sys
 
 LEFT_OUT = {'tests', 'benchmarks', 'tools', 'scripts', 'cmake', 'resources', '.git', '.ci'}
-STRUCT = re.compile(r'\bstruct\s+(\w*(?:Hooks|Targets|Services|Links))\s*(?::[^{;]*)?\{')
-MEMBER = re.compile(r'std::function\s*<((?:[^<>]|<(?:[^<>]|<(?:[^<>]|<[^<>]*>)*>)*>)*)>\s*(\w+)\s*(=|\{)?')
+KEYWORDS = {'return', 'else', 'case', 'delete', 'new', 'throw', 'co_return', 'goto', 'sizeof', 'typename',
+            'operator', 'using', 'namespace', 'if', 'while', 'for', 'switch', 'do', 'emit', 'public', 'private',
+            'protected', 'decltype', 'not', 'and', 'or'}
+WRAPPERS = {'std::unique_ptr', 'std::shared_ptr', 'std::weak_ptr', 'QPointer', 'QScopedPointer', 'std::optional',
+            'std::reference_wrapper', 'QSharedPointer', 'std::vector', 'QVector', 'QList', 'std::array', 'std::deque',
+            'std::list', 'std::span', 'std::set', 'QSet'}
+MAPS = {'std::map', 'std::unordered_map', 'QMap', 'QHash', 'std::multimap'}
+IDENT = re.compile(r'[A-Za-z_]\w*')
+
+
+TOKENS = re.compile(r'//[^\n]*|/\*.*?\*/|\bR"([^(\s"]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"'
+                    r"|(?<![0-9])'(?:\\.|[^'\\\n])*'", re.S)
 
 
 def strip_comments(s):
-    """The text without comments and with string literals emptied (the #include names kept)."""
-    s = re.sub(r'/\*.*?\*/', lambda m: '\n' * m.group(0).count('\n'), s, flags=re.S)
-    s = re.sub(r'(?<!include )"(?:\\.|[^"\\\n])*"', '""', s)
-    return re.sub(r'//[^\n]*', '', s)
+    """The text without comments and with string and character literals emptied, positions and
+    lines kept (the names of #include kept)."""
+    def blank(m):
+        x = m.group(0)
+        if x.startswith('/'):
+            return re.sub(r'[^\n]', ' ', x)
+        if x.startswith('"'):
+            line_start = s.rfind('\n', 0, m.start()) + 1
+            if re.match(r'\s*#\s*include\s*$', s[line_start:m.start()]):
+                return x
+        q = x[-1]
+        inner = x[x.index(q) + 1:-1] if not x.startswith('R') else x[2:-1]
+        return (x[:x.index(q) + 1] if not x.startswith('R') else 'R"') + re.sub(r'[^\n]', ' ', inner) + q
+    return TOKENS.sub(blank, s)
 
 
 def sources(root):
@@ -46,49 +78,801 @@ def sources(root):
     return sorted(out)
 
 
-def braced(text, open_at):
+def matching(text, i, open_ch, close_ch, step):
+    """The index of the bracket that matches text[i], searching forward (step 1) or back (-1)."""
     depth = 0
-    for j in range(open_at, len(text)):
-        if text[j] == '{':
+    n = len(text)
+    while 0 <= i < n:
+        c = text[i]
+        if c == open_ch:
             depth += 1
-        elif text[j] == '}':
+        elif c == close_ch:
             depth -= 1
             if depth == 0:
-                return text[open_at + 1:j]
-    return text[open_at + 1:]
+                return i
+        i += step
+    return -1
 
 
-def top_level(body):
-    """The structure's own members: nested braces (function bodies, inner structs) cut out."""
-    out, depth = [], 0
-    for ch in body:
-        if ch == '{':
+def split_top(s, sep=','):
+    """s cut at each `sep` outside brackets."""
+    parts, depth, angle, cur = [], 0, 0, []
+    for ch in s:
+        if ch in '([{':
             depth += 1
-            if depth == 1:
-                out.append('{')
-        elif ch == '}':
+        elif ch in ')]}':
             depth -= 1
-            if depth == 0:
-                out.append('}')
-        elif depth == 0:
-            out.append(ch)
-    return ''.join(out)
+        elif ch == '<':
+            angle += 1
+        elif ch == '>' and angle:
+            angle -= 1
+        if ch == sep and depth == 0 and angle == 0:
+            parts.append(''.join(cur))
+            cur = []
+        else:
+            cur.append(ch)
+    parts.append(''.join(cur))
+    return parts
 
 
-def owner_class(text, pos):
-    """The class or struct a nested `struct Hooks` stands in, for naming it Owner::Hooks."""
-    depth, i = 0, pos
-    while i > 0:
-        i -= 1
-        if text[i] == '}':
-            depth += 1
-        elif text[i] == '{':
-            if depth == 0:
-                head = text[max(0, i - 300):i]
-                m = re.findall(r'\b(?:class|struct)\s+(?:\w+\s+)?(\w+)\s*(?:final\s*)?(?::[^{;]*)?$', head)
-                return m[-1] if m else None
-            depth -= 1
-    return None
+def template_args(s):
+    """`X<a, b<c>>` -> ('X', ['a', 'b<c>']); no arguments -> (s, [])."""
+    s = s.strip()
+    i = s.find('<')
+    if i < 0 or not s.endswith('>'):
+        return s, []
+    return s[:i].strip(), [a.strip() for a in split_top(s[i + 1:-1])]
+
+
+def clean_type(t):
+    t = re.sub(r'\b(?:const|volatile|static|mutable|inline|constexpr|typename|struct|class|extern|virtual|explicit|'
+               r'friend|\[\[\w+\]\]|Q_INVOKABLE)\b', ' ', t)
+    t = t.replace('&', ' ').replace('*', ' ')
+    t = re.sub(r'\s*::\s*', '::', t)
+    t = re.sub(r'\s*<\s*', '<', t)
+    t = re.sub(r'\s*>', '>', t)
+    return re.sub(r'\s+', ' ', t).strip().lstrip(':')
+
+
+class Scope:
+    __slots__ = ('kind', 'name', 'open', 'close', 'parent', 'head', 'head_start', 'full', 'cls')
+
+    def __init__(self, kind, name, open_, parent, head, head_start):
+        self.kind, self.name, self.open, self.close, self.parent = kind, name, open_, -1, parent
+        self.head, self.head_start = head, head_start
+        self.full = None
+        self.cls = None
+
+
+class Cls:
+    def __init__(self, full, file, scope):
+        self.full, self.file, self.scope = full, file, scope
+        self.members = {}         # name -> type text (data members)
+        self.order = []           # data members in declaration order
+        self.methods = {}         # name -> return type text
+        self.params = {}          # name -> parameter list text (constructors by the class's name)
+        self.functions = {}       # name -> has a non-empty default initializer
+        self.bases = []
+        self.ctx = []             # prefixes for resolving names used inside
+
+
+class Program:
+    def __init__(self, root):
+        self.root = root
+        self.files = sources(root)
+        self.code = {}
+        for f in self.files:
+            with open(os.path.join(root, f), encoding='utf-8', errors='replace') as fh:
+                self.code[f] = strip_comments(fh.read())
+        self.classes = {}         # full name -> Cls
+        self.by_short = collections.defaultdict(list)
+        self.aliases = {}         # full alias name -> (type text, ctx)
+        self.function_aliases = set()
+        self.scopes = {}          # file -> list of Scope (by open position)
+        self.opens = {}
+        self.free_functions = collections.defaultdict(list)  # name -> [(return type, ctx)]
+        self._resolved = {}
+        self.free_cache = {}
+        self.usings = {}
+        self.context_cache = {}
+        self.close_of = {}
+        for f in self.files:
+            self.parse_scopes(f)
+        for f in self.files:
+            self.parse_aliases(f)
+        for c in list(self.classes.values()):
+            self.parse_members(c)
+        self._resolved = {}
+
+    # --- structure of each file -------------------------------------------------------
+    def parse_scopes(self, f):
+        t = self.code[f]
+        stack, scopes = [], []
+        last_stmt = 0
+        last_closed = None
+        anon = 'anon@' + f
+        for m in re.finditer(r'[{};]', t):
+            i = m.start()
+            c = t[i]
+            if c == ';':
+                last_stmt = i + 1
+                continue
+            if c == '}':
+                last_closed = None
+                if stack:
+                    last_closed = stack.pop()
+                    last_closed.close = i
+                last_stmt = i + 1
+                continue
+            head = t[last_stmt:i]
+            head_start = last_stmt
+            parent = stack[-1] if stack else None
+            if (last_closed is not None and last_closed.kind == 'block' and last_closed.close == last_stmt - 1
+                    and last_closed.parent is parent and (parent is None or parent.kind != 'block')
+                    and re.match(r'\s*(?:[,)]|$)', head)):
+                # A constructor's initializer list with braces: the body's head starts with
+                # the constructor's own.
+                head_start = last_closed.head_start
+                head = t[head_start:i]
+            kind, name = 'block', None
+            hm = re.search(r'\bnamespace\s*([\w:]*)\s*$', head)
+            cm = re.search(r'(?:^|[\s;>])(class|struct|union)\s+(?:\w+\s+)*?(?:alignas\([^)]*\)\s*)?(\w+)\s*(?:final\s*)?'
+                           r'(:[^{;()]*(?:\([^)]*\)[^{;()]*)*)?$', head)
+            if hm and not re.search(r'\busing\s+namespace', head):
+                kind, name = 'namespace', hm.group(1) or anon
+            elif cm and not re.search(r'\benum\s+(?:class|struct)\s+\w+', head) and '=' not in head.split(cm.group(1))[-1]:
+                kind, name = 'class', cm.group(2)
+            s = Scope(kind, name, i, parent, head, head_start)
+            if kind in ('namespace', 'class'):
+                prefix = self.prefix(parent)
+                s.full = (prefix + '::' if prefix else '') + name
+            if kind == 'class':
+                cls = self.classes.get(s.full)
+                if cls is None or (cls.file.endswith('.cpp') and f.endswith('.h')):
+                    cls = Cls(s.full, f, s)
+                    self.classes[s.full] = cls
+                    self.by_short[name].append(cls)
+                s.cls = cls
+                if cm.group(3):
+                    cls.bases = [clean_type(re.sub(r'\b(?:public|private|protected|virtual)\b', '', b))
+                                 for b in split_top(cm.group(3)[1:])]
+            stack.append(s)
+            scopes.append(s)
+            last_stmt = i + 1
+        self.scopes[f] = scopes
+        self.opens[f] = [s.open for s in scopes]
+    def parse_aliases(self, f):
+        t = self.code[f]
+        for m in re.finditer(r'\busing\s+(\w+)\s*=\s*([^;]+);', t):
+            ctx = self.context(f, m.start())[0]
+            name = (ctx[0] + '::' if ctx[0] else '') + m.group(1)
+            self.aliases[name] = (m.group(2), ctx)
+            if re.match(r'\s*std::function\s*<', m.group(2)):
+                self.function_aliases.add(name)
+        for m in re.finditer(r'\btypedef\s+([^;]+?)\s+(\w+)\s*;', t):
+            ctx = self.context(f, m.start())[0]
+            name = (ctx[0] + '::' if ctx[0] else '') + m.group(2)
+            self.aliases[name] = (m.group(1), ctx)
+            if re.match(r'\s*std::function\s*<', m.group(1)):
+                self.function_aliases.add(name)
+
+    def prefix(self, scope):
+        while scope is not None and scope.kind == 'block':
+            scope = scope.parent
+        return scope.full if scope is not None else ''
+
+    def innermost(self, f, pos):
+        """The innermost scope of file f that holds position pos."""
+        opens = self.opens[f]
+        k = bisect.bisect_right(opens, pos) - 1
+        scopes = self.scopes[f]
+        while k >= 0:
+            s = scopes[k]
+            if s.close < 0 or s.close >= pos:
+                # Its parents are the enclosing scopes; this one holds pos.
+                return s
+            k -= 1
+        return None
+
+    def context(self, f, pos):
+        """Prefixes to try for a name used at pos, innermost first, and the enclosing class."""
+        s = self.innermost(f, pos)
+        usings = self.usings.get(f)
+        if usings is None:
+            usings = [(u.start(), u.group(1).lstrip(':'))
+                      for u in re.finditer(r'\busing\s+namespace\s+([\w:]+)\s*;', self.code[f])]
+            self.usings[f] = usings
+        seen = tuple(ns for at, ns in usings if at < pos)
+        key = (f, s.open if s is not None else -1, seen)
+        hit = self.context_cache.get(key)
+        if hit is None:
+            hit = self.context_cache[key] = self.context_of(f, s, seen)
+        return hit
+
+    def context_of(self, f, s, seen):
+        named = []
+        func = None
+        while s is not None:
+            if s.kind in ('namespace', 'class'):
+                named.append(s)
+            elif s.kind == 'block' and (s.parent is None or s.parent.kind != 'block'):
+                func = s
+            s = s.parent
+        prefixes = []
+        enclosing = None
+        if func is not None:
+            fm = re.search(r'((?:\w+\s*::\s*)+)~?\w+\s*\([^{]*$', func.head.replace('\n', ' '))
+            if fm:
+                owner = re.sub(r'\s+', '', fm.group(1))[:-2]
+                base = named[0].full if named else ''
+                for p in self.chain_prefixes(base):
+                    cand = (p + '::' if p else '') + owner
+                    if cand in self.classes:
+                        enclosing = self.classes[cand]
+                        break
+        if enclosing is None:
+            for s in named:
+                if s.kind == 'class':
+                    enclosing = s.cls
+                    break
+        if enclosing is not None:
+            prefixes += self.class_prefixes(enclosing)
+        for s in named:
+            for p in self.chain_prefixes(s.full):
+                if p not in prefixes:
+                    prefixes.append(p)
+        if '' not in prefixes:
+            prefixes.append('')
+        for ns in seen:
+            if ns not in prefixes:
+                prefixes.append(ns)
+        prefixes.insert(0, prefixes[0])
+        return prefixes, enclosing, func
+
+    @staticmethod
+    def chain_prefixes(full):
+        parts = full.split('::') if full else []
+        return ['::'.join(parts[:k]) for k in range(len(parts), -1, -1)]
+
+    def class_prefixes(self, cls, seen=None):
+        seen = seen or set()
+        if cls.full in seen:
+            return []
+        seen.add(cls.full)
+        out = [cls.full]
+        for b in cls.bases:
+            bc = self.resolve_type(b, self.chain_prefixes(cls.full.rsplit('::', 1)[0] if '::' in cls.full else ''))
+            if bc is not None:
+                out += self.class_prefixes(bc, seen)
+        return out
+
+    # --- members of each class --------------------------------------------------------
+    def parse_members(self, cls):
+        s = cls.scope
+        f = cls.file
+        t = self.code[f]
+        body = t[s.open + 1:s.close]
+        top, depth = [], 0
+        for ch in body:
+            if ch == '{':
+                depth += 1
+                if depth == 1:
+                    top.append('{')
+            elif ch == '}':
+                depth -= 1
+                if depth == 0:
+                    top.append('}')
+            elif depth == 0:
+                top.append(ch)
+        top = ''.join(top)
+        top = re.sub(r'\b(?:public|private|protected|signals|Q_SIGNALS|Q_SLOTS|slots)\s*(?:\w+\s*)?:(?!:)', ';', top)
+        top = re.sub(r'\bQ_\w+(?:\([^)]*\))?', ' ', top)
+        ctx = self.chain_prefixes(cls.full)
+        cls.ctx = ctx
+        pieces = re.split(r';|\}', top)
+        for piece in pieces:
+            p = piece.strip()
+            if not p or re.match(r'(?:using|friend|typedef|template\s*<[^>]*>\s*(?:class|struct)|enum|static_assert)\b', p):
+                continue
+            nested = re.match(r'(?:struct|class|union)\s+(\w+)[^{]*\{\s*(\w+)\s*$', p)
+            if nested:
+                self.add_member(cls, nested.group(2), cls.full + '::' + nested.group(1), None)
+                continue
+            if re.match(r'(?:struct|class|union)\b', p):
+                continue
+            masked = self.mask_angles(p)
+            eq = min([k for k in (masked.find('='), masked.find('{')) if k >= 0], default=len(masked))
+            paren = masked.find('(')
+            if paren >= 0 and paren < eq:
+                # A member function: its name and what it returns.
+                fm = re.search(r'(~?\w+)\s*$', masked[:paren])
+                if fm and not re.search(r'\boperator\s*\W*$', masked[:paren]):
+                    ret = p[:fm.start()].strip()
+                    if ret:
+                        cls.methods.setdefault(fm.group(1), ret)
+                    close = matching(p, paren, '(', ')', 1)
+                    if close > 0:
+                        cls.params.setdefault(fm.group(1), p[paren + 1:close])
+                continue
+            decls = split_top(p)
+            first = decls[0]
+            dm = re.match(r'(.*?[\w>\]\s*&])\s*(\w+)\s*(\[[^\]]*\])?\s*((?:=|\{).*)?$', first, re.S)
+            if not dm:
+                continue
+            type_text = dm.group(1)
+            if not type_text.strip() or type_text.strip() in ('return',):
+                continue
+            self.add_member(cls, dm.group(2), type_text, dm.group(4))
+            for d in decls[1:]:
+                dd = re.match(r'\s*[&*]?\s*(\w+)\s*((?:=|\{).*)?$', d, re.S)
+                if dd:
+                    self.add_member(cls, dd.group(1), type_text, dd.group(2))
+
+    @staticmethod
+    def mask_angles(p):
+        out, depth = [], 0
+        for ch in p:
+            if ch == '<':
+                depth += 1
+                out.append(' ')
+            elif ch == '>' and depth:
+                depth -= 1
+                out.append(' ')
+            else:
+                out.append(ch if depth == 0 else ' ')
+        return ''.join(out)
+
+    def add_member(self, cls, name, type_text, init):
+        cls.members[name] = type_text
+        cls.order.append(name)
+        if self.is_function_type(type_text, cls.ctx):
+            if init is not None and init.strip() in ('{', '= {'):
+                # The braces' content was cut with the class's nested bodies: read it whole.
+                body = self.code[cls.file][cls.scope.open:cls.scope.close]
+                bm = re.search(r'\b' + name + r'\s*=?\s*\{([^{}]*)\}', body)
+                init = '{' + (bm.group(1) if bm else 'filled') + '}'
+            empty = init is None or re.match(r'^(?:=\s*)?(?:\{\s*\}|nullptr|\{\s*nullptr\s*\}|std::function\s*<.*>\s*\(\s*\))\s*$',
+                                             init.strip(), re.S)
+            cls.functions[name] = not empty
+
+    def is_function_type(self, type_text, ctx):
+        t = clean_type(type_text)
+        if t.startswith('std::function<'):
+            return True
+        if re.match(r'^[\w:]+$', t):
+            for p in ctx:
+                if ((p + '::' if p else '') + t) in self.function_aliases:
+                    return True
+        return False
+
+    # --- names to classes -------------------------------------------------------------
+    def resolve_type(self, text, ctx, depth=0):
+        """The class a type text names in a context, through pointers, wrappers and aliases."""
+        if depth > 8 or text is None:
+            return None
+        t = clean_type(text)
+        key = (t, tuple(ctx))
+        if key in self._resolved:
+            return self._resolved[key]
+        self._resolved[key] = None
+        out = None
+        name, args = template_args(t)
+        if name in WRAPPERS and args:
+            out = self.resolve_type(args[0], ctx, depth + 1)
+        elif name in MAPS and len(args) > 1:
+            out = self.resolve_type(args[1], ctx, depth + 1)
+        elif re.match(r'^[\w:]+$', name) and name not in ('auto', 'void'):
+            for p in ctx:
+                full = (p + '::' if p else '') + name
+                if full in self.classes:
+                    out = self.classes[full]
+                    break
+                if full in self.aliases:
+                    a_text, a_ctx = self.aliases[full]
+                    out = self.resolve_type(a_text, a_ctx, depth + 1)
+                    break
+            if out is None:
+                cands = [c for c in self.classes.values() if c.full == name or c.full.endswith('::' + name)]
+                if len(cands) == 1:
+                    out = cands[0]
+        self._resolved[key] = out
+        return out
+
+    def member_type(self, cls, name, call, seen=None):
+        """(type text, context) of a data member or of what a member function returns."""
+        seen = seen or set()
+        if cls is None or cls.full in seen:
+            return None
+        seen.add(cls.full)
+        if call and name in cls.methods:
+            return cls.methods[name], cls.ctx
+        if not call and name in cls.members:
+            return cls.members[name], cls.ctx
+        if name in cls.members:
+            return cls.members[name], cls.ctx
+        for b in cls.bases:
+            bc = self.resolve_type(b, cls.ctx[1:] if len(cls.ctx) > 1 else cls.ctx)
+            r = self.member_type(bc, name, call, seen)
+            if r:
+                return r
+        return None
+
+    def member_params(self, cls, name, seen=None):
+        seen = seen or set()
+        if cls is None or cls.full in seen:
+            return None
+        seen.add(cls.full)
+        if name in cls.params:
+            return cls.params[name]
+        for b in cls.bases:
+            r = self.member_params(self.resolve_type(b, cls.ctx[1:] if len(cls.ctx) > 1 else cls.ctx), name, seen)
+            if r is not None:
+                return r
+        return None
+
+    def owner_of(self, cls, name, seen=None):
+        """The class (cls or a base) that declares the std::function member name."""
+        seen = seen or set()
+        if cls is None or cls.full in seen:
+            return None
+        seen.add(cls.full)
+        if name in cls.functions:
+            return cls
+        for b in cls.bases:
+            r = self.owner_of(self.resolve_type(b, cls.ctx[1:] if len(cls.ctx) > 1 else cls.ctx), name, seen)
+            if r:
+                return r
+        return None
+
+
+def chain_before(t, i):
+    """The object expression that ends just before index i (the `.` or `->`), as text."""
+    j = i
+    start = i
+    while True:
+        k = j
+        while k > 0 and t[k - 1].isspace():
+            k -= 1
+        if k == 0:
+            break
+        c = t[k - 1]
+        if c == ']':
+            o = matching(t, k - 1, ']', '[', -1)
+            if o < 0:
+                break
+            j = o
+            start = o
+            continue
+        if c == ')':
+            o = matching(t, k - 1, ')', '(', -1)
+            if o < 0:
+                break
+            m = re.search(r'(\w+)\s*(?:<[^<>;]*>)?\s*$', t[max(0, o - 200):o])
+            if m and m.group(1) not in KEYWORDS:
+                j = o - (len(t[max(0, o - 200):o]) - m.start())
+                start = j
+            else:
+                inner = t[o + 1:k - 1].strip()
+                if re.match(r'^\*?\s*[\w.\->()\[\]]+$', inner):
+                    start = o
+                    j = o
+                    break
+                break
+        elif c.isalnum() or c == '_':
+            m = re.search(r'(?:\w+\s*::\s*)*\w+$', t[max(0, k - 200):k])
+            j = k - len(m.group(0))
+            start = j
+        else:
+            break
+        k = j
+        while k > 0 and t[k - 1].isspace():
+            k -= 1
+        if k > 0 and t[k - 1] == '.' and not (k > 1 and t[k - 2] == '.'):
+            j = k - 1
+            continue
+        if k > 1 and t[k - 2:k] == '->':
+            j = k - 2
+            continue
+        break
+    return t[start:i].strip()
+
+
+def chain_steps(expr):
+    """`a.b().c[i]->d` -> [('a', False), ('b', True), ('c', False), ('[]', False), ('d', False)]."""
+    e = expr.strip()
+    e = re.sub(r'^\(\s*\*\s*(.*)\)$', r'\1', e)
+    e = e.lstrip('*& ')
+    steps, i, n = [], 0, len(e)
+    while i < n:
+        m = re.match(r'\s*(?:\.|->)?\s*((?:\w+\s*::\s*)*\w+)\s*(?:<[^<>]*>)?', e[i:])
+        if m and m.group(1):
+            name = re.sub(r'\s+', '', m.group(1))
+            i += m.end()
+            call = False
+            while i < n and e[i] in '([':
+                if e[i] == '(':
+                    o = matching(e, i, '(', ')', 1)
+                    if o < 0:
+                        return None
+                    call = True
+                    i = o + 1
+                else:
+                    o = matching(e, i, '[', ']', 1)
+                    if o < 0:
+                        return None
+                    steps.append((name, call))
+                    name, call = '[]', False
+                    i = o + 1
+            steps.append((name, call))
+            continue
+        if e[i].isspace():
+            i += 1
+            continue
+        return None
+    return steps
+
+
+class Reader:
+    """Reads back object expressions of a file to the program's classes."""
+
+    def __init__(self, prog, f):
+        self.p = prog
+        self.f = f
+        self.t = prog.code[f]
+
+    def local_type(self, name, pos, func, depth):
+        """The declared type of a local or parameter `name` seen at pos, as (type text, init)."""
+        if func is None:
+            return None
+        text = self.t[func.head_start:pos]
+        best = None
+        for m in re.finditer(r'\b' + re.escape(name) + r'\b', text):
+            a = m.start()
+            rest = text[m.end():].lstrip()
+            if not rest or rest[0] not in '=;,){[:(':
+                continue
+            if rest.startswith('==') or rest.startswith('::'):
+                continue
+            before = text[:a].rstrip()
+            if before.endswith(('.', '->', '::')) or not before:
+                continue
+            k = len(before)
+            while k > 0 and before[k - 1] in '&* ':
+                k -= 1
+            b = before[:k]
+            if not b or not (b[-1].isalnum() or b[-1] in '_>'):
+                continue
+            # The type: identifiers with ::, templates balanced.
+            j = len(b)
+            while j > 0:
+                if b[j - 1] == '>':
+                    o = matching(b, j - 1, '>', '<', -1)
+                    if o < 0:
+                        break
+                    j = o
+                    continue
+                mm = re.search(r'(?:\w+\s*::\s*)*\w+$', b[:j])
+                if not mm:
+                    break
+                j = j - len(mm.group(0))
+                mm2 = re.search(r'(?:const|typename|struct|class)\s+$', b[:j])
+                if mm2:
+                    j -= len(mm2.group(0))
+                break
+            type_text = b[j:].strip()
+            word = re.match(r'\w+', type_text)
+            if not type_text or (word and word.group(0) in KEYWORDS) or re.match(r'^\d', type_text):
+                continue
+            init = None
+            if rest[0] == '=' and not rest.startswith('=='):
+                init = rest[1:].split(';', 1)[0]
+            elif rest[0] == ':' and not rest.startswith('::'):
+                init = ('for', rest[1:].split(')', 1)[0])
+            best = (type_text, init)
+        return best
+
+    def resolve(self, expr, pos, depth=0):
+        """The class an object expression at pos stands for, or None."""
+        if depth > 6:
+            return None
+        steps = chain_steps(expr)
+        if not steps:
+            return None
+        ctx, enclosing, func = self.p.context(self.f, pos)
+        head, call = steps[0]
+        cur = None
+        if head == 'this':
+            cur = enclosing
+        elif call:
+            r = self.p.member_type(enclosing, head, True) if enclosing else None
+            if r:
+                cur = self.p.resolve_type(r[0], r[1])
+            elif re.match(r'^std::(?:ref|cref|move|as_const)$', head) or head in ('qobject_cast', 'static_cast', 'dynamic_cast'):
+                return None
+            else:
+                cur = self.free_function(head, ctx)
+        else:
+            lt = self.local_type(head, pos, func, depth)
+            if lt:
+                type_text, init = lt
+                if clean_type(type_text) in ('auto', 'decltype(auto)'):
+                    if isinstance(init, tuple):
+                        cont = self.resolve(init[1].strip(), pos, depth + 1)
+                        cur = cont
+                    elif init:
+                        cur = self.resolve_init(init.strip(), pos, depth + 1)
+                else:
+                    cur = self.p.resolve_type(type_text, ctx)
+            elif enclosing is not None:
+                r = self.p.member_type(enclosing, head, False)
+                if r:
+                    cur = self.p.resolve_type(r[0], r[1])
+        for name, call in steps[1:]:
+            if cur is None:
+                return None
+            if name == '[]':
+                continue
+            r = self.p.member_type(cur, name, call)
+            if not r:
+                return None
+            cur = self.p.resolve_type(r[0], r[1])
+        return cur
+
+    def resolve_init(self, init, pos, depth):
+        m = re.search(r'\b(?:findChild|qobject_cast|static_cast|dynamic_cast|std::make_unique|std::make_shared|'
+                      r'make_unique|make_shared)\s*<([^;]*?)>\s*\(', init)
+        if m:
+            return self.p.resolve_type(m.group(1), self.p.context(self.f, pos)[0])
+        m = re.match(r'^new\s+((?:\w+\s*::\s*)*\w+)', init)
+        if m:
+            return self.p.resolve_type(m.group(1), self.p.context(self.f, pos)[0])
+        m = re.match(r'^((?:\w+\s*::\s*)*\w+)\s*[({]', init)
+        if m and m.group(1)[0].isupper():
+            ctx = self.p.context(self.f, pos)[0]
+            c = self.p.resolve_type(m.group(1), ctx)
+            if c is not None:
+                return c
+        m = re.match(r'^(?:static_cast|dynamic_cast|qobject_cast)\s*<([^;]*?)>', init)
+        if m:
+            return self.p.resolve_type(m.group(1), self.p.context(self.f, pos)[0])
+        return self.resolve(init.lstrip('*&'), pos, depth)
+
+    def free_function(self, name, ctx):
+        short = name.split('::')[-1]
+        cache = self.p.free_cache
+        if short in cache:
+            return cache[short]
+        hits = set()
+        call = re.compile(r'\b' + re.escape(short) + r'\s*\(')
+        for g in self.p.files:
+            text = self.p.code[g]
+            if short not in text:
+                continue
+            for m in call.finditer(text):
+                before = text[max(0, m.start() - 160):m.start()]
+                rm = re.search(r'([\w:]+(?:<[^<>;{}()]*>)?)\s*[&*]?\s*(?:[\w]+::)*$', before)
+                if not rm or before[:rm.start()].rstrip().endswith(('.', '->', '=', '(', ',', 'return')):
+                    continue
+                c = self.p.resolve_type(rm.group(1), self.p.context(g, m.start())[0])
+                if c is not None:
+                    hits.add(c.full)
+        out = self.p.classes[hits.pop()] if len(hits) == 1 else None
+        cache[short] = out
+        return out
+
+    def brace_type(self, open_pos):
+        """The class an aggregate initializer opened at open_pos initializes, or None."""
+        t = self.t
+        before = t[max(0, open_pos - 160):open_pos]
+        ctx = self.p.context(self.f, open_pos)[0]
+        # Type{...} or Type name{...} or Type name = {...}
+        m = re.search(r'((?:\w+\s*::\s*)*\w+(?:\s*<[^;{}]*>)?)\s*(?:[&*]?\s*(\w+)\s*)?(=\s*)?$', before)
+        if m and m.group(1).split('::')[-1].strip() not in KEYWORDS:
+            c = self.p.resolve_type(m.group(1), ctx)
+            if c is not None:
+                return c
+        # .member = {...}: the member's type in the enclosing initializer.
+        m = re.search(r'(?:^|[{,(]\s*)\.(\w+)\s*=\s*$', before)
+        if m:
+            outer = self.enclosing_brace(open_pos - (len(before) - m.start()) + 1)
+            if outer is not None:
+                oc = self.brace_type(outer)
+                r = self.p.member_type(oc, m.group(1), False) if oc else None
+                if r:
+                    return self.p.resolve_type(r[0], r[1])
+        # chain.member = {...}
+        m = re.search(r'(\w+)\s*=\s*$', before)
+        if m and before[:m.start()].rstrip().endswith(('.', '->')):
+            k = len(before[:m.start()].rstrip())
+            dot = open_pos - len(before) + k - (2 if before[:k].endswith('->') else 1)
+            oc = self.resolve(chain_before(t, dot), dot)
+            r = self.p.member_type(oc, m.group(1), False) if oc else None
+            if r:
+                return self.p.resolve_type(r[0], r[1])
+        # f({...}) or f(a, {...}): the type of that parameter of the function called.
+        k = open_pos
+        while k > 0 and t[k - 1].isspace():
+            k -= 1
+        if k > 0 and t[k - 1] in '(,':
+            r = self.argument_type(k - 1)
+            if r is not None:
+                return r
+        # return {...}: the function's return type.
+        if re.search(r'\breturn\s*$', before):
+            ctx2, enclosing, func = self.p.context(self.f, open_pos)
+            if func is not None:
+                fm = re.search(r'([\w:<>]+)\s*[&*]?\s*(?:[\w:]+::)?~?\w+\s*\([^{]*$', func.head.replace('\n', ' '))
+                if fm:
+                    return self.p.resolve_type(fm.group(1), ctx2)
+        return None
+
+    def argument_type(self, at):
+        """The class of the argument that starts after t[at] (`(` or `,`) of a call."""
+        t = self.t
+        i, depth, index = at, 0, 0
+        stop = max(0, at - 3000)
+        while i >= stop:
+            c = t[i]
+            if c in ')]}':
+                depth += 1
+            elif c in '([{':
+                if depth == 0:
+                    if c != '(':
+                        return None
+                    break
+                depth -= 1
+            elif c == ',' and depth == 0:
+                index += 1
+            elif c == ';':
+                return None
+            i -= 1
+        if i < stop:
+            return None
+        k = i
+        while k > 0 and t[k - 1].isspace():
+            k -= 1
+        ctx, enclosing, _ = self.p.context(self.f, i)
+        m = re.search(r'(?:std::make_unique|std::make_shared|make_unique|make_shared)\s*<([^;<>]*)>\s*$', t[max(0, k - 200):k])
+        cls, method = None, None
+        if m:
+            cls = self.p.resolve_type(m.group(1), ctx)
+            method = cls.full.rsplit('::', 1)[-1] if cls else None
+        else:
+            m = re.search(r'(\w+)\s*$', t[max(0, k - 200):k])
+            if not m:
+                return None
+            method = m.group(1)
+            q = k - (len(t[max(0, k - 200):k]) - m.start())
+            while q > 0 and t[q - 1].isspace():
+                q -= 1
+            if t[q - 1:q] == '.' or t[q - 2:q] == '->':
+                sep = 1 if t[q - 1] == '.' else 2
+                cls = self.resolve(chain_before(t, q - sep), q - sep)
+            else:
+                qual = re.search(r'((?:\w+\s*::\s*)*)\w+\s*$', t[max(0, k - 200):k])
+                typed = self.p.resolve_type((qual.group(1) or '') + method, ctx) if method[:1].isupper() else None
+                if typed is not None:
+                    cls, method = typed, typed.full.rsplit('::', 1)[-1]
+                else:
+                    cls = enclosing
+        if cls is None:
+            return None
+        if method in ('push_back', 'emplace_back', 'push_front', 'append', 'insert', 'emplace', 'push'):
+            return cls  # a container's element (the chain reads containers as their elements)
+        params = self.p.member_params(cls, method)
+        if params is None:
+            return None
+        items = split_top(params)
+        if index >= len(items):
+            return None
+        decl = re.sub(r'=.*$', '', items[index], flags=re.S).strip()
+        decl = re.sub(r'\b\w+$', '', decl) if re.search(r'[\w>&*]\s+[&*]*\w+$', decl) else decl
+        return self.p.resolve_type(decl, cls.ctx)
+
+    def enclosing_brace(self, pos):
+        """The `{` of the innermost brace pair around pos."""
+        s = self.p.innermost(self.f, pos)
+        return s.open if s is not None else None
 
 
 def main():
@@ -99,144 +883,212 @@ def main():
     left_empty = os.path.join(here, 'hooks_left_empty.txt')
     if '--left-empty' in args:
         left_empty = args[args.index('--left-empty') + 1]
-    files = sources(root)
-    code = {}
-    for f in files:
-        with open(os.path.join(root, f), encoding='utf-8', errors='replace') as fh:
-            code[f] = strip_comments(fh.read())
-    fileset = set(files)
-    includes = collections.defaultdict(set)
-    for f, t in code.items():
-        for m in re.finditer(r'#\s*include\s+"([^"]+)"', t):
-            p = m.group(1)
-            for cand in (os.path.normpath(os.path.join(os.path.dirname(f), p)), p, 'libraries/' + p):
-                if cand in fileset:
-                    includes[f].add(cand)
-                    break
-    seen_cache = {}
+    prog = Program(root)
 
-    def sees(f):
-        if f not in seen_cache:
-            seen, stack = set(), [f]
-            pair = f[:-4] + '.h' if f.endswith('.cpp') else None
-            if pair in fileset:
-                stack.append(pair)
-            while stack:
-                x = stack.pop()
-                if x not in seen:
-                    seen.add(x)
-                    stack.extend(includes[x])
-            seen_cache[f] = seen
-        return seen_cache[f]
+    hooks = {}   # (class full name, member) -> list of places
+    owners = collections.defaultdict(list)
+    for c in prog.classes.values():
+        for name, has_default in c.functions.items():
+            hooks[(c.full, name)] = ['default'] if has_default else []
+            owners[name].append(c)
+    names = set(owners)
+    hookslot_fields = set()
+    for c in prog.classes.values():
+        for name, ty in c.members.items():
+            if re.search(r'\bHookSlot\s*<', ty):
+                hookslot_fields.add((c.full, name))
+    unread = []
+    slot_names = {n for _, n in hookslot_fields}
+    slot_alt = '|'.join(sorted(slot_names)) or 'none_at_all'
+    agg_short = {c.full.rsplit('::', 1)[-1] for c in prog.classes.values()
+                 if any(n in c.functions or (c.full, n) in hookslot_fields for n in c.order)}
 
-    def declares(g, header, short, owner, var):
-        """Whether a file that `g` sees declares `var` as the structure (a member, a local, a reference)."""
-        if short in ('Hooks', 'Services', 'Links', 'Targets'):
-            # Owner::Hooks h anywhere; a bare `Hooks h` only in the owner's own header and source.
-            qualified = re.compile(r'\b' + (owner or '') + r'::' + short + r'\s*[&*]?\s*' + var + r'\b')
-            bare = re.compile(r'(?<!::)\b' + short + r'\s*[&*]?\s*' + var + r'\b')
-            own = (header, header[:-2] + '.cpp')
-            inline = re.compile(r'\}\s*' + var + r'\s*;')  # struct Hooks { ... } hooks;
-            return any(qualified.search(code[x]) or (x in own and (bare.search(code[x]) or inline.search(code[x])))
-                       for x in sees(g))
-        typed = re.compile(r'\b' + short + r'\s*[&*]?\s*' + var + r'\b')
-        return any(typed.search(code[x]) for x in sees(g))
+    def mark(cls, name, where):
+        owner = prog.owner_of(cls, name) if cls is not None else None
+        if owner is not None:
+            hooks[(owner.full, name)].append(where)
+            return True
+        return False
 
-    def returns(g, header, short, owner, accessor):
-        """Whether a file that `g` sees declares `accessor()` as returning the structure."""
-        name = (owner + '::' + short) if short in ('Hooks', 'Services', 'Links', 'Targets') and owner else short
-        typed = re.compile(r'\b' + name + r'\s*&\s*' + accessor + r'\s*\(')
-        bare = re.compile(r'(?<!::)\b' + short + r'\s*&\s*' + accessor + r'\s*\(')
-        return any(typed.search(code[x]) or (x == header and bare.search(code[x])) for x in sees(g))
-
-    # Every header that declares a std::function member of a name, in any structure or class.
-    declared_in = collections.defaultdict(set)
-    for f in files:
-        if f.endswith('.h'):
-            for mm in MEMBER.finditer(code[f]):
-                declared_in[mm.group(2)].add(f)
-
-    # Fields of the services' wiring lists that take another part's hook as a slot to answer.
-    slot_fields = '|'.join(sorted({m.group(1) for f in files if f.endswith('.h')
-                                   for m in re.finditer(r'HookSlot\s*<[^;]*>\s*(\w+)\s*[;={]', code[f])})) or 'none'
-
-    hooks = []  # (header, qualified struct, short struct, member, has default)
-    for f in files:
-        if not f.endswith('.h'):
-            continue
-        t = code[f]
-        for m in STRUCT.finditer(t):
-            name = m.group(1)
-            qual = name
-            owner = owner_class(t, m.start())
-            if owner and owner != name:
-                qual = owner + '::' + name
-            for mm in MEMBER.finditer(top_level(braced(t, m.end() - 1))):
-                hooks.append((f, qual, name, owner, mm.group(2), mm.group(3) is not None))
-    by_member = collections.Counter(h[4] for h in hooks)
-
-    results = []
-    for header, qual, short, owner, member, has_default in hooks:
-        where = []
-        if has_default:
-            where.append('default')
+    def mark_unread(name, where, detail, cls=None):
+        if cls is not None:
+            return  # read back to a structure without a hook of that name
+        if len(owners[name]) == 1:
+            hooks[(owners[name][0].full, name)].append(where + ' (unread object)')
         else:
-            assign = [re.compile(r'(?:\.|->)\s*' + member + r'\s*=(?!=)'),
-                      re.compile(r'\b(?:\w*[Ff]ill\w*|take)\s*\(\s*[^,;]*?\b' + member + r'\s*,'),
-                      re.compile(r'\bHookSlot\s*<[^;]*?>\s*\(\s*[^,;()]*\b' + member + r'\s*\)'),
-                      re.compile(r'\.(?:' + slot_fields + r')\s*=\s*[\w.\->()]*?\b\w+(?:\(\))?\s*(?:\.|->)\s*'
-                                 + member + r'\s*[,})]')]
-            pointer = re.compile(r'&\s*(?:\w+::)*' + short + r'::' + member + r'\b')
-            fallback = re.compile(r'\b' + member + r'\s*\?\s*[\w.>\-\[\]()]*\b' + member + r'\s*\('
-                                  # if (h.name) return h.name(...); ...the caller's own answer
-                                  r'|if\s*\(\s*[\w.\->()]*\b' + member + r'\s*\)\s*(?:return\s+[\w.\->()]*\b' + member
-                                  + r'\s*\([^;]*\)\s*;|\{\s*[\w.\->()]*\b' + member + r'\s*\([^;]*\)\s*;\s*return\s*;\s*\})'
-                                  r'\s*[^}\s]')
-            names = {short, owner} - {None, "Hooks", "Services", "Links", "Targets"}
-            for g in files:
-                t = code[g]
-                if pointer.search(t):
-                    where.append(g)
+            unread.append((where, name, detail))
+
+    def mark_chain(reader, expr, pos, where):
+        """A chain ending in a std::function member, handed to a slot or a filler."""
+        steps = chain_steps(expr)
+        if not steps:
+            return
+        name = steps[-1][0]
+        if name not in names:
+            return
+        if len(steps) == 1:
+            _, enclosing, _ = prog.context(reader.f, pos)
+            mark(enclosing, name, where)  # otherwise a local of that name
+            return
+        obj = expr[:expr.rfind(name)].rstrip()
+        obj = obj[:-2] if obj.endswith('->') else obj[:-1]
+        cls = reader.resolve(obj, pos)
+        if not mark(cls, name, where):
+            mark_unread(name, where, expr, cls)
+
+    filler = re.compile(r'\b(?:\w*[Ff]ill\w*|take)\s*\(\s*([^,;()]*(?:\([^()]*\)[^,;()]*)*)\s*,')
+    slot = re.compile(r'\bHookSlot\s*<[^;]*?>\s*\(\s*([^;()]*(?:\([^()]*\)[^;()]*)*)\)')
+    ident = re.compile(r'\b[A-Za-z_]\w*\b')
+
+    def own_object(f, t, reader, pos, name):
+        """The object before `name` at pos: ('', None) for none, (expr, sep) otherwise."""
+        k = pos
+        while k > 0 and t[k - 1].isspace():
+            k -= 1
+        if t[k - 2:k] == '->':
+            return chain_before(t, k - 2), '->'
+        if t[k - 1:k] == '.':
+            q = k - 1
+            while q > 0 and t[q - 1].isspace():
+                q -= 1
+            prev = t[q - 1] if q > 0 else ''
+            if prev.isalnum() or prev in '_)]':
+                return chain_before(t, k - 1), '.'
+            return None, '{'  # a designated initializer
+        return '', None
+
+    for f in prog.files:
+        t = prog.code[f]
+        reader = Reader(prog, f)
+        newlines = [i for i, ch in enumerate(t) if ch == '\n']
+        line_of = lambda pos: bisect.bisect_left(newlines, pos) + 1
+        for m in ident.finditer(t):
+            name = m.group(0)
+            if name not in names:
+                continue
+            j = m.end()
+            while j < len(t) and t[j] in ' \t\n':
+                j += 1
+            nxt = t[j:j + 2]
+            where = f'{f}:{line_of(m.start())}'
+            if nxt[:1] == '=' and nxt != '==':
+                expr, sep = own_object(f, t, reader, m.start(), name)
+                if sep == '{':
+                    open_pos = reader.enclosing_brace(m.start())
+                    cls = reader.brace_type(open_pos) if open_pos is not None else None
+                    if not mark(cls, name, where):
+                        mark_unread(name, where, 'designated initializer .' + name, cls)
                     continue
-                if header not in sees(g):
+                if sep:
+                    cls = reader.resolve(expr, m.start())
+                    if not mark(cls, name, where):
+                        mark_unread(name, where, expr + sep + name, cls)
                     continue
-                hit = False
-                for a in (a for rx in assign for a in rx.finditer(t)):
-                    if names is None:
-                        hit = True
-                        break
-                    before = t[max(0, a.start() - 80):a.end()]
-                    accessor = re.search(r'(\w+)\s*\(\s*\)\s*(?:\.|->)\s*' + member + r'\b', before)
-                    if accessor:
-                        # x.hooks().name = ...: the accessor returns this structure.
-                        if returns(g, header, short, owner, accessor.group(1)):
-                            hit = True
-                            break
-                        continue
-                    var = re.search(r'(\w+)\s*(?:\.|->)\s*' + member + r'\b', before)
-                    if not var:
-                        var = re.search(r'(\w+)\s*(?:\.|->)\s*' + member + r'\b', a.group(0))
-                    if var:
-                        # h.name = ...: h must be declared as this structure.
-                        if declares(g, header, short, owner, var.group(1)):
-                            hit = True
-                            break
-                        continue
-                    # A designated initializer: the structure's name opens the braces around it,
-                    # or no other structure the file sees has a hook of that name.
-                    near = t[max(0, a.start() - 4000):a.start()]
-                    if any(re.search(r'\b' + n + r'\b', near) for n in names):
-                        hit = True
-                        break
-                    if not (declared_in[member] - {header}) & sees(g):
-                        hit = True
-                        break
-                if not hit and fallback.search(t) and g in (header, header[:-2] + '.cpp') + tuple(
-                        x for x in files if x.startswith(os.path.dirname(header) + '/')):
-                    hit = True
-                if hit:
-                    where.append(g)
-        results.append((qual, member, header, where))
+                # name = ... with no object: the class's own member, or a declaration.
+                before = t[max(0, m.start() - 200):m.start()].rstrip()
+                if before.endswith('::'):
+                    continue
+                if re.search(r'[\w>]\s*[&*]?$', before) and not re.search(r'\b(?:return|else)$', before):
+                    continue  # a declaration of a local of that name
+                _, enclosing, func = prog.context(f, m.start())
+                if func is None or enclosing is None:
+                    continue
+                if reader.local_type(name, m.start(), func, 0):
+                    continue
+                mark(enclosing, name, where)
+                continue
+            # &Type::name, a pointer to the member.
+            before = t[max(0, m.start() - 200):m.start()]
+            pm = re.search(r'&\s*((?:\w+\s*::\s*)+)$', before)
+            if pm and nxt[:1] != '(':
+                ctx = prog.context(f, m.start())[0]
+                cls = prog.resolve_type(pm.group(1).rstrip(': '), ctx)
+                mark(cls, name, where)
+                continue
+            # A call site with an answer of its own when the hook is empty.
+            tail = t[m.start():m.start() + 600]
+            own = None
+            if nxt[:1] == '?':
+                own = re.match(r'\w+\s*\?[^;:]*\b' + name + r'\b[^;]*:', tail)
+            elif nxt[:1] == ')' and re.search(r'\bif\s*\(\s*[\w.\->()\[\]]*$', before):
+                own = re.match(r'\w+\s*\)\s*(?:return\s+[\w.\->()\[\]]*\b' + name + r'\s*\([^;]*\)\s*;'
+                               r'|\{\s*[\w.\->()\[\]]*\b' + name + r'\s*\([^;]*\)\s*;\s*return\s*;\s*\})\s*[^}\s]', tail)
+                if not own:
+                    # if (h.name) { ... } else { the caller's own answer }
+                    k = m.end() + tail[len(name):].find(')') + 1
+                    while k < len(t) and t[k].isspace():
+                        k += 1
+                    end = matching(t, k, '{', '}', 1) if t[k:k + 1] == '{' else t.find(';', k)
+                    own = end > 0 and re.match(r'\s*else\b', t[end + 1:end + 40])
+            if own:
+                where += ' (answers itself when empty)'
+                expr, sep = own_object(f, t, reader, m.start(), name)
+                if sep:
+                    cls = reader.resolve(expr, m.start())
+                    if not mark(cls, name, where):
+                        mark_unread(name, where, expr + sep + name, cls)
+                elif expr == '':
+                    _, enclosing, _ = prog.context(f, m.start())
+                    mark(enclosing, name, where)  # otherwise a local of that name
+        for m in filler.finditer(t):
+            mark_chain(reader, m.group(1).strip(), m.start(1), f'{f}:{line_of(m.start())}')
+        for m in slot.finditer(t):
+            mark_chain(reader, m.group(1).strip(), m.start(1), f'{f}:{line_of(m.start())}')
+        # Constructors' member initializers: m_hook(std::move(hook)).
+        for sc in prog.scopes[f]:
+            if sc.kind != 'block' or (sc.parent is not None and sc.parent.kind == 'block'):
+                continue
+            im = re.search(r'\)\s*(?:noexcept\s*)?:(?!:)(.*)$', sc.head, re.S)
+            if not im:
+                continue
+            _, enclosing, _ = prog.context(f, sc.open + 1)
+            if enclosing is None:
+                continue
+            for it in split_top(im.group(1)):
+                mi = re.match(r'\s*(\w+)\s*[({](.*)[)}]\s*$', it, re.S)
+                if mi and mi.group(1) in enclosing.functions and mi.group(2).strip() not in ('', 'nullptr', '{}'):
+                    mark(enclosing, mi.group(1), f'{f}:{line_of(sc.head_start + sc.head.find(it))}')
+        # Aggregates handed positionally: {a, b} fills the members in order; a slot list's
+        # fields take the hooks they are handed.
+        for sc in prog.scopes[f]:
+            open_pos, close = sc.open, sc.close
+            if sc.kind != 'block' or close < 0:
+                continue
+            k = open_pos
+            while k > 0 and t[k - 1].isspace():
+                k -= 1
+            prev = t[k - 1] if k > 0 else ''
+            if not (prev.isalnum() or prev in '_>=(,{'):
+                continue
+            words = re.findall(r'\w+', t[max(0, k - 80):k])[-2:]
+            inner = t[open_pos + 1:close]
+            slot_items = slot_names and re.search(r'(?:^|,)\s*\.(?:' + slot_alt + r')\s*=', inner)
+            if not slot_items and not (set(words) & agg_short) and prev not in '(,':
+                continue
+            if not inner.strip():
+                continue
+            items = split_top(inner)
+            designated = [it for it in items if re.match(r'\s*\.\w+\s*=', it)]
+            cls = reader.brace_type(open_pos)
+            if cls is None:
+                continue
+            if designated:
+                for it in designated:
+                    dm = re.match(r'\s*\.(\w+)\s*=\s*(.*)$', it, re.S)
+                    if (cls.full, dm.group(1)) in hookslot_fields or prog.owner_of(cls, dm.group(1)) is None and any(
+                            (b, dm.group(1)) in hookslot_fields for b in prog.class_prefixes(cls)):
+                        mark_chain(reader, dm.group(2).strip(), open_pos + 1 + inner.find(it), f'{f}:{line_of(open_pos)}')
+                continue
+            for k, it in enumerate(items):
+                if k >= len(cls.order) or not it.strip():
+                    break
+                member = cls.order[k]
+                where = f'{f}:{line_of(open_pos)}'
+                if member in cls.functions:
+                    if not re.match(r'^\s*(?:\{\s*\}|nullptr)\s*$', it):
+                        hooks[(cls.full, member)].append(where)
+                elif (cls.full, member) in hookslot_fields:
+                    mark_chain(reader, it.strip(), open_pos + 1, where)
 
     allowed = {}
     with open(left_empty, encoding='utf-8') as fh:
@@ -248,24 +1100,29 @@ def main():
             allowed[key] = why.strip()
     faults = 0
     empty_keys = set()
-    for qual, member, header, where in results:
-        key = qual + '.' + member
+    for (full, member), where in sorted(hooks.items()):
+        key = full + '.' + member
         if where:
             if listing:
-                print(f'filled  {key:60s} {", ".join(sorted(set(where))[:3])}')
+                print(f'filled  {key:70s} {", ".join(sorted(set(where))[:2])}')
             continue
         empty_keys.add(key)
         if key in allowed:
-            print(f'empty   {key:60s} left empty: {allowed[key]}')
+            print(f'empty   {key:70s} left empty: {allowed[key]}')
         else:
             faults += 1
-            print(f'EMPTY   {key:60s} ({header}): no code of the program fills it')
+            cls = prog.classes[full]
+            print(f'EMPTY   {key:70s} ({cls.file}): no code of the program fills it')
+    if listing:
+        for where, name, detail in unread:
+            print(f'unread  {where}: {detail} (the object is not read back to one of '
+                  f'{len(owners[name])} structures with a member {name})')
     for key in sorted(set(allowed) - empty_keys):
         faults += 1
-        print(f'STALE   {key:60s} listed as left empty, but it is filled or no longer exists')
-    structs = len({(r[2], r[0]) for r in results})
-    print(f'{len(results)} hooks in {structs} structures: {len(results) - len(empty_keys)} filled, '
-          f'{len(empty_keys & set(allowed))} left empty on purpose, {faults} faults')
+        print(f'STALE   {key:70s} listed as left empty, but it is filled or no longer exists')
+    structs = len({k[0] for k in hooks})
+    print(f'{len(hooks)} hooks in {structs} structures: {len(hooks) - len(empty_keys)} filled, '
+          f'{len(empty_keys & set(allowed))} listed as left empty, {faults} faults')
     return 1 if faults else 0
 
 
