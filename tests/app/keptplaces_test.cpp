@@ -5,7 +5,8 @@
 // horizontal coordinates). Refraction moves where a star is drawn and its apparent altitude, never
 // its J2000 place: each road gives PyEphem's astrometric J2000 place (python3-ephem, computed at
 // test time) whatever the switch, and the list's altitude is PyEphem's, apparent when the switch
-// is on, geometric when off. Paris on 2024-01-15 at 21:00 UT; stars from 11 to 50 degrees high.
+// is on, geometric when off. Paris on 2024-01-15 at 21:00 UT, the horizon view; stars from 7 to
+// 46 degrees high.
 #include "support/runningprogram.h"
 
 #include "../elements/elementstestpeers.h"
@@ -31,6 +32,8 @@ using qor::test::waitFor;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kArcsecond = 1.0 / 3600.0; // degrees
+// The chart's Hipparcos-based places against PyEphem's own star list: within 0.2" here, 1" allowed.
+constexpr double kCatalogues = 1.0 * kArcsecond;
 
 struct Switch {
     const char *name;
@@ -44,11 +47,11 @@ struct Star {
 };
 
 const Star kStars[] = {
-    {"SAO 151881", "Sirius"},     // 19.6 degrees high
-    {"SAO 172676", "Adhara"},     // 11 degrees
-    {"SAO 131907", "Rigel"},      // 29 degrees
-    {"SAO 113271", "Betelgeuse"}, // 46 degrees
-    {"SAO 115756", "Procyon"},    // 37 degrees
+    {"SAO 151881", "Sirius"},     // 19.4 degrees high
+    {"SAO 172676", "Adhara"},     // 6.8 degrees
+    {"SAO 131907", "Rigel"},      // 32.7 degrees
+    {"SAO 113271", "Betelgeuse"}, // 46.2 degrees
+    {"SAO 115756", "Procyon"},    // 33.2 degrees
 };
 
 // PyEphem's astrometric J2000 place (degrees) and altitudes (degrees), geometric and apparent.
@@ -93,10 +96,11 @@ int significantDigits(const QString &text)
 
 class KeptPlaces : public qor::test::RunningProgram, public ::testing::WithParamInterface<Switch> {
 protected:
-    // Paris, times in UT, the list in horizontal coordinates, the side panel shown.
+    // Paris, times in UT, the horizon view (whose start sets the refraction of the horizontal
+    // coordinates from the switch), the list in horizontal coordinates, the side panel shown.
     QString extraSettings() const override
     {
-        return QStringLiteral("Longitude_d=2\r\nLongitude_m=20\r\nLongitude_s=14\r\nLongitude_east=1\r\n"
+        return QStringLiteral("Map_field=0\r\nLongitude_d=2\r\nLongitude_m=20\r\nLongitude_s=14\r\nLongitude_east=1\r\n"
                               "Latitude_d=48\r\nLatitude_m=51\r\nLatitude_s=24\r\nLatitude_south=0\r\n"
                               "Altitude=35\r\nDelta_gmt=0\r\nSummer_time=0\r\nTime_display_local_time=0\r\n"
                               "Date_local_time=0\r\nDate_input_loc=0\r\nStar_database=1\r\n"
@@ -209,10 +213,11 @@ TEST_P(KeptPlaces, APickedStarsJ2000PlaceIsPyEphemsByEveryRoad)
         ASSERT_EQ(std::string(mouse().interaction().picker.CurrentObject.Designation), star.designation);
         const QStringList reply = socket(QStringLiteral("getselectedra;getselectedde;")).split(QLatin1Char(';'));
         ASSERT_EQ(reply.size(), 3) << reply.join(QLatin1Char(';')).toStdString();
-        near("getselectedra/getselectedde", reply[0].toDouble() * 15.0, reply[1].toDouble(), 1.0 * kArcsecond);
+        near("getselectedra/getselectedde", reply[0].toDouble() * 15.0, reply[1].toDouble(), kCatalogues);
         const QString ra = panelCell(3), de = panelCell(4);
-        near(("side panel " + ra + " " + de).toStdString().c_str(), sexagesimal(ra, true), sexagesimal(de, false),
-             3.0 * kArcsecond);
+        // Texts of whole seconds: half a second of time (7.5" at most) and half an arcsecond.
+        const double shown = 9.0 * kArcsecond;
+        near(("side panel " + ra + " " + de).toStdString().c_str(), sexagesimal(ra, true), sexagesimal(de, false), shown);
 
         // The pre-pointing's "current object".
         QString target;
@@ -226,7 +231,7 @@ TEST_P(KeptPlaces, APickedStarsJ2000PlaceIsPyEphemsByEveryRoad)
         });
         action(QStringLiteral("TelescopePrepointTrackMenuItem"))->trigger();
         near(("pre-pointing " + target).toStdString().c_str(), sexagesimal(target.section(QLatin1Char('|'), 0, 0), true),
-             sexagesimal(target.section(QLatin1Char('|'), 1, 1), false), 3.0 * kArcsecond);
+             sexagesimal(target.section(QLatin1Char('|'), 1, 1), false), shown);
 
         // "Ajouter au programme d'observations": the list, its file and its horizontal coordinates.
         const qor::chart::ChartView &v = engine().view();
@@ -234,7 +239,7 @@ TEST_P(KeptPlaces, APickedStarsJ2000PlaceIsPyEphemsByEveryRoad)
         qor::obslist::ObservationListService &service = app->services()->observationList();
         ASSERT_GE(service.list().count(), 1);
         const qor::obslist::ObservationListItem &item = service.list().items.back();
-        near("the observation list", item.RightAscension * 180.0 / kPi, item.Declination * 180.0 / kPi, 0.01 * kArcsecond);
+        near("the observation list", item.RightAscension * 180.0 / kPi, item.Declination * 180.0 / kPi, kCatalogues);
         QFile file(list);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no vur.cos";
         const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -243,7 +248,7 @@ TEST_P(KeptPlaces, APickedStarsJ2000PlaceIsPyEphemsByEveryRoad)
         ASSERT_GE(f.size(), 4) << lines.back().toStdString();
         auto real = [](QString t) { return t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); };
         near(("vur.cos " + lines.back()).toStdString().c_str(), real(f[1]) * 180.0 / kPi, real(f[2]) * 180.0 / kPi,
-             0.01 * kArcsecond);
+             kCatalogues);
         // The magnitude as the chart holds it, in at most 7 significant digits.
         EXPECT_LE(significantDigits(f[3]), 7) << lines.back().toStdString();
         EXPECT_NEAR(real(f[3]), double(o.Magnitude), 1e-5) << lines.back().toStdString();
@@ -252,8 +257,11 @@ TEST_P(KeptPlaces, APickedStarsJ2000PlaceIsPyEphemsByEveryRoad)
         ASSERT_GE(table->rowCount(), 1);
         const QTableWidgetItem *cell = table->item(table->rowCount() - 1, 5);
         ASSERT_NE(cell, nullptr);
+        // Refraction formulas differ by a few per cent near the horizon (7' at 7 degrees high):
+        // 20" and a tenth of the refraction, where counting it twice is off by all of it.
         const double altitude = GetParam().refraction ? ref.apparent : ref.geometric;
-        EXPECT_LT(std::abs(sexagesimal(cell->text(), false) - altitude), 20.0 * kArcsecond)
+        const double tolerance = 20.0 * kArcsecond + 0.1 * (ref.apparent - ref.geometric);
+        EXPECT_LT(std::abs(sexagesimal(cell->text(), false) - altitude), tolerance)
             << "the list's altitude " << cell->text().toStdString() << " against PyEphem " << altitude
             << " (geometric " << ref.geometric << ", apparent " << ref.apparent << ")";
     }

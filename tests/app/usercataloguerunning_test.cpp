@@ -106,7 +106,7 @@ TEST_F(UserCatalogueProgram, AllTheObjectsAreOfferedWhateverTheOtherCataloguesHo
         engine().SetView(float(ra * M_PI / 180.0), float(de * M_PI / 180.0), field, field);
         drawn();
         const int before = app->services()->observationList().list().count();
-        EXPECT_EQ(askedCount(core::Yes), QString::number(kCount));
+        EXPECT_EQ(askedCount(core::Yes).toStdString(), std::to_string(kCount));
         QStringList others;
         for (const auto &b : sink.boxes())
             if (!b.text.startsWith(QStringLiteral("Etes vous sûr de vouloir ajouter les")))
@@ -133,7 +133,7 @@ TEST_F(UserCatalogueProgram, TheListedPlacesAreTheCataloguesWhateverTheRefractio
             engine().RefreshChart(-1, 0);
             auto &items = app->services()->observationList().list().items;
             items.clear();
-            ASSERT_EQ(askedCount(core::Yes), QString::number(kCount));
+            ASSERT_EQ(askedCount(core::Yes).toStdString(), std::to_string(kCount));
             ASSERT_EQ(int(items.size()), kCount);
             int off = 0;
             double worst = 0.0;
