@@ -265,6 +265,15 @@ TEST_P(KeptPlaces, APickedStarsJ2000PlaceIsPyEphemsByEveryRoad)
             << "the list's altitude " << cell->text().toStdString() << " against PyEphem " << altitude
             << " (geometric " << ref.geometric << ", apparent " << ref.apparent << ")";
     }
+    // The list window as a user sees it, for a look (QOR_TEST_PICTURES names a folder).
+    const QString pictures = qEnvironmentVariable("QOR_TEST_PICTURES");
+    if (!pictures.isEmpty()) {
+        QWidget &window = app->services()->observationList().window();
+        window.show();
+        QCoreApplication::processEvents();
+        window.grab().save(QDir(pictures).filePath(QStringLiteral("keptplaces-list-%1.png")
+                                                       .arg(GetParam().refraction ? QStringLiteral("on") : QStringLiteral("off"))));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Refraction, KeptPlaces,
