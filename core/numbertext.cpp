@@ -167,6 +167,20 @@ QString NumberText(float value, const QLocale &locale)
     return NumberText(value, localeSeparator(locale));
 }
 
+double SingleThroughText(float value)
+{
+    if (!std::isfinite(value))
+        return double(value);
+    // to_chars and from_chars: the C locale's text whatever the user's locale.
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, double(value),
+                                            std::chars_format::general, 7);
+    double widened = double(value);
+    if (error == std::errc())
+        std::from_chars(buffer, end, widened);
+    return widened;
+}
+
 QString ShortestText(float value, const QLocale &locale)
 {
     // The single's shortest decimal (C++17's to_chars), read as the double nearest to it and

@@ -29,6 +29,11 @@ QString NumberText(double value, const QLocale &locale = QLocale());
 // the user typed into a single-precision setting or record, shown or written back.
 QString ShortestText(float value, const QLocale &locale = QLocale());
 
+// A 32-bit real widened to 64 bits through its decimal text of at most 7 significant digits:
+// a magnitude of 12.3 stays 12.3 (not 12.300000190734863) in what is written with 15 digits.
+// The value -1000 (none) passes unchanged; not-a-number and infinities pass as they stand.
+double SingleThroughText(float value);
+
 // A number through a pattern of up to two sections "positive;negative". In a section,
 // "0" is a digit always written, "#" a digit written when significant, "." the decimal
 // separator; every other character is copied. With one section a negative value gets a

@@ -1,6 +1,7 @@
 #include "catalogues/windows/usercataloguedialog.h"
 
 #include "catalogues/usercataloguelist.h"
+#include "core/numbertext.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -314,7 +315,7 @@ void UserCatalogueDialog::AddUserCatalogueObjectsToList(bool all)
         batch.push_back({core::decodeCatalogueField(o->Designation, sizeof o->Designation),
                          QString::number(o->RightAscension, 'g', 15).toDouble(),
                          QString::number(o->Declination, 'g', 15).toDouble(),
-                         QString::number(double(o->Magnitude), 'g', 7).toDouble(), start});
+                         core::SingleThroughText(o->Magnitude), start});
     // One addition for the whole catalogue: the list refreshed and written once.
     m_hooks.addToObservationList(batch);
     restore();

@@ -496,7 +496,15 @@ void ChartEngine::ComputeChart(std::int16_t recordInHistory, std::int16_t fieldO
             break;
     }
 
-    if (status < 0)
+    // A whole-sky computation only lists the user catalogues, which the library writes first:
+    // a buffer filled by the other catalogues after them has lost nothing it was asked for.
+    bool listedWhole = false;
+    if (status < 0 && fieldOnly == 0 && m_request.ErrorNumber == vur::ChartError::TooManyObjects) {
+        const std::int32_t count = std::min(m_request.ObjectCount, b.ChartObjects.capacity());
+        listedWhole = count > 0 && b.ChartObjects.records[std::size_t(count - 1)].Catalogue
+                                       != vur::CatalogueCode::UserCatalogue;
+    }
+    if (status < 0 && !listedWhole)
         reportError();
     else
         m_shownPrompt.clear();

@@ -101,7 +101,9 @@ public:
 
     // Builds the request, calls the library (growing a full buffer and calling again, at
     // most 11 calls), reports errors, records the view in the history when
-    // recordInHistory = -1, then runs the follow-up computations.
+    // recordInHistory = -1, then runs the follow-up computations. A whole-sky computation
+    // (fieldOnly 0) whose buffer filled after the user catalogues' objects reports nothing:
+    // it serves their listing, which is whole.
     void ComputeChart(std::int16_t recordInHistory, std::int16_t fieldOnly);
     // The one road of every change: re-anchoring of a horizon view (recentre = -1),
     // projection scale, computation, legend texts and one deferred redraw request.

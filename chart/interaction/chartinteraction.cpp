@@ -984,7 +984,8 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         double ra = 0, de = 0;
         core::StoredPlaceAtJ2000(o.Catalogue, m_params, vur::Date2JulianDay(m_instant.Date), o.RightAscension,
                                  o.Declination, ra, de);
-        targets.addToObservationList(observationName(o), ra, de, o.Magnitude, start, -1, QString(), -1);
+        targets.addToObservationList(observationName(o), ra, de, core::SingleThroughText(o.Magnitude), start, -1,
+                                     QString(), -1);
         break;
     }
     case 12:

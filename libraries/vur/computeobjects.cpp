@@ -17,7 +17,8 @@
 // one 64-byte prototype per star holding the rest of its record (designation, numbers,
 // classes), prepared once per listing. Positions are placed two at a time without
 // branches; right ascension and declination are the carried angles, with no
-// trigonometry except under refraction.
+// trigonometry. Refraction moves where a star is drawn (its plane position), never its
+// J2000 place: every reader of a record's place (lists, goto, information) takes it as J2000.
 #include "vur/computeobjects.h"
 #include "vur/objectinfo.h"
 
@@ -232,8 +233,9 @@ struct StarLoopFrame {
           boxY(f.boxY), fieldOnly(f.fieldOnly), refraction(f.refraction), frame(&f) {}
 };
 
-// Star i at its place of the epoch (already carried) raised by refraction, the angles
-// taken from the refracted vector, and the tests of the view.
+// Star i at its place of the epoch (already carried) raised by refraction for the picture,
+// and the tests of the view. Refraction moves where the star is drawn, not its J2000 place:
+// the right ascension and declination in `out` stay the carried ones.
 [[gnu::always_inline]] inline bool placeRefractedStar(const StarLoopFrame &f, std::uint32_t i,
                                                       const catalog::StarEpochPlaces &e, StarPlace &out)
 {
@@ -242,8 +244,6 @@ struct StarLoopFrame {
         return false;
     f.frame->refract(v);
     const double v0 = v[0], v1 = v[1], v2 = v[2];
-    out.ra = std::atan2(v1, v0);
-    out.dec = std::atan2(v2, std::hypot(v0, v1));
     const double d = 1.0 + f.a0 * v0 + f.a1 * v1 + f.a2 * v2;
     if (d < 0.06) {
         // Near the point opposite the centre: no place on the chart, listed all the same
@@ -258,10 +258,6 @@ struct StarLoopFrame {
         if (f.fieldOnly && (std::fabs(out.x) > f.boxX || std::fabs(out.y) > f.boxY))
             return false;
     }
-    if (out.ra < 0.0)
-        out.ra += 2.0 * M_PI;
-    else if (out.ra >= 2.0 * M_PI)
-        out.ra -= 2.0 * M_PI;
     return true;
 }
 
@@ -496,12 +492,10 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
         }
         if (sao && p->number() <= 0)
             return true;
-        StarPlace pl{x, y, e.ra[i], e.dec[i]};
+        StarPlace pl{x, y, withinCircle(e.ra[i]), e.dec[i]};
         if (refraction) [[unlikely]] {
             if (!placeRefractedStar(lf, i, e, pl))
                 return true;
-        } else {
-            pl.ra = withinCircle(pl.ra);
         }
         if (count >= capacity) {
             sink.full = true;
@@ -657,12 +651,9 @@ void writeDeepSky(const ChartFrame &f, const LoadedDeepSky &d, std::int16_t cata
             double v[3] = {r.x, r.y, r.z};
             if (f.fieldOnly && p.axis[0] * v[0] + p.axis[1] * v[1] + p.axis[2] * v[2] < wide.cosCorner)
                 continue;
+            // Refraction moves where the object is drawn; its J2000 place stays.
             double ra = d.angles.ra[i], dec = d.angles.dec[i];
-            if (f.refraction) {
-                f.refract(v);
-                ra = std::atan2(v[1], v[0]);
-                dec = std::atan2(v[2], std::hypot(v[0], v[1]));
-            }
+            f.shown(v);
             double x = 0.0, y = 0.0;
             if (!f.listedAt(v, x, y))
                 continue;
@@ -726,11 +717,12 @@ bool placeVectorInView(const ChartFrame &f, const double unit[3], ChartObject &o
     o = ChartObject{};
     o.X = float(x);
     o.Y = float(y);
-    double shownRa = std::atan2(v[1], v[0]);
-    if (shownRa < 0.0)
-        shownRa += 2.0 * M_PI;
-    o.RightAscension = shownRa;
-    o.Declination = std::atan2(v[2], std::hypot(v[0], v[1]));
+    // The J2000 place of the direction given; refraction moved only the picture's point.
+    double ra = std::atan2(unit[1], unit[0]);
+    if (ra < 0.0)
+        ra += 2.0 * M_PI;
+    o.RightAscension = ra;
+    o.Declination = std::atan2(unit[2], std::hypot(unit[0], unit[1]));
     return true;
 }
 
@@ -941,8 +933,8 @@ void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starL
             const float limit = star ? starLimit : deepSkyLimit;
             if (p.magnitude > -999.0f && limit < 999.0f && p.magnitude > limit)
                 continue;
-            // placeVectorInView, with the shown angles the index holds when nothing moves the
-            // place (no refraction).
+            // placeVectorInView, with the angles the index holds: refraction moves the picture's
+            // point only.
             f.shown(v);
             double x = 0.0, y = 0.0;
             if (!f.listedAt(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
@@ -953,16 +945,8 @@ void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starL
             *o = ChartObject{};
             o->X = float(x);
             o->Y = float(y);
-            if (f.refraction) {
-                double shownRa = std::atan2(v[1], v[0]);
-                if (shownRa < 0.0)
-                    shownRa += 2.0 * M_PI;
-                o->RightAscension = shownRa;
-                o->Declination = std::atan2(v[2], std::hypot(v[0], v[1]));
-            } else {
-                o->RightAscension = p.shownRA;
-                o->Declination = p.shownDE;
-            }
+            o->RightAscension = p.shownRA;
+            o->Declination = p.shownDE;
             const UserCatalogueRecord &u = c->records[k];
             o->Kind = u.kind;
             o->Catalogue = CatalogueCode::UserCatalogue;
@@ -1036,7 +1020,19 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     Failure failure;
     ObjectSink sink{objects, std::max<std::int32_t>(0, request.ObjectCapacity)};
     const float starLimit = request.StarMagnitudeLimit;
+    const float dsLimit = request.DeepSkyMagnitudeLimit;
     std::string why;
+
+    // The whole sky is asked for to list whole user catalogues: they go first, so that the
+    // other catalogues, however many objects they give, never take their room. In a view they
+    // come last, drawn over the rest. Their failure keeps its rank among the others.
+    Failure userFailure;
+    std::int32_t userObjects = 0;
+    const bool userFirst = request.UserCataloguesDisplayed != 0 && request.FieldOnly == 0;
+    if (userFirst) {
+        writeUserCatalogues(frame, request, starLimit, dsLimit, sink, userFailure);
+        userObjects = sink.count;
+    }
 
     if (request.SaoDisplayed != 0 || request.HipparcosDisplayed != 0) {
         if (auto *hip = store.hipparcos(&why)) {
@@ -1098,10 +1094,9 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     const bool dynamicLists = request.DynamicCataloguesDisplayed != 0;
     if (dynamicLists && request.ExoplanetTransitsDisplayed != 0)
         request.ExoplanetTransitsError = writeTransitStars(frame, request, starLimit, sink);
-    request.StarCount = sink.count;
+    request.StarCount = sink.count - userObjects;
 
     // Deep sky.
-    const float dsLimit = request.DeepSkyMagnitudeLimit;
     const bool withoutMag = request.Dsadv_inmo != 0;
     if (request.DeepSkyDisplayed != 0 || request.RngcIcDisplayed != 0) {
         if (const auto *ngc = store.ngc(&why)) {
@@ -1131,8 +1126,10 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
         else
             failure.set(std::int16_t(AtlasError::CannotOpen), store.path("vur.bti"));
     }
-    if (request.UserCataloguesDisplayed != 0)
-        writeUserCatalogues(frame, request, starLimit, dsLimit, sink, failure);
+    if (request.UserCataloguesDisplayed != 0 && !userFirst)
+        writeUserCatalogues(frame, request, starLimit, dsLimit, sink, userFailure);
+    if (failure.number == 0 && userFailure.number != 0)
+        failure = userFailure;
     if (dynamicLists && request.MeteorShowersDisplayed != 0)
         request.MeteorShowersError =
             writeMeteorRadiants(frame, request, 2451545.0 + (epoch - 2000.0) * 365.25, sink);

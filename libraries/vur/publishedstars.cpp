@@ -334,18 +334,14 @@ void narrowToView(const ChartFrame &frame, double margin, double &raMin, double 
     raMax -= 360.0 * std::floor(raMax / 360.0);
 }
 
-ChartObject *starRecord(const ChartFrame &frame, StarOutput &out, std::int16_t code, double x, double y,
-                        const double v[3], double ra, double dec)
+ChartObject *starRecord(const ChartFrame &, StarOutput &out, std::int16_t code, double x, double y,
+                        const double[3], double ra, double dec)
 {
     if (out.count >= out.capacity) {
         out.full = true;
         return nullptr;
     }
-    // The carried angles stand unless refraction moved the star.
-    if (frame.refraction) {
-        ra = std::atan2(v[1], v[0]);
-        dec = std::atan2(v[2], std::hypot(v[0], v[1]));
-    }
+    // The carried angles: refraction moved only the plane position.
     if (ra < 0.0)
         ra += 2.0 * M_PI;
     else if (ra >= 2.0 * M_PI)

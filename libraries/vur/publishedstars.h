@@ -111,9 +111,9 @@ void narrowToView(const ChartFrame &frame, double margin, double &raMin, double 
                   double &decMax);
 
 // The record of a star of catalogue `code` shown at plane (x, y): its right ascension and
-// declination (radians) those given (the place carried to the chart's epoch) unless
-// refraction moved the star, then those of the refracted direction `v`; kind star, every
-// other field zero. nullptr when the output is full (and marked so).
+// declination (radians, J2000) those given, the place carried to the chart's epoch, whether
+// or not refraction moved the plane position (from the shown direction `v`); kind star,
+// every other field zero. nullptr when the output is full (and marked so).
 ChartObject *starRecord(const ChartFrame &frame, StarOutput &out, std::int16_t code, double x, double y,
                         const double v[3], double ra, double dec);
 

@@ -96,8 +96,8 @@ struct UserCatalogueRecord {
 struct UserCatalogueSkyIndex {
     static constexpr int Bands = 180;
     // A record's J2000 unit vector; the right ascension (0..2 pi) and declination of that vector
-    // as the chart shows an object without refraction (the same functions on the same numbers:
-    // the same bits); its magnitude and kind. Together, so that a visit reads one place.
+    // as the chart keeps an object's place, refraction or not (the same functions on the same
+    // numbers: the same bits); its magnitude and kind. Together, so that a visit reads one place.
     struct Place {
         double x = 0.0, y = 0.0, z = 0.0;
         double shownRA = 0.0, shownDE = 0.0;

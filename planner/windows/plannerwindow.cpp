@@ -1,5 +1,6 @@
 #include "planner/windows/plannerwindow.h"
 
+#include "core/numbertext.h"
 #include "core/chartinstant.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -974,7 +975,7 @@ void PlannerWindow::cmdPlnrAddToScheduler_Click()
     last = std::min<int>(last, m_list.count);
     const std::int32_t start = hooks.chartSecondsOfDay ? hooks.chartSecondsOfDay() : 0;
     // Through the single's decimal text, so that 0.1 stays 0.1.
-    const auto widen = [](float v) { return QString::number(double(v), 'g', 7).toDouble(); };
+    const auto widen = [](float v) { return core::SingleThroughText(v); };
     // The rows that fit below the list's 2,047 items go at once; message 8786 when some do not.
     const int room = std::max(0, 2047 - (hooks.observationCount ? hooks.observationCount() : 0));
     std::vector<PlannerListObject> batch;

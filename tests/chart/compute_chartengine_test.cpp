@@ -44,6 +44,9 @@ struct StubLibrary : ChartLibrary {
     int namePositionCalls = 0;
     double namePositionField = 0.0;
     std::vector<std::string> *order = nullptr;
+    // With a full object buffer (109): the catalogue code of each record written, the buffer
+    // filled; unset, no record is written.
+    std::function<std::int16_t(std::int32_t)> fullBufferCatalogue;
 
     std::int16_t ComputeObjectsPositions(vur::ChartRequest &r, double, double epoch, const vur::ObserverSite &,
                                          vur::ChartObject *objects, double *grid, double *, double *,
@@ -57,6 +60,11 @@ struct StubLibrary : ChartLibrary {
         const std::size_t i = calls.size() - 1;
         if (i < errors.size() || (repeatLastError && !errors.empty())) {
             r.ErrorNumber = errors[std::min(i, errors.size() - 1)];
+            if (r.ErrorNumber == 109 && fullBufferCatalogue) {
+                for (std::int32_t k = 0; k < r.ObjectCapacity; ++k)
+                    objects[k].Catalogue = fullBufferCatalogue(k);
+                r.ObjectCount = r.ObjectCapacity;
+            }
             r.ErrorDetailNumber = errorDetailNumber;
             r.ErrorDetailText = errorDetailText;
             lastRequest = r;
@@ -458,6 +466,42 @@ TEST_F(EngineFixture, ObjectBufferGrowsTwiceThenReportsTheThirdFullBuffer)
     engine.ComputeChart(0, 1);
     EXPECT_EQ(library.calls[0].objects, 192000);
 }
+
+// A whole-sky computation serves the listing of the user catalogues, which the library writes
+// first: a buffer that the other catalogues filled after them has lost nothing asked for and
+// shows no box; one that the user catalogues filled themselves, or a view's, shows 109.
+struct FullBufferRow {
+    const char *name;
+    std::int16_t fieldOnly;
+    std::int32_t userObjects; // written first, code 14
+    bool box;
+};
+
+void PrintTo(const FullBufferRow &r, std::ostream *os) { *os << r.name; }
+
+class FullBufferRows : public EngineFixture, public ::testing::WithParamInterface<FullBufferRow> {};
+
+TEST_P(FullBufferRows, AFullBufferIsReportedUnlessTheWholeSkyListedTheUserCataloguesWhole)
+{
+    const FullBufferRow &row = GetParam();
+    library.errors = {109, 109, 109};
+    library.fullBufferCatalogue = [n = row.userObjects](std::int32_t k) {
+        return k < n ? vur::CatalogueCode::UserCatalogue : vur::CatalogueCode::Hipparcos;
+    };
+    setField(60);
+    engine.ComputeChart(0, row.fieldOnly);
+    EXPECT_EQ(engine.buffers().ChartObjects.count, 192000);
+    ASSERT_EQ(sink.boxes().size(), row.box ? 1u : 0u);
+    if (row.box)
+        EXPECT_EQ(sink.boxes()[0].text, texts.text(43) + core::kCrLf + texts.text(109));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FullBufferRows,
+                         ::testing::Values(FullBufferRow{"WholeSkyFilledAfterTheUserObjects", 0, 2000, false},
+                                           FullBufferRow{"WholeSkyFilledByTheUserCatalogues", 0, 1 << 30, true},
+                                           FullBufferRow{"WholeSkyFilledWithNoUserCatalogue", 0, 0, false},
+                                           FullBufferRow{"ViewFilledAfterUserObjects", 1, 2000, true}),
+                         [](const ::testing::TestParamInfo<FullBufferRow> &i) { return std::string(i.param.name); });
 
 TEST_F(EngineFixture, EachFullPointListGrowsByItsOwnStep)
 {

@@ -2,7 +2,9 @@
 
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <clocale>
 #include <cmath>
+#include <string>
 #include <limits>
 
 using namespace qor::core;
@@ -158,3 +160,32 @@ TEST(ShortestTextTests, SinglesComeBackAsTyped)
 }
 
 } // namespace
+
+// A single widened through its 7-digit decimal text is the double of that decimal, under any
+// C locale the program runs in (Qt sets the user's: a French one writes "," in printf).
+TEST(SingleThroughTextTests, TheDoubleOfTheSevenDigitDecimal)
+{
+    const struct {
+        const char *name;
+        float value;
+        double expected;
+    } rows[] = {
+        {"Sirius' magnitude", -1.44f, -1.44},
+        {"tenths", 12.3f, 12.3},
+        {"hundredths", 0.87f, 0.87},
+        {"none", -1000.0f, -1000.0},
+        {"small", 1.0e-5f, 1.0e-5},
+        {"seven digits", 123456.7f, 123456.7},
+        {"large", 3.0e9f, 3.0e9},
+        {"zero", 0.0f, 0.0},
+    };
+    const char *previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    for (const char *locale : {"C", "fr_FR.UTF-8"}) {
+        const bool set = std::setlocale(LC_NUMERIC, locale) != nullptr;
+        for (const auto &r : rows)
+            EXPECT_EQ(SingleThroughText(r.value), r.expected) << r.name << " under " << locale << (set ? "" : " (not set)");
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_TRUE(std::isnan(SingleThroughText(std::numeric_limits<float>::quiet_NaN())));
+}

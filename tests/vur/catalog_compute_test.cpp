@@ -18,7 +18,10 @@
 #include "support/testsupport.h"
 #include "vur/computeobjects.h"
 #include "vur/projection.h"
+#include "vur/usercatalogues.h"
 #include "vur/vur.h"
+
+#include <fstream>
 
 namespace {
 
@@ -497,6 +500,108 @@ TEST(CatalogCompute, WholeCataloguesListTheSameObjectsWhateverTheCentre)
         for (const auto &[name, n] : counts[0])
             if (counts[1].count(name) == 0 && ++differ <= 5)
                 ADD_FAILURE() << name << " listed with one centre only";
+    }
+}
+
+// Refraction raises where an object is drawn, never its J2000 place: every catalogue the chart
+// lists gives the same right ascension and declination with the switch on as off, in a view low
+// over the southern horizon (Paris, Sirius 20 degrees high) and in whole-catalogue listings,
+// and the known objects stand at ERFA's astrometric places with the switch on too.
+TEST(CatalogCompute, RefractionMovesThePictureNeverTheJ2000Place)
+{
+    REQUIRE_DATA();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    // A user catalogue over the whole sky (a Fibonacci lattice of galaxies).
+    std::vector<vur::UserCatalogueRecord> recs;
+    for (int i = 0; i < 500; ++i) {
+        vur::UserCatalogueRecord u;
+        u.kind = vur::ObjectKind::Galaxy;
+        u.declination = std::asin(1.0 - 2.0 * (i + 0.5) / 500.0);
+        u.rightAscension = std::fmod(i * M_PI * (3.0 - std::sqrt(5.0)), 2 * M_PI);
+        u.name = "U" + std::to_string(i);
+        recs.push_back(u);
+    }
+    const std::string ccc = work.filePath(QStringLiteral("sky.ccc")).toStdString();
+    std::ofstream(ccc, std::ios::binary) << vur::CompiledCatalogueBytes("Ciel", recs);
+    const std::string ucl = work.filePath(QStringLiteral("vur.ucl")).toStdString();
+    std::ofstream(ucl, std::ios::binary) << "1 " << ccc << "\r\n";
+
+    struct Row {
+        const char *name;
+        const char *file; // the data file the row needs
+        std::int16_t vur::ChartRequest::*displayed;
+        std::int16_t catalogue;
+    } rows[] = {
+        {"SAO", "vur.hip", &vur::ChartRequest::SaoDisplayed, vur::CatalogueCode::Sao},
+        {"Hipparcos", "vur.hip", &vur::ChartRequest::HipparcosDisplayed, vur::CatalogueCode::Hipparcos},
+        {"NGC/IC", "vur.ngc", &vur::ChartRequest::DeepSkyDisplayed, vur::CatalogueCode::DeepSky},
+        {"RNGC/IC", "vur.ngc", &vur::ChartRequest::RngcIcDisplayed, vur::CatalogueCode::RngcIc},
+        {"PGC", "vur.pgc", &vur::ChartRequest::PgcDisplayed, vur::CatalogueCode::Pgc},
+        {"Gliese", "gliese-subset.dat", &vur::ChartRequest::GlieseDisplayed, vur::CatalogueCode::Gliese},
+        {"user catalogue", "vur.hip", &vur::ChartRequest::UserCataloguesDisplayed, vur::CatalogueCode::UserCatalogue},
+    };
+    for (const Row &row : rows) {
+        if (!QFile::exists(QString::fromStdString(data + "/" + row.file))) {
+            ADD_FAILURE() << row.name << ": no " << row.file << " in " << data;
+            continue;
+        }
+        for (const int fieldOnly : {1, 0}) {
+            SCOPED_TRACE(std::string(row.name) + (fieldOnly ? ", the view" : ", whole catalogues"));
+            std::map<std::string, const vur::ChartObject *> places[2];
+            Buffers b[2];
+            vur::ChartRequest r[2];
+            for (int on = 0; on < 2; ++on) {
+                r[on] = makeRequest(data, 101.3, -16.7, 60.0);
+                r[on].SaoDisplayed = r[on].RngcIcDisplayed = 0;
+                r[on].*row.displayed = 1;
+                r[on].UserCatalogueListPath = ucl;
+                r[on].StarMagnitudeLimit = 7.0f;
+                r[on].DeepSkyMagnitudeLimit = 13.0f;
+                r[on].Refraction_used = std::int16_t(on);
+                r[on].FieldOnly = std::int16_t(fieldOnly);
+                r[on].ObjectCapacity = 192000;
+                b[on].allocate(r[on]);
+                ASSERT_EQ(compute(r[on], b[on]), 0) << r[on].ErrorNumber << " " << r[on].ErrorDetailText;
+                for (int i = 0; i < r[on].ObjectCount; ++i) {
+                    const vur::ChartObject &o = b[on].objects[std::size_t(i)];
+                    if (o.Catalogue == row.catalogue)
+                        places[on][designation(o) + "#" + std::to_string(o.Number)] = &o;
+                }
+            }
+            int same = 0, moved = 0, worst = 0;
+            double worstOff = 0.0;
+            for (const auto &[key, on] : places[1]) {
+                const auto off = places[0].find(key);
+                if (off == places[0].end())
+                    continue; // brought into the view by refraction
+                ++same;
+                const double d = separation(on->RightAscension, on->Declination, off->second->RightAscension,
+                                            off->second->Declination);
+                if (d > 1e-9) {
+                    ++worst;
+                    worstOff = std::max(worstOff, d);
+                }
+                moved += std::hypot(on->X - off->second->X, on->Y - off->second->Y) > 1e-5 ? 1 : 0;
+            }
+            EXPECT_GT(same, 0) << "no object listed both ways";
+            EXPECT_EQ(worst, 0) << "places moved by refraction, the worst by " << worstOff / Arcsec << "\"";
+            EXPECT_GT(moved, same / 10) << "refraction moved too few objects on the picture";
+        }
+    }
+
+    // The known objects at ERFA's places with the switch on.
+    for (const KnownObject &k : knownObjects) {
+        SCOPED_TRACE(std::string(k.name) + " with refraction");
+        vur::ChartRequest r = makeRequest(data, k.ra() / Deg, k.dec() / Deg, 10.0);
+        r.Refraction_used = 1;
+        Buffers b;
+        const vur::ChartObject *o = chartAndFind(r, b, k);
+        if (!o)
+            continue;
+        double refRa = 0.0, refDec = 0.0;
+        k.placeAtTestEpoch(refRa, refDec);
+        EXPECT_LT(separation(o->RightAscension, o->Declination, refRa, refDec) / Arcsec, k.toleranceArcsec);
     }
 }
 

@@ -517,14 +517,16 @@ TEST_F(UserCatalogueFiles, SkyIndexPlacesExactlyTheObjectsOfEveryRecordPlaced)
                 continue;
             const double ra = u.rightAscension * 180.0 / M_PI * M_PI / 180.0;
             const double dec = u.declination * 180.0 / M_PI * M_PI / 180.0;
-            double v[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
+            const double j2000[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
+            double v[3] = {j2000[0], j2000[1], j2000[2]};
             f.shown(v);
             double x = 0, y = 0;
             if (!f.listedAt(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
                 continue;
-            const double shownRa = std::atan2(v[1], v[0]);
-            expected.push_back({double(k), x, y, shownRa < 0.0 ? shownRa + 2 * M_PI : shownRa,
-                                std::atan2(v[2], std::hypot(v[0], v[1]))});
+            // Refraction moves the plane point only: the angles are those of the J2000 direction.
+            const double keptRa = std::atan2(j2000[1], j2000[0]);
+            expected.push_back({double(k), x, y, keptRa < 0.0 ? keptRa + 2 * M_PI : keptRa,
+                                std::atan2(j2000[2], std::hypot(j2000[0], j2000[1]))});
         }
         ASSERT_GT(expected.size(), 0u) << c.name;
         ASSERT_EQ(placed.size(), expected.size()) << c.name;
