@@ -178,9 +178,10 @@ void BackgroundTable::LoadBackgroundImageList()
             break;
         chart::BackgroundImageEntry e;
         if (!ParseBackgroundLine(line, e)) {
-            // The next save writes only the table: the unread lines are kept beside it.
-            const QString bak = path + QStringLiteral(".bak");
-            const bool kept = core::WriteFileAtomically(bak, bytes, core::Durability::Kept);
+            // The next save writes only the table: the unread lines are kept beside it, under
+            // a backup name no older backup holds.
+            const QString bak = core::KeepBackupCopy(path, bytes);
+            const bool kept = !bak.isEmpty();
             QString more = QString::number(number);
             if (kept)
                 more += QStringLiteral("\r\n") + m_messages.texts().text(10300) + QStringLiteral("\r\n") +

@@ -171,6 +171,45 @@ TEST(BackgroundTable, ABadLineStopsReadingAndTheFileIsKeptBeside)
     EXPECT_EQ(qor::test::readFile(f.path(QStringLiteral("vur.bil.bak"))), bytes);
 }
 
+// A list with a bad line read at every start: each copy goes under the next free backup
+// name, and the older backups (earlier lists of the user's) stay as they were.
+TEST(BackgroundTable, TheCopyOfAListWithABadLineNeverReplacesAnOlderBackup)
+{
+    const QByteArray older = "a;/c/older.png;null;1;0;0.1;0.1;0;1\r\n";
+    const QByteArray older1 = "a;/c/older1.png;null;1;0;0.1;0.1;0;1\r\n";
+    const QByteArray bad = "a;/c/a.png;null;1;0;0.1;0.1;0;1\r\n # not a comment\r\n";
+    const struct {
+        const char *name;
+        QList<QByteArray> backups; // vur.bil.bak, vur.bil.bak.1... before the load
+        const char *expected;      // where the copy goes
+        bool copied;               // false: the same bytes are kept already
+    } rows[] = {
+        {"no backup", {}, "vur.bil.bak", true},
+        {"an older backup", {older}, "vur.bil.bak.1", true},
+        {"two older backups", {older, older1}, "vur.bil.bak.2", true},
+        {"the same list kept already", {older, bad}, "vur.bil.bak.1", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture f;
+        f.writeList(bad);
+        for (int n = 0; n < row.backups.size(); ++n)
+            qor::test::writeFile(f.path(QStringLiteral("vur.bil.bak") + (n ? QStringLiteral(".%1").arg(n) : QString())),
+                                 row.backups[n]);
+        f.table.LoadBackgroundImageList();
+        ASSERT_EQ(f.sink.boxes().size(), 1u);
+        EXPECT_TRUE(f.sink.boxes()[0].text.endsWith(QDir::toNativeSeparators(f.path(QString::fromLatin1(row.expected)))))
+            << f.sink.boxes()[0].text.toStdString();
+        EXPECT_EQ(qor::test::readFile(f.path(QString::fromLatin1(row.expected))), bad);
+        for (int n = 0; n < row.backups.size(); ++n)
+            EXPECT_EQ(qor::test::readFile(f.path(QStringLiteral("vur.bil.bak") + (n ? QStringLiteral(".%1").arg(n) : QString()))),
+                      row.backups[n])
+                << "backup " << n << " was replaced";
+        const int made = int(QDir(f.dir.path()).entryList({QStringLiteral("vur.bil.bak*")}, QDir::Files).size());
+        EXPECT_EQ(made, int(row.backups.size()) + (row.copied ? 1 : 0));
+    }
+}
+
 TEST(BackgroundTable, ANameThatBeginsWithHashSurvivesSaveAndLoad)
 {
     // Names as the reader leaves them (blanks before "#" dropped) and as a caller may give them.
