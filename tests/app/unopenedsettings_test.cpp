@@ -135,13 +135,15 @@ TEST(UnopenedSettings, EveryWayTheStartFailsToReadTheSettingsKeepsThemAndAnOlder
             if (sink.boxes()[i].text.contains(texts.text(row.box).section(QLatin1Char('\n'), 0, 0)))
                 naming << sink.boxes()[i].text;
         ASSERT_EQ(naming.size(), 1) << "the start did not say it could not read the settings";
-        if (row.reason)
+        if (row.reason) {
             EXPECT_TRUE(naming[0].contains(texts.text(row.reason))) << "without the reason: " << naming[0].toStdString();
-        if (row.moved)
+        }
+        if (row.moved) {
             EXPECT_TRUE(naming[0].contains(QDir::toNativeSeparators(expected)))
                 << "the box does not name the file kept:\n" << naming[0].toStdString();
-        else
+        } else {
             EXPECT_FALSE(naming[0].contains(QStringLiteral(".bak"))) << naming[0].toStdString();
+        }
 
         // The older backups are as they were; the user's file is kept under the next name.
         for (int n = 0; n < row.older.size(); ++n)
