@@ -1,5 +1,6 @@
 #include "app/launch.h"
 
+#include "core/fileio.h"
 #include "core/texthelpers.h"
 
 #include <QDir>
@@ -246,8 +247,11 @@ CatalogPathFallback PrepareLaunch(core::ParamStore &store, core::Messages &messa
 {
     // 1. Settings file, then the default configuration when asked.
     const QString iniPath = settingsFilePath(folders.workFolder, texts);
-    // Anything in its place is read (a FIFO, a device or a folder is said, not waited on).
-    if (QFileInfo::exists(iniPath)) {
+    // Anything in its place is read (a FIFO, a device or a folder is said, not waited on):
+    // only a name that leads nowhere is a missing file. A file the user cannot open, a loop
+    // of links or a link through a file is said and kept by the reader, never taken for a
+    // first start.
+    if (core::RegularFileStatus(iniPath) != core::FileReadStatus::Missing) {
         if (services.readParams)
             services.readParams(store, iniPath);
         const QString defaultConfig = QDir(folders.workFolder).filePath(QStringLiteral("qor_default.ccf"));

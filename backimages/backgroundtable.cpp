@@ -161,8 +161,22 @@ void BackgroundTable::LoadBackgroundImageList()
     // 64 pictures of a line each (a path and its placement, well under 4 kB a line): a
     // larger list is none, and is not read whole.
     constexpr qint64 kMaxBackgroundListBytes = qint64(kMaxBackgroundImages) * 4096 + 64 * 1024;
-    if (core::ReadRegularFile(path, bytes, kMaxBackgroundListBytes) != core::FileReadStatus::Read)
+    int error = 0;
+    const core::FileReadStatus found = core::ReadRegularFile(path, bytes, kMaxBackgroundListBytes, &error);
+    if (found == core::FileReadStatus::Missing)
         return;
+    if (found != core::FileReadStatus::Read) {
+        // A list that is there but cannot be read is said with why, and kept aside from the
+        // next save, which writes only what this run's table holds.
+        QString more = QDir::toNativeSeparators(path) + QStringLiteral("\r\n")
+                       + core::FileReadStatusText(m_messages.texts(), found, error);
+        const QString aside = core::MoveToFreeBackupName(path);
+        if (!aside.isEmpty())
+            more += QStringLiteral("\r\n") + m_messages.texts().text(10300) + QStringLiteral("\r\n")
+                    + QDir::toNativeSeparators(aside);
+        m_messages.MsgResText(5115, more, -1);
+        return;
+    }
     QString text = core::decodeAnsiText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -178,9 +192,10 @@ void BackgroundTable::LoadBackgroundImageList()
             break;
         chart::BackgroundImageEntry e;
         if (!ParseBackgroundLine(line, e)) {
-            // The next save writes only the table: the unread lines are kept beside it.
-            const QString bak = path + QStringLiteral(".bak");
-            const bool kept = core::WriteFileAtomically(bak, bytes, core::Durability::Kept);
+            // The next save writes only the table: the unread lines are kept beside it, under
+            // a backup name no older backup holds.
+            const QString bak = core::KeepBackupCopy(path, bytes);
+            const bool kept = !bak.isEmpty();
             QString more = QString::number(number);
             if (kept)
                 more += QStringLiteral("\r\n") + m_messages.texts().text(10300) + QStringLiteral("\r\n") +

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -60,6 +61,7 @@ FileReadStatus ToFileReadStatus(vur::files::ReadStatus status)
     case vur::files::ReadStatus::NotRegular: return FileReadStatus::NotRegular;
     case vur::files::ReadStatus::TooLarge: return FileReadStatus::TooLarge;
     case vur::files::ReadStatus::Unreadable: return FileReadStatus::Unreadable;
+    case vur::files::ReadStatus::CannotOpen: return FileReadStatus::CannotOpen;
     }
     return FileReadStatus::Unreadable;
 }
@@ -68,11 +70,11 @@ namespace {
 
 // A descriptor for reading on the regular file at `path`, or -1 with the reason: the
 // computation library's opener, which never waits on a FIFO.
-int openRegular(const QString &path, qint64 &size, FileReadStatus &why)
+int openRegular(const QString &path, qint64 &size, FileReadStatus &why, int *error = nullptr)
 {
     std::uint64_t bytes = 0;
     vur::files::ReadStatus status = vur::files::ReadStatus::Read;
-    const int fd = vur::files::OpenRegular(QFile::encodeName(path).toStdString(), &bytes, &status);
+    const int fd = vur::files::OpenRegular(QFile::encodeName(path).toStdString(), &bytes, &status, error);
     why = ToFileReadStatus(status);
     size = qint64(bytes);
     return fd;
@@ -80,11 +82,11 @@ int openRegular(const QString &path, qint64 &size, FileReadStatus &why)
 
 } // namespace
 
-bool OpenRegularFile(QFile &file, const QString &path, FileReadStatus *why)
+bool OpenRegularFile(QFile &file, const QString &path, FileReadStatus *why, int *error)
 {
     qint64 size = 0;
     FileReadStatus status = FileReadStatus::Read;
-    const int fd = openRegular(path, size, status);
+    const int fd = openRegular(path, size, status, error);
     if (fd >= 0 && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         status = FileReadStatus::Unreadable;
@@ -94,12 +96,12 @@ bool OpenRegularFile(QFile &file, const QString &path, FileReadStatus *why)
     return status == FileReadStatus::Read;
 }
 
-FileReadStatus ReadRegularFile(const QString &path, QByteArray &bytes, qint64 limit)
+FileReadStatus ReadRegularFile(const QString &path, QByteArray &bytes, qint64 limit, int *error)
 {
     bytes.clear();
     qint64 size = 0;
     FileReadStatus why = FileReadStatus::Read;
-    const int fd = openRegular(path, size, why);
+    const int fd = openRegular(path, size, why, error);
     if (fd < 0)
         return why;
     if (size > limit) {
@@ -108,7 +110,8 @@ FileReadStatus ReadRegularFile(const QString &path, QByteArray &bytes, qint64 li
     }
     bytes.resize(size);
     std::uint64_t done = 0;
-    const bool read = vur::files::ReadOpened(fd, bytes.data(), std::uint64_t(size), done) == vur::files::ReadStatus::Read;
+    const bool read =
+        vur::files::ReadOpened(fd, bytes.data(), std::uint64_t(size), done, error) == vur::files::ReadStatus::Read;
     ::close(fd);
     if (!read) {
         bytes.clear();
@@ -130,11 +133,11 @@ QImage ReadRegularImage(const QString &path, FileReadStatus *why)
     return image;
 }
 
-FileReadStatus RegularFileStatus(const QString &path)
+FileReadStatus RegularFileStatus(const QString &path, int *error)
 {
     qint64 size = 0;
     FileReadStatus why = FileReadStatus::Read;
-    const int fd = openRegular(path, size, why);
+    const int fd = openRegular(path, size, why, error);
     if (fd >= 0)
         ::close(fd);
     return why;
@@ -143,6 +146,104 @@ FileReadStatus RegularFileStatus(const QString &path)
 bool IsRegularFile(const QString &path)
 {
     return vur::files::IsRegular(QFile::encodeName(path).toStdString());
+}
+
+QString BackupName(const QString &path, int n)
+{
+    return path + QStringLiteral(".bak") + (n ? QLatin1Char('.') + QString::number(n) : QString());
+}
+
+namespace {
+
+constexpr int kMaxBackups = 1000;
+
+// Gives `from` (a file in the folder of `path`) the first free backup name of `path`. A
+// rename never goes over a name already taken. Returns the name taken, empty on failure
+// (`from` then stays).
+QString renameToFreeBackupName(const QByteArray &from, const QString &path)
+{
+    for (int n = 0; n < kMaxBackups; ++n) {
+        const QString backup = BackupName(path, n);
+        const QByteArray to = QFile::encodeName(backup);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return backup;
+        if (errno == EEXIST)
+            continue;
+        // A file system without the no-replace rename: a second name (which fails on a name
+        // taken), then the first goes.
+        if (errno == EINVAL) {
+            if (::link(from.constData(), to.constData()) == 0) {
+                ::unlink(from.constData());
+                return backup;
+            }
+            if (errno == EEXIST)
+                continue;
+        }
+        return QString();
+    }
+    return QString();
+}
+
+} // namespace
+
+QString KeepBackupCopy(const QString &path, const QByteArray &bytes, bool *already)
+{
+    if (already)
+        *already = false;
+    for (int n = 0; n < kMaxBackups; ++n) {
+        QByteArray old;
+        const QString name = BackupName(path, n);
+        const FileReadStatus found = ReadRegularFile(name, old, bytes.size());
+        if (found == FileReadStatus::Missing)
+            break;
+        if (found == FileReadStatus::Read && old == bytes) {
+            if (already)
+                *already = true;
+            return name;
+        }
+    }
+    const QFileInfo info(path);
+    QByteArray temporary =
+        QFile::encodeName(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".bak~XXXXXX")));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return QString();
+    ::fchmod(fd, mode_t(vur::files::NewFileMode()));
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool whole = done == bytes.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    const QString backup = whole ? renameToFreeBackupName(temporary, path) : QString();
+    if (backup.isEmpty())
+        ::unlink(temporary.constData());
+    return backup;
+}
+
+QString MoveToFreeBackupName(const QString &path)
+{
+    const QFileInfo info(path);
+    const QByteArray name = QFile::encodeName(info.absoluteFilePath());
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        // A link that leads to no file is itself what the user keeps there.
+        struct stat link {};
+        if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return QString();
+        return renameToFreeBackupName(name, info.absoluteFilePath());
+    }
+    // A link's target is the file the writer replaces.
+    const QString file = info.canonicalFilePath();
+    if (file.isEmpty() || !S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
+        || ::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), W_OK, AT_EACCESS) != 0)
+        return QString(); // the writer leaves a read-only file as it is
+    return renameToFreeBackupName(QFile::encodeName(file), file);
 }
 
 QString TemporaryFilePrefix(const QString &path)
@@ -160,9 +261,13 @@ bool CopyRegularFile(const QString &from, const QString &to, Durability durabili
 {
     QFile in;
     FileReadStatus why = FileReadStatus::Read;
-    if (!OpenRegularFile(in, from, &why)) {
+    int openError = 0;
+    if (!OpenRegularFile(in, from, &why, &openError)) {
         if (error)
-            *error = why == FileReadStatus::Missing ? ENOENT : why == FileReadStatus::NotRegular ? EINVAL : EIO;
+            *error = why == FileReadStatus::Missing      ? ENOENT
+                     : why == FileReadStatus::NotRegular ? EINVAL
+                     : openError                         ? openError
+                                                         : EIO;
         return false;
     }
     vur::files::AtomicFile out(durability);
@@ -401,14 +506,15 @@ QString EmptyFileText(const UiTexts &texts)
     return texts.text(kTextFileEmpty);
 }
 
-QString FileReadStatusText(const UiTexts &texts, FileReadStatus status)
+QString FileReadStatusText(const UiTexts &texts, FileReadStatus status, int error)
 {
     switch (status) {
     case FileReadStatus::Read: return QString();
     case FileReadStatus::Missing: return texts.text(kTextFileMissing);
     case FileReadStatus::NotRegular: return texts.text(kTextNotRegular);
     case FileReadStatus::TooLarge: return texts.text(kTextFileTooLarge);
-    case FileReadStatus::Unreadable: return texts.text(kTextInputOutput);
+    case FileReadStatus::Unreadable: return error ? FileErrorText(texts, error) : texts.text(kTextInputOutput);
+    case FileReadStatus::CannotOpen: return error ? FileErrorText(texts, error) : texts.text(kTextNoAccess);
     }
     return QString();
 }

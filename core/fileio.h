@@ -36,10 +36,12 @@ using vur::files::Durability;
 
 enum class FileReadStatus {
     Read,       // the whole file is in the buffer
-    Missing,    // no such file (or no access to its folder)
+    Missing,    // no such file: nothing of the user's stands there
     NotRegular, // a FIFO, a device, a socket or a folder in the file's place
     TooLarge,   // larger than the reader's limit
     Unreadable, // opened, but a read failed
+    CannotOpen, // there, but it could not be opened (no access, a loop of links, a file in
+                // its path, a disk error): never to be taken for a missing file
 };
 
 // "Le fichier est vide." (UI text 9420): what a box says of a data file of no bytes, which
@@ -55,16 +57,19 @@ inline constexpr qint64 kDefaultReadLimit = qint64(1) << 31;
 
 // Reads the regular file at `path` whole into `bytes` (emptied first), at most `limit`
 // bytes. Never blocks on a special file.
-FileReadStatus ReadRegularFile(const QString &path, QByteArray &bytes, qint64 limit = kDefaultReadLimit);
+// `error`, when given, receives the system's error number of a failed open or read.
+FileReadStatus ReadRegularFile(const QString &path, QByteArray &bytes, qint64 limit = kDefaultReadLimit,
+                               int *error = nullptr);
 
 // Opens `file` for reading on the regular file at `path` (for readers that go through it
 // piece by piece); false, with the reason in `why` when given, for anything else. The file
 // closes its descriptor.
-bool OpenRegularFile(QFile &file, const QString &path, FileReadStatus *why = nullptr);
+bool OpenRegularFile(QFile &file, const QString &path, FileReadStatus *why = nullptr, int *error = nullptr);
 
 // What a reader would find at `path`: Read for a regular file (symbolic links followed),
-// Missing or NotRegular, without waiting.
-FileReadStatus RegularFileStatus(const QString &path);
+// Missing, NotRegular or CannotOpen (with the system's error number in `error` when given),
+// without waiting.
+FileReadStatus RegularFileStatus(const QString &path, int *error = nullptr);
 
 // True when `path` names a regular file (symbolic links followed), without opening it.
 bool IsRegularFile(const QString &path);
@@ -131,6 +136,24 @@ bool CopyRegularFile(const QString &from, const QString &to, Durability durabili
 bool ReplaceFileKeepingBackup(const QString &source, const QString &target, const QString &backup,
                               Durability durability);
 
+// The n-th backup name of `path`: path + ".bak" for 0, then ".bak.1", ".bak.2"...
+QString BackupName(const QString &path, int n);
+
+// Keeps `bytes` (what `path` held before it is rewritten) under the first free backup name of
+// `path`: written whole and flushed under a temporary name of the folder, then renamed to a
+// name no file holds, so that an older backup is never replaced. When a backup of the same
+// bytes is already there, its name is returned, nothing is written and `already` (when
+// given) is set. Empty when the copy failed.
+QString KeepBackupCopy(const QString &path, const QByteArray &bytes, bool *already = nullptr);
+
+// Moves the file at `path` that could not be read, and that a later write would replace, to
+// the first free backup name, without reading it and never over a name taken. A link's target
+// is the file moved (the writer replaces it); a link that leads to no file (a loop of links, a
+// path through a file) is moved itself. Nothing moves (empty result) for something else than
+// a regular file, for a file the user made read-only (the writer leaves it as it is), or on a
+// failure. Returns the new name.
+QString MoveToFreeBackupName(const QString &path);
+
 // The name prefix that the temporary files of `path` had in earlier versions of the program:
 // ".qor.ini.tmp-".
 QString TemporaryFilePrefix(const QString &path);
@@ -155,7 +178,8 @@ QStringList RemoveLeftTemporaries(const QString &folder);
 QString FileErrorText(const UiTexts &texts, int error);
 
 // The reason a reading failed, in French: the file missing, not a regular file, too large,
-// unreadable; empty for Read.
-QString FileReadStatusText(const UiTexts &texts, FileReadStatus status);
+// unreadable; empty for Read. For a file that could not be opened or read, the system's
+// error number `error` (when known) gives the precise reason (FileErrorText).
+QString FileReadStatusText(const UiTexts &texts, FileReadStatus status, int error = 0);
 
 } // namespace qor::core

@@ -118,10 +118,11 @@ void ACrepository::Load(const QString &path)
     // /dev/zero would fill the table with zeros.
     QFile file;
     core::FileReadStatus why = core::FileReadStatus::Read;
-    if (!core::OpenRegularFile(file, path, &why)) {
+    int error = 0;
+    if (!core::OpenRegularFile(file, path, &why, &error)) {
         if (why != core::FileReadStatus::Missing)
             m_messages.MsgResText(485, QDir::toNativeSeparators(path) + core::kCrLf
-                                           + core::FileReadStatusText(m_messages.texts(), why),
+                                           + core::FileReadStatusText(m_messages.texts(), why, error),
                                   -1);
         if (onReloaded)
             onReloaded();

@@ -18,7 +18,7 @@ DeepSkyNamesReport DeepSkyNames::LoadDeepSkyNames(const QString &path)
     m_table.clear();
     DeepSkyNamesReport report;
     QByteArray bytes;
-    report.status = core::ReadRegularFile(path, bytes, kMaxDeepSkyNamesBytes);
+    report.status = core::ReadRegularFile(path, bytes, kMaxDeepSkyNamesBytes, &report.error);
     if (report.status != core::FileReadStatus::Read)
         return report;
     report.empty = bytes.trimmed().isEmpty();
@@ -136,7 +136,7 @@ QString DeepSkyNamesReportText(const core::UiTexts &texts, const QString &path, 
     if (report.status != core::FileReadStatus::Read) {
         if (report.status == core::FileReadStatus::Missing)
             return QString();
-        return texts.text(kTextUnreadable) + core::kCrLf + file + core::kCrLf + core::FileReadStatusText(texts, report.status);
+        return texts.text(kTextUnreadable) + core::kCrLf + file + core::kCrLf + core::FileReadStatusText(texts, report.status, report.error);
     }
     if (report.empty)
         return texts.text(kTextUnreadable) + core::kCrLf + file + core::kCrLf + core::EmptyFileText(texts);

@@ -29,6 +29,7 @@ inline constexpr qint64 kMaxDeepSkyNamesBytes = qint64(1) << 20;
 // that were neither a comment, nor too short, nor three fields.
 struct DeepSkyNamesReport {
     core::FileReadStatus status = core::FileReadStatus::Read;
+    int error = 0; // the system's error number of a failed open or read
     bool empty = false; // read, and not one byte but blanks
     std::vector<int> badLines;
 };

@@ -76,7 +76,8 @@ bool LogbookSession::OpenLogbook()
     const QString path = databasePath();
     const bool isNew = !QFileInfo::exists(path);
     if (const std::int16_t r = m_store.LogbookOpen(QFile::encodeName(path).toStdString())) {
-        showError(r);
+        // The file named, with what the system said of it.
+        showFileError(r, path);
         return false;
     }
     m_open = true;

@@ -50,7 +50,9 @@ bool splitAngle(const QByteArray &field, int degreeDigits, double limit, int &de
     return true;
 }
 
-// The UTC time "hhmmss" (or "hhmmss.ss", "hhmmss.sss") and date "ddmmyy" of an RMC sentence,
+// The UTC time "hhmmss" (with or without decimals of the second after a ".", as many as
+// the receiver gives: "hhmmss.s", "hhmmss.ss", "hhmmss.sss"...; the whole second is kept)
+// and date "ddmmyy" of an RMC sentence,
 // two digits a field: a time of day (second 60 of a leap second is not kept, the next
 // sentence gives 00) and a day of the month, years 1960 to 2059. A sign, a letter or a field
 // out of its range is a damaged sentence, refused whole: nothing of it reaches the
@@ -63,8 +65,7 @@ std::optional<NmeaDateTime> readDateTime(const QByteArray &time, const QByteArra
                 return false;
         return true;
     };
-    if ((time.size() != 6 && time.size() != 9 && time.size() != 10) || date.size() != 6
-        || !digits(time, 0, 6) || !digits(date, 0, 6))
+    if (time.size() < 6 || date.size() != 6 || !digits(time, 0, 6) || !digits(date, 0, 6))
         return std::nullopt;
     if (time.size() > 6 && (time[6] != '.' || !digits(time, 7, time.size() - 7)))
         return std::nullopt;

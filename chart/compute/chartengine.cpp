@@ -342,7 +342,8 @@ void ChartEngine::reportListError(const QString &path, std::int16_t error)
     // damaged list would otherwise raise a box at every key and tick; a new download of it is
     // news.
     const QFileInfo info(path);
-    const core::FileReadStatus found = core::RegularFileStatus(path);
+    int openError = 0;
+    const core::FileReadStatus found = core::RegularFileStatus(path, &openError);
     const QString stamp = QString::number(error) + QLatin1Char('|') + QString::number(int(found)) + QLatin1Char('|')
                           + (info.exists() ? QString::number(info.size()) + QLatin1Char('|')
                                                  + QString::number(info.lastModified().toMSecsSinceEpoch())
@@ -350,14 +351,14 @@ void ChartEngine::reportListError(const QString &path, std::int16_t error)
     if (m_reportedLists.value(path) == stamp)
         return;
     m_reportedLists.insert(path, stamp);
-    // A list never downloaded is missing, not damaged; a FIFO or a folder in its place is
-    // named for what it is.
+    // A list never downloaded is missing, not damaged; a FIFO or a folder in its place, or a
+    // file that cannot be opened, is named for what it is.
     const core::UiTexts &texts = m_ctx.messages.texts();
     if (found == core::FileReadStatus::Missing)
         m_ctx.messages.MsgResText(kTextListNeverDownloaded, QDir::toNativeSeparators(path), kWarningFlag);
-    else if (found == core::FileReadStatus::NotRegular)
+    else if (found == core::FileReadStatus::NotRegular || found == core::FileReadStatus::CannotOpen)
         m_ctx.messages.MsgText(texts.text(error) + core::kCrLf + QDir::toNativeSeparators(path) + core::kCrLf
-                                   + core::FileReadStatusText(texts, found),
+                                   + core::FileReadStatusText(texts, found, openError),
                                kWarningFlag);
     else
         m_ctx.messages.MsgResText(error, QDir::toNativeSeparators(path), kWarningFlag);

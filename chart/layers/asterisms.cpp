@@ -184,10 +184,20 @@ void LoadAsterismFiles(AsterismTable &table, const QString &dataFolder, qor::cor
     QDir dir(dataFolder);
     const QStringList names =
         dir.entryList({QStringLiteral("asterisms*.txt")}, QDir::Files | QDir::Readable | QDir::Hidden, QDir::Name);
+    // A file is read whole at the first drawing, on the window's thread: bounded by what the
+    // format holds, 32,767 numbered lines of a few hundred bytes (names, positions and notes;
+    // the supplied files use well under 200 bytes a line). A larger file is no asterism
+    // file: refused unread, with why.
+    constexpr qint64 kMaxAsterismFileBytes = qint64(32767) * 1024;
     for (const QString &name : names) {
         QByteArray bytes;
-        if (core::ReadRegularFile(dir.filePath(name), bytes) != core::FileReadStatus::Read) {
-            messages.MsgResText(6975, syntaxText(messages, name) + messages.texts().text(6978), -1);
+        int error = 0;
+        const core::FileReadStatus found = core::ReadRegularFile(dir.filePath(name), bytes, kMaxAsterismFileBytes, &error);
+        if (found != core::FileReadStatus::Read) {
+            messages.MsgResText(6975,
+                                syntaxText(messages, name) + messages.texts().text(6978) + core::kCrLf
+                                    + core::FileReadStatusText(messages.texts(), found, error),
+                                -1);
             table.LoadState = -1;
             return;
         }

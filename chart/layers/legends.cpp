@@ -12,8 +12,12 @@ namespace qor::chart {
 void ReadLegendFile(LegendList &list, const QString &programFolder)
 {
     list.lines.clear();
+    // At most MaxLines - 1 lines of a chart legend each: a file far larger is no legend file,
+    // refused unread (it is read at the first drawing, on the window's thread).
+    constexpr qint64 kMaxLegendFileBytes = qint64(LegendList::MaxLines) * 4096;
     QByteArray bytes;
-    if (core::ReadRegularFile(programFolder + QStringLiteral("/legends.txt"), bytes) != core::FileReadStatus::Read) {
+    if (core::ReadRegularFile(programFolder + QStringLiteral("/legends.txt"), bytes, kMaxLegendFileBytes)
+        != core::FileReadStatus::Read) {
         list.state = -1;
         return;
     }

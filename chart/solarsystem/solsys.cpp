@@ -101,8 +101,9 @@ void Solsys::reportError(std::int16_t error, std::int16_t quietWhenFolderReporte
     }
     // What stands at the file's place when it is not a readable file: missing, a FIFO...
     QString text = QDir::toNativeSeparators(file);
-    if (const core::FileReadStatus found = core::RegularFileStatus(file); found != core::FileReadStatus::Read)
-        text += core::kCrLf + core::FileReadStatusText(m_ctx.messages.texts(), found);
+    int openError = 0;
+    if (const core::FileReadStatus found = core::RegularFileStatus(file, &openError); found != core::FileReadStatus::Read)
+        text += core::kCrLf + core::FileReadStatusText(m_ctx.messages.texts(), found, openError);
     m_ctx.messages.MsgResText(error, text, -1);
 }
 

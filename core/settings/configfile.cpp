@@ -128,8 +128,15 @@ bool SaveConfiguration(ConfigurationContext &ctx, const QString &path)
 bool LoadConfiguration(ConfigurationContext &ctx, const QString &path, bool restart, bool askSummerTime)
 {
     QByteArray bytes;
-    if (ReadRegularFile(path, bytes) != FileReadStatus::Read) {
-        ctx.messages.MsgResText(kCannotOpen, path, -1);
+    int error = 0;
+    const FileReadStatus found = ReadRegularFile(path, bytes, kDefaultReadLimit, &error);
+    if (found != FileReadStatus::Read) {
+        // A file that is there but cannot be read is said with why.
+        ctx.messages.MsgResText(kCannotOpen,
+                                found == FileReadStatus::Missing
+                                    ? path
+                                    : path + kCrLf + FileReadStatusText(ctx.messages.texts(), found, error),
+                                -1);
         return false;
     }
     const QString text = decodeAnsiText(bytes);

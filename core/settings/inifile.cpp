@@ -131,7 +131,7 @@ ParamsFileRead ReadParamsFile(ParamStore &store, const QString &section, const Q
     QByteArray bytes;
     // A settings file is a few tens of kilobytes: a larger one is no settings file.
     constexpr qint64 kLimit = 64 * 1024 * 1024;
-    result.status = ReadRegularFile(path, bytes, kLimit);
+    result.status = ReadRegularFile(path, bytes, kLimit, &result.error);
     result.readable = result.status == FileReadStatus::Read;
     result.size = bytes.size();
     const QHash<QString, QString> values = readSection(decodeAnsiText(bytes), section);
@@ -170,57 +170,30 @@ QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path)
 {
     if (!read.readable || read.size == 0 || read.settingsRead > 0)
         return QString();
-    const QString backup = path + QStringLiteral(".bak");
     QByteArray bytes;
     if (ReadRegularFile(path, bytes) != FileReadStatus::Read)
         return QString();
     // Already kept (a second start-up run of the same session, or a file still unread since
     // the last one): nothing new to say.
-    QByteArray old;
-    if (ReadRegularFile(backup, old) == FileReadStatus::Read && old == bytes)
-        return QString();
-    // Through a temporary renamed into place: an older backup gives way to a whole one only.
-    return WriteFileAtomically(backup, bytes, Durability::Kept) ? backup : QString();
+    bool already = false;
+    const QString backup = KeepBackupCopy(path, bytes, &already);
+    return already ? QString() : backup;
 }
 
 QString SetUnreadSettingsFileAside(FileReadStatus status, const QString &path)
 {
-    if (status != FileReadStatus::TooLarge && status != FileReadStatus::Unreadable)
+    if (status != FileReadStatus::TooLarge && status != FileReadStatus::Unreadable
+        && status != FileReadStatus::CannotOpen)
         return QString();
-    // A link's target is the file the writer replaces.
-    const QString file = QFileInfo(path).canonicalFilePath();
-    if (file.isEmpty() || !IsRegularFile(file))
-        return QString();
-    const QByteArray from = QFile::encodeName(file);
-    struct stat st {};
-    if (::stat(from.constData(), &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
-        || ::faccessat(AT_FDCWD, from.constData(), W_OK, AT_EACCESS) != 0)
-        return QString(); // the writer leaves a read-only file as it is
-    // A rename never reads the file (it may be too large to copy, or give read errors), and
-    // never goes over a name already taken: an older backup stays.
-    for (int n = 0; n < 1000; ++n) {
-        const QString backup = file + QStringLiteral(".bak") + (n ? QLatin1Char('.') + QString::number(n) : QString());
-        const QByteArray to = QFile::encodeName(backup);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-            return backup;
-        if (errno == EEXIST)
-            continue;
-        // A file system without the no-replace rename: a second name, then the first goes.
-        if (errno == EINVAL && ::link(from.constData(), to.constData()) == 0) {
-            ::unlink(from.constData());
-            return backup;
-        }
-        if (errno != EEXIST)
-            return QString();
-    }
-    return QString();
+    return MoveToFreeBackupName(path);
 }
 
 void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path)
 {
     const ParamsFileRead read = ReadParamsFile(store, section, path);
     if (read.status != FileReadStatus::Read && read.status != FileReadStatus::Missing) {
-        QString text = QDir::toNativeSeparators(path) + kCrLf + FileReadStatusText(messages.texts(), read.status);
+        QString text = QDir::toNativeSeparators(path) + kCrLf
+                       + FileReadStatusText(messages.texts(), read.status, read.error);
         const QString aside = SetUnreadSettingsFileAside(read.status, path);
         if (!aside.isEmpty())
             // "L'ancien fichier est conservé sous le nom :", the last line of the backup's box.

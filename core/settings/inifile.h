@@ -35,6 +35,7 @@ bool ReadParams(ParamStore &store, const QString &section, const QString &path,
 struct ParamsFileRead {
     bool readable = false; // the file was opened and read
     FileReadStatus status = FileReadStatus::Missing; // what the reading found
+    int error = 0;         // the system's error number of a failed open or read
     qint64 size = 0;       // its length in bytes
     int settingsRead = 0;  // settings of the store that the section names
 };
@@ -42,24 +43,26 @@ ParamsFileRead ReadParamsFile(ParamStore &store, const QString &section, const Q
                               QChar decimalSeparator = SettingsEnvironment::localeDecimalSeparator());
 
 // An existing, non-empty settings file from which not one setting was read is about to be
-// replaced by the defaults at the next write: it is copied to path + ".bak" first. Returns
-// the backup's path, empty when no copy was needed (or an identical one exists) or the copy
-// failed.
+// replaced by the defaults at the next write: it is copied first to the first free name of
+// path + ".bak", ".bak.1", ... (an older backup is never replaced). Returns the backup's
+// path, empty when no copy was needed (a backup of the same bytes exists) or the copy failed.
 QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path);
 
-// A regular settings file that is there but could not be read (`status` TooLarge or
-// Unreadable) would be replaced by the defaults at the next write, unseen: it is renamed to
-// the first free name of path + ".bak", ".bak.1", ... (a link's target, which the writer
-// replaces, is the file renamed). Returns the new name; empty when nothing moved (another
+// A settings file that is there but could not be read (`status` TooLarge, Unreadable or
+// CannotOpen: no access, a loop of links, a read error) would be replaced by the defaults at
+// the next write, unseen: it is renamed to the first free name of path + ".bak", ".bak.1",
+// ... (a link's target, which the writer replaces, is the file renamed; a link that leads to
+// no file is renamed itself). Returns the new name; empty when nothing moved (another
 // status, a file the user made read-only, which the writer leaves as it is, or a failure).
 QString SetUnreadSettingsFileAside(FileReadStatus status, const QString &path);
 
 // Start-up reading of the settings file: ReadParamsFile, then KeepUnreadSettingsFile; a
 // backup made is named in a warning box (UI text 9533), once per unread file content. A file
 // that is there but cannot be read (a FIFO, a device or a folder in its place, one too large,
-// a read that fails) is named with the reason (UI text 9534): the run starts with the
-// defaults, and a regular one is set aside (SetUnreadSettingsFileAside), its new name in the
-// same box.
+// one that cannot be opened, a read that fails) is named with the reason (UI text 9534): the
+// run starts with the defaults, and a regular one or a link to nothing is set aside
+// (SetUnreadSettingsFileAside), its new name in the same box. Only a file that does not exist
+// is read silently as the defaults.
 void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path);
 
 // The whole file as WriteParams writes it: the section line, one "key=value" line per setting

@@ -297,16 +297,19 @@ PassEnd readPass(const Pass &pass, const QStringList &lines, LocationList &list,
 // location list, and reading it whole would hold up the start.
 constexpr qint64 kMaxLocationListBytes = qint64(1) << 20;
 
-std::optional<QStringList> readLines(const QString &path, FileReadStatus *why = nullptr)
+std::optional<QStringList> readLines(const QString &path, FileReadStatus *why = nullptr, int *error = nullptr)
 {
     // Regular files only (links to them included): opening a FIFO would wait for a writer.
     QByteArray bytes;
-    const FileReadStatus status = ReadRegularFile(path, bytes, kMaxLocationListBytes);
+    const FileReadStatus status = ReadRegularFile(path, bytes, kMaxLocationListBytes, error);
     if (why)
         *why = status;
     if (status != FileReadStatus::Read)
         return std::nullopt;
     const QString text = decodeAnsiText(bytes);
+    // A file of no bytes has no line (an empty line is one that ends).
+    if (text.isEmpty())
+        return QStringList();
     QStringList lines = text.split(u'\n');
     if (text.endsWith(u'\n'))
         lines.removeLast();
@@ -323,29 +326,46 @@ void LoadLocations(LocationList &list, const LocationSources &sources, Messages 
 {
     list = LocationList{};
     const QString name = QStringLiteral("user.loc");
+    // The first folder where anything stands under the name holds the user's file: a file
+    // that cannot be read there (a FIFO, a folder, one too large, one without access, a loop
+    // of links) is said, not passed over for another folder's.
+    const auto standsThere = [](const QString &path) {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink();
+    };
     QString userPath = QDir(sources.documentsFolder).filePath(name);
-    if (sources.documentsFolder.isEmpty() || !QFileInfo(userPath).isFile()) {
+    if (sources.documentsFolder.isEmpty() || !standsThere(userPath)) {
         userPath = QDir(sources.workFolder).filePath(name);
-        if (sources.workFolder.isEmpty() || !QFileInfo(userPath).isFile())
+        if (sources.workFolder.isEmpty() || !standsThere(userPath))
             userPath = QDir(sources.catalogPath).filePath(name);
     }
     if (QFileInfo(userPath).isFile())
         list.userLocationFile = userPath;
 
-    if (const auto lines = readLines(userPath)) {
+    FileReadStatus userFound = FileReadStatus::Read;
+    int userError = 0;
+    if (const auto lines = readLines(userPath, &userFound, &userError)) {
         if (readPass({userPath, true, kUserFieldCount, kUserFieldError}, *lines, list, messages) ==
             PassEnd::StopLoading)
             return;
+    } else if (userFound != FileReadStatus::Missing) {
+        // No places of the user's this run: said with what stands there, and the places of
+        // the supplied list are read all the same.
+        messages.MsgResText(kCannotOpenData,
+                            QDir::toNativeSeparators(userPath) + kCrLf
+                                + FileReadStatusText(messages.texts(), userFound, userError),
+                            -1);
     }
     const QString dataPath = QDir(sources.catalogPath).filePath(QStringLiteral("vur.loc"));
     FileReadStatus found = FileReadStatus::Read;
-    const auto lines = readLines(dataPath, &found);
+    int error = 0;
+    const auto lines = readLines(dataPath, &found, &error);
     // A supplied list without a single line has lost its content: said like a missing one.
     if (!lines || (lines->isEmpty() || (lines->size() == 1 && lines->front().isEmpty()))) {
         // What stands there when it is no readable file (missing, a FIFO, too large...), or
         // that it is empty.
         const QString reason = kCrLf + (found == FileReadStatus::Read ? EmptyFileText(messages.texts())
-                                                                       : FileReadStatusText(messages.texts(), found));
+                                                                       : FileReadStatusText(messages.texts(), found, error));
         if (sources.libraryMessagesOn)
             messages.MsgRes2Text(kCannotOpenData, QDir::toNativeSeparators(dataPath) + reason, kCheckPaths, -1);
         return;

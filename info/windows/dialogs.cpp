@@ -89,8 +89,11 @@ void TextInformationWindow::keyPressEvent(QKeyEvent *event)
 bool ReadDistanceInformation(const QString &path, QStringList &lines)
 {
     lines.clear();
+    // The computation writes at most 500 lines of under 128 bytes: a file far larger is no
+    // distance note, refused unread.
+    constexpr qint64 kMaxDistanceNoteBytes = qint64(1) << 20;
     QByteArray bytes;
-    if (core::ReadRegularFile(path, bytes) != core::FileReadStatus::Read)
+    if (core::ReadRegularFile(path, bytes, kMaxDistanceNoteBytes) != core::FileReadStatus::Read)
         return false;
     const QString text = core::decodeAnsiText(bytes);
     QStringList raw = text.split(QLatin1Char('\n'));

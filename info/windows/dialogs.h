@@ -42,7 +42,8 @@ private:
 };
 
 // The lines of vur.adi as ShowDistanceInformation shows them: leading empty lines
-// dropped; false (nothing shown) when the file is missing or cannot be opened.
+// dropped; false (nothing shown) when the file is missing, cannot be opened or is far
+// larger than the computation writes it (1 MiB).
 bool ReadDistanceInformation(const QString &path, QStringList &lines);
 // ShowDistanceInformation: reads WorkFolder/vur.adi into the text window (caption UI text 6909).
 void ShowDistanceInformation(const QString &workFolder, TextInformationWindow &window, const core::UiTexts &texts);

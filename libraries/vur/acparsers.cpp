@@ -215,7 +215,7 @@ public:
         files::ReadStatus why = files::ReadStatus::Read;
         std::uint64_t size = 0;
         const int fd = files::OpenRegular(path, &size, &why);
-        if (fd < 0 && why == files::ReadStatus::Missing)
+        if (fd < 0 && (why == files::ReadStatus::Missing || why == files::ReadStatus::CannotOpen))
             return false;
         m_opened = true;
         // A special file in the input's place reads as an empty one.

@@ -428,9 +428,10 @@ bool AtomicFile::Open(const std::string &path, bool keepContent)
     ::fchmod(m_fd, mode);
     if (keepContent && exists) {
         ReadStatus why = ReadStatus::Read;
-        const int in = OpenRegular(m_target, nullptr, &why);
+        int openError = 0;
+        const int in = OpenRegular(m_target, nullptr, &why, &openError);
         if (in < 0) {
-            const int e = why == ReadStatus::NotRegular ? NotRegularError : EIO;
+            const int e = why == ReadStatus::NotRegular ? NotRegularError : openError ? openError : EIO;
             Discard();
             m_error = e;
             return false;

@@ -81,7 +81,9 @@ std::unique_ptr<MappedFile> MappedFile::open(const std::string &path, std::strin
     files::ReadStatus why = files::ReadStatus::Read;
     const int fd = files::OpenRegular(path, &size, &why);
     if (fd < 0) {
-        *error = why == files::ReadStatus::NotRegular ? "pas un fichier ordinaire" : "fichier introuvable";
+        *error = why == files::ReadStatus::NotRegular ? "pas un fichier ordinaire"
+                 : why == files::ReadStatus::Missing  ? "fichier introuvable"
+                                                      : "ouverture du fichier impossible";
         return nullptr;
     }
     struct stat st {};

@@ -550,11 +550,30 @@ std::int16_t LogbookStore::LogbookOpen(const std::string &path)
 {
     if (m_db)
         return 0;
+    m_fileError = 0;
     if (sqlite3_initialize() != SQLITE_OK)
         return kErrInit;
+    // The logbook is written as the one writer writes the user's files: a link is followed
+    // (SQLite keeps its journal beside the file the link names), and a file the user made
+    // read-only, or something else than a regular file, is refused whoever runs the program
+    // (SQLite alone would write into a read-only file when the system lets it, as for root).
+    // LastFileError() tells why.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            m_fileError = files::NotRegularError;
+        else if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            m_fileError = files::ReadOnlyError;
+        else if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0)
+            m_fileError = errno;
+    } else if (errno != ENOENT) {
+        m_fileError = errno;
+    }
+    if (m_fileError != 0)
+        return kErrOpen;
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr)
-        != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        m_fileError = db ? sqlite3_system_errno(db) : 0;
         sqlite3_close_v2(db);
         return kErrOpen;
     }

@@ -134,9 +134,11 @@ public:
 
     bool isOpen() const { return m_db != nullptr; }
 
-    // Opens (creating when missing) the database at `path` (UTF-8). The folder is not
-    // created. 7529 for a file that cannot be opened or fails its check, 7531 when the
-    // tables cannot be made, 8593 when an older file cannot be upgraded.
+    // Opens (creating when missing) the database at `path` (UTF-8), through links. The folder
+    // is not created. 7529 for a file that cannot be opened or fails its check (LastFileError()
+    // then holds the system's error number, NotRegularError or ReadOnlyError for a file the
+    // user made read-only; 0 for a damaged file), 7531 when the tables cannot be made, 8593
+    // when an older file cannot be upgraded.
     std::int16_t LogbookOpen(const std::string &path);
     // Records the writing program in a new database.
     std::int16_t LogbookSetInformation();
@@ -178,7 +180,7 @@ public:
     // in the target's folder and renamed to `targetPath`. 9752 on failure (no file left).
     std::int16_t LogbookBackup(const std::string &targetPath);
 
-    // What the last failed export, import or backup met in the file system: the system's
+    // What the last failed open, export, import or backup met in the file system: the system's
     // error number of a write (files::NotRegularError for a FIFO, a device or a folder), 0
     // when it was not a write; and what the reading of an import found.
     int LastFileError() const { return m_fileError; }

@@ -8,18 +8,32 @@
 
 namespace vur::files {
 
-int OpenRegular(const std::string &path, std::uint64_t *size, ReadStatus *why)
+int OpenRegular(const std::string &path, std::uint64_t *size, ReadStatus *why, int *error)
 {
     ReadStatus dummy = ReadStatus::Read;
     ReadStatus &status = why ? *why : dummy;
+    int noError = 0;
+    int &number = error ? *error : noError;
+    number = 0;
     // Non-blocking: a FIFO opened for reading would otherwise wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        status = errno == EISDIR ? ReadStatus::NotRegular : ReadStatus::Missing;
+        number = errno;
+        // Only a name that leads nowhere is a missing file. Anything else (no access, a loop
+        // of links, a file where a folder should be, a disk error) is a file that may hold
+        // the user's data: its reader says so, and its writer must not take it for absent.
+        // An empty name is missing too.
+        if (number == ENOENT)
+            status = ReadStatus::Missing;
+        else if (number == EISDIR)
+            status = ReadStatus::NotRegular;
+        else
+            status = ReadStatus::CannotOpen;
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
+        number = errno;
         ::close(fd);
         status = ReadStatus::Unreadable;
         return -1;
@@ -39,15 +53,20 @@ int OpenRegular(const std::string &path, std::uint64_t *size, ReadStatus *why)
     return fd;
 }
 
-ReadStatus ReadOpened(int fd, char *data, std::uint64_t size, std::uint64_t &done)
+ReadStatus ReadOpened(int fd, char *data, std::uint64_t size, std::uint64_t &done, int *error)
 {
     done = 0;
+    if (error)
+        *error = 0;
     while (done < size) {
         const ssize_t n = ::read(fd, data + done, std::size_t(size - done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            if (error)
+                *error = errno;
             return ReadStatus::Unreadable;
+        }
         if (n == 0)
             break; // the file shrank meanwhile: what was there
         done += std::uint64_t(n);
@@ -58,12 +77,12 @@ ReadStatus ReadOpened(int fd, char *data, std::uint64_t size, std::uint64_t &don
 namespace {
 
 template <typename Buffer>
-ReadStatus readWhole(const std::string &path, Buffer &out, std::uint64_t limit)
+ReadStatus readWhole(const std::string &path, Buffer &out, std::uint64_t limit, int *error)
 {
     out.clear();
     std::uint64_t size = 0;
     ReadStatus status = ReadStatus::Read;
-    const int fd = OpenRegular(path, &size, &status);
+    const int fd = OpenRegular(path, &size, &status, error);
     if (fd < 0)
         return status;
     if (size > limit) {
@@ -72,7 +91,7 @@ ReadStatus readWhole(const std::string &path, Buffer &out, std::uint64_t limit)
     }
     out.resize(std::size_t(size));
     std::uint64_t done = 0;
-    status = ReadOpened(fd, reinterpret_cast<char *>(out.data()), size, done);
+    status = ReadOpened(fd, reinterpret_cast<char *>(out.data()), size, done, error);
     ::close(fd);
     if (status != ReadStatus::Read) {
         out.clear();
@@ -84,14 +103,14 @@ ReadStatus readWhole(const std::string &path, Buffer &out, std::uint64_t limit)
 
 } // namespace
 
-ReadStatus ReadWhole(const std::string &path, std::string &out, std::uint64_t limit)
+ReadStatus ReadWhole(const std::string &path, std::string &out, std::uint64_t limit, int *error)
 {
-    return readWhole(path, out, limit);
+    return readWhole(path, out, limit, error);
 }
 
-ReadStatus ReadWhole(const std::string &path, std::vector<unsigned char> &out, std::uint64_t limit)
+ReadStatus ReadWhole(const std::string &path, std::vector<unsigned char> &out, std::uint64_t limit, int *error)
 {
-    return readWhole(path, out, limit);
+    return readWhole(path, out, limit, error);
 }
 
 bool IsRegular(const std::string &path)

@@ -13,23 +13,30 @@ namespace vur::files {
 
 enum class ReadStatus {
     Read,       // the whole file is in the buffer
-    Missing,    // no such file, or no access
+    Missing,    // no such file (ENOENT): nothing of the user's stands there
     NotRegular, // a FIFO, a device, a socket or a folder
     TooLarge,   // larger than the reader's limit
     Unreadable, // opened, but a read failed
+    CannotOpen, // there (or its path is), but the open failed for another reason than its
+                // absence: no access, a loop of links, a file in the path, a disk error...
 };
 
 // A descriptor open for reading on the regular file at `path`, or -1 (with the reason in
-// `why` when given). `size` receives the file's size in bytes. The caller closes it.
-int OpenRegular(const std::string &path, std::uint64_t *size = nullptr, ReadStatus *why = nullptr);
+// `why` and the system's error number in `error`, when given). `size` receives the file's
+// size in bytes. The caller closes it.
+int OpenRegular(const std::string &path, std::uint64_t *size = nullptr, ReadStatus *why = nullptr,
+                int *error = nullptr);
 
 // Reads `size` bytes from the start of the open descriptor `fd` into `data`; `done` receives
-// how many came (fewer when the file shrank meanwhile). Unreadable when a read fails.
-ReadStatus ReadOpened(int fd, char *data, std::uint64_t size, std::uint64_t &done);
+// how many came (fewer when the file shrank meanwhile). Unreadable when a read fails, with
+// the system's error number in `error` when given.
+ReadStatus ReadOpened(int fd, char *data, std::uint64_t size, std::uint64_t &done, int *error = nullptr);
 
-// The whole file, at most `limit` bytes.
-ReadStatus ReadWhole(const std::string &path, std::string &out, std::uint64_t limit);
-ReadStatus ReadWhole(const std::string &path, std::vector<unsigned char> &out, std::uint64_t limit);
+// The whole file, at most `limit` bytes; `error` receives the system's error number of a
+// failed open or read (0 otherwise).
+ReadStatus ReadWhole(const std::string &path, std::string &out, std::uint64_t limit, int *error = nullptr);
+ReadStatus ReadWhole(const std::string &path, std::vector<unsigned char> &out, std::uint64_t limit,
+                     int *error = nullptr);
 
 // True when `path` names a regular file (links followed); nothing is opened.
 bool IsRegular(const std::string &path);

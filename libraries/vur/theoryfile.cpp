@@ -182,7 +182,8 @@ ReadStatus TheoryData::read(const std::string &path, std::shared_ptr<const Theor
     case files::ReadStatus::Missing:
     case files::ReadStatus::NotRegular: return ReadStatus::Missing;
     case files::ReadStatus::TooLarge:
-    case files::ReadStatus::Unreadable: return ReadStatus::Damaged;
+    case files::ReadStatus::Unreadable:
+    case files::ReadStatus::CannotOpen: return ReadStatus::Damaged;
     }
     const std::size_t minimum = HeaderBytes + SeriesCount * DescriptorBytes + 8;
     if (buf.size() < minimum || std::memcmp(buf.data(), Magic, 8) != 0)

@@ -723,11 +723,16 @@ void SchedulerWindow::loadWorkingCopy()
         QStringList numbers;
         for (int n : r.firstBadLines)
             numbers << QString::number(n);
+        // The file with bad lines is kept before a save rewrites it without them, under a
+        // backup name no older backup holds.
+        QByteArray bytes;
+        const QString backup = core::ReadRegularFile(path, bytes) == core::FileReadStatus::Read
+                                   ? core::KeepBackupCopy(path, bytes)
+                                   : QString();
         m_messages.MsgText(text(9854) + core::kCrLf + path + core::kCrLf + QString::number(r.badLines) + core::kCrLf +
-                               text(9855) + QLatin1Char(' ') + numbers.join(QStringLiteral(", ")) + core::kCrLf +
-                               text(9858) + core::kCrLf + path + QStringLiteral(".bak"),
+                               text(9855) + QLatin1Char(' ') + numbers.join(QStringLiteral(", "))
+                               + (backup.isEmpty() ? QString() : core::kCrLf + text(9858) + core::kCrLf + backup),
                            0);
-        m_keepBackup = true;
     }
     RefreshObservationList(0);
     if (m_params.get(IntKey::Scheduler_plot_path) == 1 && m_params.get(IntKey::Map_field) == 0 && m_list.count() >= 1 &&
@@ -738,11 +743,6 @@ void SchedulerWindow::loadWorkingCopy()
 bool SchedulerWindow::saveWorkingCopy()
 {
     const QString path = QDir(m_workFolder).filePath(QStringLiteral("vur.cos"));
-    if (m_keepBackup) {
-        // The file with bad lines is kept once before it is rewritten without them.
-        core::CopyRegularFile(path, path + QStringLiteral(".bak"), core::Durability::Kept);
-        m_keepBackup = false;
-    }
     int error = 0;
     if (SaveObservationList(path, m_list, &error))
         return true;

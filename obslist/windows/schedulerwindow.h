@@ -156,7 +156,6 @@ private:
     const core::UiTexts &m_texts;
     core::Messages &m_messages;
     QString m_workFolder;
-    bool m_keepBackup = false;
     std::map<QString, QWidget *> m_w;
     QTableWidget *m_table = nullptr;
     QWidget *m_windowAlone = nullptr;

@@ -2,10 +2,10 @@
 // the start-up goes through, and a box that names the file also says what stands there (not
 // a regular file), as it says why for any other file it cannot read. The settings and the
 // element database that cannot be read are said at the start: the run goes on without them
-// and their save at the end would fail. The lists read when present and taken as empty when
-// missing (the user's locations, the dynamic catalogues' addresses, the background images,
-// the distance notes, the colour look-up) are read as missing, as their readers say nothing
-// of a missing or damaged list either.
+// and their save at the end would fail; so are the user's locations. The lists read when
+// present and taken as empty when missing (the dynamic catalogues' addresses, the background
+// images, the distance notes, the colour look-up) are read as missing, as their readers say
+// nothing of a missing or damaged list either.
 //
 // The whole program starts in this test program (offscreen, every box recorded), on a work
 // folder and a data folder of its own: the data folder holds links to the built catalogue
@@ -71,14 +71,15 @@ enum class Where { Work, Data };
 struct StartFile {
     const char *file;
     Where where;
-    // A file of the user's that the program writes back: one that cannot be read is said.
+    // A file of the user's (settings, element database, places): one that cannot be read is
+    // said.
     bool users;
 };
 
 const StartFile kFiles[] = {
     {"qor.ini", Where::Work, true},
     {"vur.ac", Where::Work, true},
-    {"user.loc", Where::Work, false},
+    {"user.loc", Where::Work, true},
     {"dynamic_catalogues.txt", Where::Work, false},
     {"vur.bil", Where::Work, false},
     {"vur.adi", Where::Work, false},

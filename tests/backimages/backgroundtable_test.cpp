@@ -6,6 +6,11 @@
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include "support/ordinaryrights.h"
+
+#include <functional>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -169,6 +174,114 @@ TEST(BackgroundTable, ABadLineStopsReadingAndTheFileIsKeptBeside)
     ASSERT_TRUE(f.table.SaveBackgroundImageList());
     EXPECT_EQ(f.list(), "a;/c/a.png;null;1;0;0.1;0.1;0;1\r\n");
     EXPECT_EQ(qor::test::readFile(f.path(QStringLiteral("vur.bil.bak"))), bytes);
+}
+
+// A list with a bad line read at every start: each copy goes under the next free backup
+// name, and the older backups (earlier lists of the user's) stay as they were.
+TEST(BackgroundTable, TheCopyOfAListWithABadLineNeverReplacesAnOlderBackup)
+{
+    const QByteArray older = "a;/c/older.png;null;1;0;0.1;0.1;0;1\r\n";
+    const QByteArray older1 = "a;/c/older1.png;null;1;0;0.1;0.1;0;1\r\n";
+    const QByteArray bad = "a;/c/a.png;null;1;0;0.1;0.1;0;1\r\n # not a comment\r\n";
+    const struct {
+        const char *name;
+        QList<QByteArray> backups; // vur.bil.bak, vur.bil.bak.1... before the load
+        const char *expected;      // where the copy goes
+        bool copied;               // false: the same bytes are kept already
+    } rows[] = {
+        {"no backup", {}, "vur.bil.bak", true},
+        {"an older backup", {older}, "vur.bil.bak.1", true},
+        {"two older backups", {older, older1}, "vur.bil.bak.2", true},
+        {"the same list kept already", {older, bad}, "vur.bil.bak.1", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture f;
+        f.writeList(bad);
+        for (int n = 0; n < row.backups.size(); ++n)
+            qor::test::writeFile(f.path(QStringLiteral("vur.bil.bak") + (n ? QStringLiteral(".%1").arg(n) : QString())),
+                                 row.backups[n]);
+        f.table.LoadBackgroundImageList();
+        ASSERT_EQ(f.sink.boxes().size(), 1u);
+        EXPECT_TRUE(f.sink.boxes()[0].text.endsWith(QDir::toNativeSeparators(f.path(QString::fromLatin1(row.expected)))))
+            << f.sink.boxes()[0].text.toStdString();
+        EXPECT_EQ(qor::test::readFile(f.path(QString::fromLatin1(row.expected))), bad);
+        for (int n = 0; n < row.backups.size(); ++n)
+            EXPECT_EQ(qor::test::readFile(f.path(QStringLiteral("vur.bil.bak") + (n ? QStringLiteral(".%1").arg(n) : QString()))),
+                      row.backups[n])
+                << "backup " << n << " was replaced";
+        const int made = int(QDir(f.dir.path()).entryList({QStringLiteral("vur.bil.bak*")}, QDir::Files).size());
+        EXPECT_EQ(made, int(row.backups.size()) + (row.copied ? 1 : 0));
+    }
+}
+
+// A list that is there but cannot be read is said with why; one the next save would replace
+// is kept aside under the first free backup name first, and the save writes a list of its
+// own beside it.
+TEST(BackgroundTable, AListThatCannotBeReadIsSaidAndKeptFromTheNextSave)
+{
+    const QByteArray users = "a;/c/a.png;null;1;0;0.1;0.1;0;1\r\n";
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> prepare;
+        int reason;
+        bool link;  // what is kept aside is a link
+        bool moved; // kept aside; else left where it is (the writer refuses it too)
+    } rows[] = {
+        {"a list its user may not read",
+         [users](const QString &p) {
+             qor::test::writeFile(p, users);
+             QFile::setPermissions(p, QFileDevice::WriteOwner);
+         },
+         9303, false, true},
+        {"a list far beyond its bound",
+         [users](const QString &p) { qor::test::writeFile(p, users.repeated((1 << 20) / users.size())); }, 9342,
+         false, true},
+        {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 9384, true, true},
+        {"a link through a file",
+         [users](const QString &p) {
+             qor::test::writeFile(p + QStringLiteral(".txt"), users);
+             QFile::link(p + QStringLiteral(".txt/vur.bil"), p);
+         },
+         9385, true, true},
+        {"a FIFO", [](const QString &p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, 9340, false, false},
+    };
+    const QByteArray older = "a;/c/older.png;null;1;0;0.1;0.1;0;1\r\n";
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture f;
+        const QString list = f.path(QStringLiteral("vur.bil"));
+        row.prepare(list);
+        qor::test::writeFile(f.path(QStringLiteral("vur.bil.bak")), older);
+        bool saved = false;
+        {
+            const qor::test::OrdinaryRights rights(f.dir.path());
+            if (!rights.held())
+                GTEST_SKIP() << "no ordinary user's rights can be taken";
+            f.table.LoadBackgroundImageList();
+            EXPECT_EQ(f.table.count(), 0);
+            f.add(QStringLiteral("new"), f.picture(QStringLiteral("b.png")));
+            saved = QFileInfo(list).isFile() && !QFileInfo(list).isSymLink();
+        }
+        ASSERT_FALSE(f.sink.boxes().empty());
+        const QString said = f.sink.boxes()[0].text;
+        EXPECT_TRUE(said.startsWith(f.texts.text(5115))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(list))) << said.toStdString();
+        EXPECT_TRUE(said.contains(f.texts.text(row.reason))) << said.toStdString();
+        EXPECT_EQ(qor::test::readFile(f.path(QStringLiteral("vur.bil.bak"))), older) << "an older backup was replaced";
+        const QString kept = f.path(QStringLiteral("vur.bil.bak.1"));
+        if (!row.moved) {
+            EXPECT_FALSE(QFileInfo::exists(kept));
+            continue;
+        }
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(kept))) << said.toStdString();
+        EXPECT_EQ(QFileInfo(kept).isSymLink(), row.link);
+        if (!row.link) {
+            QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            EXPECT_TRUE(qor::test::readFile(kept).startsWith(users)) << "the user's list was not kept whole";
+        }
+        EXPECT_TRUE(saved) << "the next save did not write a list of its own";
+    }
 }
 
 TEST(BackgroundTable, ANameThatBeginsWithHashSurvivesSaveAndLoad)

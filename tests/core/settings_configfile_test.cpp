@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/ordinaryrights.h"
+
+#include <functional>
+
 using namespace qor::core;
 using qor::test::ScopedLocale;
 using qor::test::readFile;
@@ -228,6 +232,45 @@ TEST(ConfigFile, FilesThatCannotBeOpened)
     const QString missing = f.path(QStringLiteral("absent.ccf"));
     EXPECT_FALSE(LoadConfiguration(f.ctx, missing, true, false));
     EXPECT_EQ(f.lastBox(), f.texts.text(950) + kCrLf + missing);
+    // One that is there but cannot be read is said with why.
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> prepare;
+        int reason;
+    } rows[] = {
+        {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 9384},
+        {"a folder", [](const QString &p) { QDir().mkpath(p); }, 9340},
+        {"a link through a file",
+         [](const QString &p) {
+             QFile(p + QStringLiteral(".txt")).open(QIODevice::WriteOnly);
+             QFile::link(p + QStringLiteral(".txt/x.ccf"), p);
+         },
+         9385},
+        {"a file its user may not read",
+         [](const QString &p) {
+             QFile out(p);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write("Latitude_d=12\r\n");
+             out.close();
+             QFile::setPermissions(p, QFileDevice::WriteOwner);
+         },
+         9303},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = f.path(QStringLiteral("unread%1.ccf").arg(++n));
+        row.prepare(path);
+        bool loaded = true;
+        {
+            const qor::test::OrdinaryRights rights(f.path(QStringLiteral(".")));
+            if (!rights.held())
+                GTEST_SKIP() << "no ordinary user's rights can be taken";
+            loaded = LoadConfiguration(f.ctx, path, true, false);
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(f.lastBox(), f.texts.text(950) + kCrLf + path + kCrLf + f.texts.text(row.reason));
+    }
     const QString noFolder = f.path(QStringLiteral("none/x.ccf"));
     EXPECT_FALSE(SaveConfiguration(f.ctx, noFolder));
     EXPECT_EQ(f.lastBox(), f.texts.text(950) + kCrLf + noFolder + kCrLf + f.texts.text(9305)) << "what happened";

@@ -1,12 +1,14 @@
 #include "core/settings/locationlist.h"
 #include "core/fileio.h"
 #include "core/textcodec.h"
+#include "support/ordinaryrights.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 
 using namespace qor::core;
@@ -221,10 +223,10 @@ TEST(LocationList, AFifoOrAnEmptyFileInPlaceOfAListNeitherHangsNorCounts)
         bool userFifo;
         const char *data; // "fifo", "empty" or "paris"
         int places;
-        int boxes; // the missing-list message for the supplied list
+        int boxes; // the message that names the list that could not be read
     };
     const Row rows[] = {
-        {"userFifo", true, "paris", 1, 0},
+        {"userFifo", true, "paris", 1, 1},
         {"dataFifo", false, "fifo", 0, 1},
         {"dataEmpty", false, "empty", 0, 1},
     };
@@ -244,8 +246,76 @@ TEST(LocationList, AFifoOrAnEmptyFileInPlaceOfAListNeitherHangsNorCounts)
         EXPECT_EQ(f.list.count(), row.places) << row.name;
         ASSERT_EQ(int(f.sink.boxes().size()), row.boxes) << row.name;
         if (row.boxes) {
-            EXPECT_TRUE(f.sink.boxes()[0].text.contains(dataPath)) << row.name;
+            EXPECT_TRUE(f.sink.boxes()[0].text.contains(row.userFifo ? userPath : dataPath)) << row.name;
         }
+    }
+}
+
+TEST(LocationList, AUserFileThatCannotBeReadIsSaidWithWhyAndTheSuppliedPlacesStay)
+{
+    struct Row {
+        const char *name;
+        // Puts what stands at the user's file path.
+        std::function<void(const QString &path)> prepare;
+        int reason; // the UI text of the reason, 0 for no box at all
+    };
+    const Row rows[] = {
+        {"a FIFO", [](const QString &p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, 9340},
+        {"a folder", [](const QString &p) { QDir().mkpath(p); }, 9340},
+        {"a file over the list's bound",
+         [](const QString &p) {
+             QFile out(p);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             const QByteArray line = encodeWindows1252(kParis);
+             for (qint64 written = 0; written <= (qint64(1) << 20); written += line.size())
+                 out.write(line);
+         },
+         9342},
+        {"a file its user may not read",
+         [](const QString &p) {
+             QFile out(p);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write(encodeWindows1252(kParis));
+             out.close();
+             QFile::setPermissions(p, QFileDevice::WriteOwner);
+         },
+         9303},
+        {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 9384},
+        {"a link through a file",
+         [](const QString &p) {
+             QFile out(p + QStringLiteral(".txt"));
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             QFile::link(p + QStringLiteral(".txt/user.loc"), p);
+         },
+         9385},
+        {"an empty file", [](const QString &p) { QFile(p).open(QIODevice::WriteOnly); }, 0},
+        {"none", [](const QString &) {}, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture f;
+        const QString userPath = QDir(f.sources.documentsFolder).filePath(QStringLiteral("user.loc"));
+        row.prepare(userPath);
+        // A readable list of the work folder is not taken for the one the user put first.
+        f.write(f.sources.workFolder, "user.loc", QStringLiteral("Jardin,France,43 55 50 N,5 42 47 E,650,gmt+1\r\n"));
+        f.write(f.sources.catalogPath, "vur.loc", kParis);
+        {
+            const qor::test::OrdinaryRights rights(f.dir.path());
+            if (!rights.held())
+                GTEST_SKIP() << "no ordinary user's rights can be taken";
+            f.load();
+        }
+        const bool none = QString::fromLatin1(row.name) == u"none";
+        ASSERT_EQ(f.list.count(), none ? 2 : 1) << f.boxTexts().join(u'|').toStdString();
+        EXPECT_EQ(f.list.entries.back().name, QStringLiteral("Paris"));
+        if (!row.reason) {
+            EXPECT_TRUE(f.sink.boxes().empty()) << f.boxTexts().join(u'|').toStdString();
+            continue;
+        }
+        ASSERT_EQ(f.sink.boxes().size(), 1u) << f.boxTexts().join(u'|').toStdString();
+        const QString said = f.sink.boxes()[0].text;
+        EXPECT_TRUE(said.contains(userPath)) << said.toStdString();
+        EXPECT_TRUE(said.contains(f.texts.text(row.reason))) << said.toStdString();
     }
 }
 

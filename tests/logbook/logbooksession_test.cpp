@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include "core/uitexts.h"
 #include "logbook/logbookrules.h"
 #include "logbook/logbooksession.h"
+#include "support/ordinaryrights.h"
 #include "support/specialfiles.h"
 #include "support/sexagesimalcases.h"
 
@@ -456,3 +458,98 @@ TEST_F(SessionTest, ExchangeAndBackupFailuresNameTheFileAndTheReason)
 }
 
 } // namespace
+
+// The logbook is opened as the one writer writes the user's files: a link is followed (the
+// logbook it names is read and written, the link stays), and a logbook that cannot be
+// written is refused whoever runs the program, its box naming the file and the reason. The
+// file refused is left as it was.
+TEST_F(SessionTest, ALogbookIsOpenedThroughLinksAndOneThatCannotBeWrittenIsRefusedWithWhy)
+{
+    // A logbook of one entry, in a folder of its own.
+    const QString keptFolder = dir.filePath(QStringLiteral("kept"));
+    QDir().mkpath(keptFolder);
+    params.set(StrKey::Logbook_path, keptFolder);
+    ASSERT_TRUE(session->OpenLogbook());
+    EntryTarget t;
+    t.object = QStringLiteral("NGC 224");
+    t.kind = 8;
+    session->AddLogbookEntry(0, t);
+    session->CloseLogbook();
+    const QString kept = QDir(keptFolder).filePath(QStringLiteral("Logbook.sqlite"));
+    const QByteArray keptBytes = test::readFile(kept);
+    ASSERT_FALSE(keptBytes.isEmpty());
+
+    const struct {
+        const char *name;
+        std::function<void(const QString &path)> prepare; // what stands at the logbook's path
+        int reason;                                        // 0: opened
+    } rows[] = {
+        {"a link to a logbook", [kept](const QString &p) { QFile::link(kept, p); }, 0},
+        {"a link to a link to a logbook",
+         [kept](const QString &p) {
+             QFile::link(kept, p + QStringLiteral(".first"));
+             QFile::link(p + QStringLiteral(".first"), p);
+         },
+         0},
+        {"a logbook its user made read-only",
+         [keptBytes](const QString &p) {
+             test::writeFile(p, keptBytes);
+             QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+         },
+         9394},
+        {"a logbook its user may not read",
+         [keptBytes](const QString &p) {
+             test::writeFile(p, keptBytes);
+             QFile::setPermissions(p, QFileDevice::WriteOwner);
+         },
+         9303},
+        {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 9384},
+        {"a folder", [](const QString &p) { QDir().mkpath(p); }, 9340},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = dir.filePath(QStringLiteral("row%1").arg(++n));
+        QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(QStringLiteral("Logbook.sqlite"));
+        row.prepare(path);
+        params.set(StrKey::Logbook_path, folder);
+        sink.clear();
+        LogbookSession other(params, messages, texts, {});
+        bool opened = false;
+        int listed = -1;
+        {
+            const test::OrdinaryRights rights(dir.path());
+            if (!rights.held())
+                GTEST_SKIP() << "no ordinary user's rights can be taken";
+            opened = other.OpenLogbook();
+            listed = other.listedCount();
+            if (opened) {
+                other.AddLogbookEntry(0, t);
+                listed = other.listedCount();
+                other.CloseLogbook();
+            }
+        }
+        if (!row.reason) {
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(listed, 2) << "the logbook behind the link was not the one read and written";
+            EXPECT_TRUE(QFileInfo(path).isSymLink()) << "the link was replaced";
+            EXPECT_NE(test::readFile(kept), keptBytes) << "the entry did not reach the logbook behind the link";
+            // The next row starts from the one-entry logbook again.
+            params.set(StrKey::Logbook_path, keptFolder);
+            QFile::remove(kept);
+            test::writeFile(kept, keptBytes);
+            continue;
+        }
+        EXPECT_FALSE(opened);
+        ASSERT_FALSE(sink.boxes().empty());
+        const QString said = sink.boxes().back().text;
+        EXPECT_TRUE(said.startsWith(texts.text(7529).section(QLatin1Char('\n'), 0, 0))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << "the box does not name the file: " << said.toStdString();
+        EXPECT_TRUE(said.contains(texts.text(row.reason))) << "the box does not say why: " << said.toStdString();
+        if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) {
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            EXPECT_EQ(test::readFile(path), keptBytes) << "the refused logbook was changed";
+        }
+    }
+}

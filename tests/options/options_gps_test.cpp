@@ -105,6 +105,41 @@ TEST(Nmea, DateAndTimeOfTheWorkedExample)
     EXPECT_EQ(r.closingMessage(), 7671); // no GGA yet
 }
 
+// Receivers write the time of day with as many decimals of the second as their clock gives
+// (none, one, two, three, six...): every one of them gives the date and the whole second,
+// and only a time that is no time is refused.
+TEST(Nmea, TheTimeOfDayGivesTheDateWhateverItsDecimals)
+{
+    const struct {
+        const char *name;
+        QByteArray time;
+        bool read;
+    } rows[] = {
+        {"none", "123519", true},          {"a point alone", "123519.", true},
+        {"one", "123519.5", true},         {"two", "123519.50", true},
+        {"three", "123519.500", true},     {"four", "123519.5000", true},
+        {"six", "123519.999999", true},
+        {"a letter after the point", "123519.5a", false}, {"two points", "123519.5.0", false},
+        {"five digits", "12351.5", false}, {"a sign", "+23519.5", false},
+        {"seconds beyond 59", "123560.0", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto rmc = ParseRmc("GPRMC," + row.time + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
+        ASSERT_TRUE(rmc.has_value() || !row.read);
+        const bool read = rmc.has_value() && rmc->dateTime.has_value();
+        ASSERT_EQ(read, row.read);
+        if (!read)
+            continue;
+        EXPECT_EQ(rmc->dateTime->day, 23);
+        EXPECT_EQ(rmc->dateTime->month, 3);
+        EXPECT_EQ(rmc->dateTime->year, 1994);
+        EXPECT_EQ(rmc->dateTime->hour, 12);
+        EXPECT_EQ(rmc->dateTime->minute, 35);
+        EXPECT_EQ(rmc->dateTime->second, 19);
+    }
+}
+
 struct RejectCase {
     const char *name;
     QByteArray bytes;
