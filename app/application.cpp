@@ -21,9 +21,12 @@
 #include "core/settings/inifile.h"
 #include "core/texthelpers.h"
 #include "core/windowplacement.h"
+#include "core/windowwaits.h"
 #include "vur/vur.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -102,6 +105,7 @@ Application::Application(QStringList arguments, core::MessageSink *sink, AppEnvi
 
 Application::~Application()
 {
+    core::StopEndingWindowWaits();
     m_sessionEnd.reset();
     m_services = nullptr;
     m_wiring.reset();
@@ -129,6 +133,7 @@ int Application::run()
     // exit asked the loops to end before the program's own loop began.
     if (!start())
         return exiting() && !m_ended ? 0 : 1;
+    m_baseLoopLevel = QThread::currentThread()->loopLevel() + 1;
     return QApplication::exec();
 }
 
@@ -531,7 +536,12 @@ bool Application::start()
     s.PythonChecked = 0;
     step("OpenCommandSocket", hooks.openCommandSocket);
     w.status().SetStatusText(1);
-    return !exiting();
+    if (exiting())
+        return false;
+    // The events are run from here on by the caller's own loop (or by hand in a test).
+    m_baseLoopLevel = QThread::currentThread()->loopLevel();
+    m_running = true;
+    return true;
 }
 
 void Application::EndAtOnce()
@@ -728,10 +738,62 @@ void Application::EndOfSession(bool mayAsk)
     if (!m_mainWindow || m_mainWindow->isClosing())
         return;
     if (!mayAsk)
-        m_queue->setDivert(&m_unattended);
+        m_exitUnattended = true;
     m_mainWindow->exitProgram(false);
-    if (!mayAsk)
-        m_queue->setDivert(nullptr);
+}
+
+void Application::divertExitQuestions(bool on)
+{
+    if (m_exitUnattended)
+        m_queue->setDivert(on ? &m_unattended : nullptr);
+}
+
+bool Application::DeferExit()
+{
+    if (!m_running || !core::InsideWindowWait(m_baseLoopLevel))
+        return false;
+    if (!m_exitDeferred) {
+        m_exitDeferred = true;
+        if (!m_deferredExit) {
+            m_deferredExit = std::make_unique<QTimer>();
+            m_deferredExit->setInterval(20);
+            QObject::connect(m_deferredExit.get(), &QTimer::timeout, [this] { deferredExitTick(); });
+        }
+        m_deferredExit->start();
+    }
+    endWaits();
+    return true;
+}
+
+void Application::endWaits()
+{
+    core::EndWindowWaits();
+    // A modal dialog or box still open is closed as its close box does, without applying it
+    // (a box without a way to close it waits for its answer).
+    QList<QPointer<QWidget>> modal;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isModal())
+            modal << w;
+    for (const QPointer<QWidget> &w : modal)
+        if (w && w->isVisible())
+            w->close();
+    // A menu open over them waits for its choice in a loop of its own: closed as Escape does.
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+void Application::deferredExitTick()
+{
+    // Called from whichever loop runs: inside a wait, the waits begun since are ended too.
+    if (core::InsideWindowWait(m_baseLoopLevel)) {
+        endWaits();
+        return;
+    }
+    m_deferredExit->stop();
+    m_exitDeferred = false;
+    if (m_mainWindow && !m_mainWindow->isClosing())
+        m_mainWindow->close();
+    core::StopEndingWindowWaits();
 }
 
 void Application::PrepareExit()

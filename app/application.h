@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
+
 namespace qor::app {
 
 class MainWindow;
@@ -228,6 +230,17 @@ public:
     // nobody may be asked (mayAsk false) the questions take their default answer on standard
     // error.
     void EndOfSession(bool mayAsk);
+    // An exit asked while a wait that lets events run is on the stack (an import, a transfer, a
+    // modal dialog or box, a loop over the events): the waits are asked to end (their work
+    // cancelled as Cancel does, or awaited; modal windows closed as their close box does) and
+    // the exit runs once the stack is back in the program's own loop, as File > Quitter.
+    // True when the exit was deferred so; false when it may run now.
+    bool DeferExit();
+    // The exit waits for the stack to unwind.
+    bool exitDeferred() const { return m_exitDeferred; }
+    // While the exit runs: its questions take their default answers on standard error when the
+    // session gave no leave to ask.
+    void divertExitQuestions(bool on);
     // What takes the session's end and SIGTERM (made with the main window).
     SessionEnd *sessionEnd() { return m_sessionEnd.get(); }
     // Settings file path of this run.
@@ -294,6 +307,17 @@ private:
     std::unique_ptr<SessionEnd> m_sessionEnd;
     std::unique_ptr<KeepToolWindowsOwned> m_keepOwned;
     bool m_ended = false;
+    // The start-up has ended: an exit inside a wait is deferred from then on.
+    bool m_running = false;
+    // The event-loop level of the program's own loop (0 when the events are run by hand).
+    int m_baseLoopLevel = 0;
+    bool m_exitDeferred = false;
+    // The session's end gave no leave to ask.
+    bool m_exitUnattended = false;
+    // Looks, from whatever loop runs, whether the stack is back in the program's own loop.
+    std::unique_ptr<QTimer> m_deferredExit;
+    void deferredExitTick();
+    void endWaits();
     // The settings file has been read: an exit before then writes nothing over it.
     bool m_settingsRead = false;
 };

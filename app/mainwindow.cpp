@@ -639,6 +639,12 @@ void MainWindow::closeOtherWindows()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (!m_closing && m_app.DeferExit()) {
+        // Asked from inside a wait (an import, a transfer, a dialog): the windows it runs in
+        // stay until it has ended; the exit then comes back here from the program's own loop.
+        event->ignore();
+        return;
+    }
     if (!m_closing) {
         // Every way out comes here: the File menu's exits, the close box, "quit;" on the
         // command socket, the session's end and SIGTERM. The other shown windows close first,
@@ -650,8 +656,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_tmrMinute.stop();
         m_tmrBlink.stop();
         m_tmrFastPlanet.stop();
+        m_app.divertExitQuestions(true);
         closeOtherWindows();
         m_app.PrepareExit();
+        m_app.divertExitQuestions(false);
     }
     event->accept();
     if (m_app.onUnload)

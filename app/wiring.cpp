@@ -826,7 +826,7 @@ ProgramWiring::ProgramWiring(Application &app)
             .busy =
                 [&app] {
                     const MainWindow *w = app.mainWindow();
-                    return app.messageQueue().boxOpen() || (w && w->isClosing());
+                    return app.messageQueue().boxOpen() || (w && w->isClosing()) || app.exitDeferred();
                 },
             .updateObserverSite = h.updateObserverSite,
             .updateChartInstant = h.updateChartInstant,

@@ -1,6 +1,7 @@
 // solve-field as a child process in its own process group (it starts the search engine and
 // the source extractor itself), killed whole on Stop or past the time limit.
 #include "astrometry/platesolver.h"
+#include "core/windowwaits.h"
 
 #include "voz/fitsopen.h"
 #include "voz/voz.h"
@@ -325,6 +326,8 @@ SolveStatus PlateSolver::solve(const SolveRequest &request, SolvedField &field)
     SolveStatus result = SolveStatus::Failed;
     if (!start(request, result))
         return result;
+    // The program's exit asked meanwhile stops the solver and what it started.
+    const core::WindowWait wait([this] { stop(); });
     QEventLoop loop;
     const auto c = connect(this, &PlateSolver::finished, &loop, [&](SolveStatus s, const SolvedField &f) {
         result = s;

@@ -1,4 +1,5 @@
 #include "core/scriptrunnerwaits.h"
+#include "core/windowwaits.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -32,8 +33,7 @@ QDeadlineTimer deadlineIn(double milliseconds)
 
 void processPendingEvents()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    LetEventsRun(QEventLoop::AllEvents);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "elements/elementtransfer.h"
 #include "core/fileio.h"
 
+#include "core/windowwaits.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
@@ -13,6 +15,9 @@ namespace qor::elements {
 
 void RunWhileEventsRun(const std::function<void()> &work, const std::function<void()> &onPoll)
 {
+    // The exit asked meanwhile waits for the work (it cannot be stopped half-way) and then runs
+    // from the program's own loop, once this function's caller has returned.
+    const core::WindowWait wait;
     std::atomic<bool> done{false};
     std::thread worker([&] {
         work();
@@ -61,6 +66,8 @@ core::TransferResult RunTransferWhileEventsRun(const core::TransferRequest &requ
         const std::lock_guard lock(stagesMutex);
         stages.push_back(s);
     };
+    // The exit asked meanwhile stops the transfer as Cancel does.
+    const core::WindowWait wait([&cancel] { cancel = true; });
     RunWhileEventsRun(
         [&] {
             result = core::TransferToFile(request, &cancel, [&](std::int64_t b) { bytes = b; },

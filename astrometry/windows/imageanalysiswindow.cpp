@@ -1,4 +1,5 @@
 #include "astrometry/windows/imageanalysiswindow.h"
+#include "core/windowwaits.h"
 #include "core/folders.h"
 
 #include "astrometry/pinpointprocess.h"
@@ -422,8 +423,13 @@ void ImageAnalysisWindow::analyse()
             ok = AnalyzeImage(path, info, message, m_workFolder);
             done = true;
         });
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        {
+            // The program's exit asked meanwhile stops the run after this image, as the
+            // window's close does.
+            const core::WindowWait wait([this] { m_closing = true; });
+            while (!done)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
         worker.join();
         if (m_closing)
             break;

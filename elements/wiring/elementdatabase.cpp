@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "core/windowwaits.h"
 #include "vur/acposition.h"
 #include "vur/vur.h"
 
@@ -45,7 +46,7 @@ ElementDatabaseService::ElementDatabaseService(const core::ServiceContext &conte
       m_repository(table, context.params, context.messages, m_progress),
       m_import(m_repository, context.params, context.messages,
                {context.workFolder, [&instant = context.instant] { return vur::Date2JulianDay(instant.Date); },
-                [] { QCoreApplication::processEvents(); },
+                [] { core::LetEventsRun(); },
                 [](const std::function<void()> &reader) { elements::RunWhileEventsRun(reader); }})
 {
     m_repository.setWorkFolder(context.workFolder);
@@ -304,7 +305,7 @@ void ElementDatabaseService::makeWindow()
         if (m_importDialog)
             m_importDialog->setProgress(done, total);
         // The windows repaint and the clock goes on; the user's input waits for the end.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        core::LetEventsRun(QEventLoop::ExcludeUserInputEvents);
     };
     m_repository.setProgress(m_progress);
 }

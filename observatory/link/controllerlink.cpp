@@ -1,4 +1,5 @@
 #include "observatory/link/controllerlink.h"
+#include "core/windowwaits.h"
 #include "core/numbertext.h"
 
 #include "core/fileio.h"
@@ -2385,7 +2386,7 @@ void ControllerLink::WriteIppsOutlets(const QString &outlets)
         QElapsedTimer clock;
         clock.start();
         while (m_state.IppsReadBusy == -1 && clock.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            core::LetEventsRun(QEventLoop::AllEvents, 100);
         if (m_state.IppsReadBusy == -1) {
             queueError(7905);
             finish();

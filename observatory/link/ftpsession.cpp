@@ -1,5 +1,6 @@
 #include "observatory/link/ftpsession.h"
 
+#include "core/windowwaits.h"
 #include "elements/elementtransfer.h"
 #include "vur/atomicfile.h"
 
@@ -102,7 +103,11 @@ void FtpSession::connectToServer()
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, long(m_connectSeconds));
     CURLcode code = CURLE_OK;
-    elements::RunWhileEventsRun([&] { code = curl_easy_perform(c); });
+    {
+        // The program's exit asked meanwhile gives up the connection as a disconnection does.
+        const core::WindowWait wait([this] { m_cancel = true; });
+        elements::RunWhileEventsRun([&] { code = curl_easy_perform(c); });
+    }
     m_connected = code == CURLE_OK;
     std::lock_guard lock(m_errorLock);
     m_error = code == CURLE_OK ? QString() : QString::fromUtf8(m_handle->error[0] ? m_handle->error : curl_easy_strerror(code));

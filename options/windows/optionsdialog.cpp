@@ -1,4 +1,5 @@
 #include "options/windows/optionsdialog.h"
+#include "core/windowwaits.h"
 
 #include "core/windowplacement.h"
 #include "core/anglehelpers.h"
@@ -1017,6 +1018,8 @@ void OptionsDialog::ReadGpsNmea(int mode)
     connect(&reader, &GpsReader::finished, &loop, &QEventLoop::quit);
     connect(&progress, &QProgressDialog::canceled, &reader, &GpsReader::cancel);
     reader.start();
+    // The program's exit asked meanwhile ends the reading as Cancel does.
+    const core::WindowWait wait([&reader] { reader.cancel(); });
     if (!reader.reading().done())
         loop.exec();
     progress.reset();
