@@ -95,6 +95,19 @@ QString GetDocumentsFolder(const QString &workFolder, const QString &documentsLo
     return workFolder;
 }
 
+QString WholePath(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty() || QFileInfo(typed).isAbsolute())
+        return typed;
+    return QDir::cleanPath(QFileInfo(text).absoluteFilePath());
+}
+
+QString WholeProgramPath(const QString &typed)
+{
+    return typed.contains(QLatin1Char('/')) ? WholePath(typed) : typed;
+}
+
 QString FileDialogStart(const QString &start, const QString &fallback)
 {
     const QString &text = start;

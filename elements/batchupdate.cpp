@@ -14,6 +14,12 @@ namespace qor::elements {
 
 using core::StrKey;
 
+bool NamesAnAddress(const QString &source)
+{
+    return source.startsWith(QLatin1String("http"), Qt::CaseInsensitive) ||
+           source.startsWith(QLatin1String("ftp"), Qt::CaseInsensitive);
+}
+
 BatchUpdateSources BatchUpdateSources::read(const core::ParamStore &p)
 {
     BatchUpdateSources s;
@@ -92,8 +98,7 @@ int RunBatchUpdate(const BatchUpdateSources &sources, core::ParamStore &params, 
         const QString source = sources.*step.source;
         if (!sources.select[std::size_t(step.box)] || source.isEmpty())
             continue;
-        if (source.startsWith(QLatin1String("http"), Qt::CaseInsensitive) ||
-            source.startsWith(QLatin1String("ftp"), Qt::CaseInsensitive)) {
+        if (NamesAnAddress(source)) {
             if (step.fetch) {
                 core::TransferRequest request(core::Durability::Scratch);
                 request.target = download;
