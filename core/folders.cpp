@@ -108,6 +108,17 @@ QString WholeProgramPath(const QString &typed)
     return typed.contains(QLatin1Char('/')) ? WholePath(typed) : typed;
 }
 
+bool NamesAnAddress(const QString &source)
+{
+    return source.startsWith(QLatin1String("http"), Qt::CaseInsensitive) ||
+           source.startsWith(QLatin1String("ftp"), Qt::CaseInsensitive);
+}
+
+QString WholeSourcePath(const QString &typed)
+{
+    return NamesAnAddress(typed) ? typed : WholePath(typed);
+}
+
 QString FileDialogStart(const QString &start, const QString &fallback)
 {
     const QString &text = start;

@@ -38,6 +38,14 @@ QString WholePath(const QString &typed);
 // looks it up on PATH when it starts it; a name with a folder is made whole as WholePath does.
 QString WholeProgramPath(const QString &typed);
 
+// True when a source of element files names an address to download (http..., ftp...)
+// rather than a file of this computer.
+bool NamesAnAddress(const QString &source);
+
+// A source that is a file unless it names an address: an address is kept as typed, a file
+// is made whole as WholePath does.
+QString WholeSourcePath(const QString &typed);
+
 // Where a file dialog opens, never the process's working folder (where a dialog given an
 // empty or relative start opens, whatever the user last did): `start` itself when it is an
 // absolute path to an existing folder, or to a file (existing or proposed) in an existing

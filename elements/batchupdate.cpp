@@ -1,5 +1,6 @@
 #include "elements/batchupdate.h"
 
+#include "core/folders.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "elements/acrepository.h"
@@ -13,12 +14,6 @@
 namespace qor::elements {
 
 using core::StrKey;
-
-bool NamesAnAddress(const QString &source)
-{
-    return source.startsWith(QLatin1String("http"), Qt::CaseInsensitive) ||
-           source.startsWith(QLatin1String("ftp"), Qt::CaseInsensitive);
-}
 
 BatchUpdateSources BatchUpdateSources::read(const core::ParamStore &p)
 {
@@ -98,7 +93,7 @@ int RunBatchUpdate(const BatchUpdateSources &sources, core::ParamStore &params, 
         const QString source = sources.*step.source;
         if (!sources.select[std::size_t(step.box)] || source.isEmpty())
             continue;
-        if (NamesAnAddress(source)) {
+        if (core::NamesAnAddress(source)) {
             if (step.fetch) {
                 core::TransferRequest request(core::Durability::Scratch);
                 request.target = download;

@@ -37,9 +37,6 @@ struct BatchUpdateEnvironment {
     std::function<void(const std::function<void()> &)> runWhileEventsRun;
 };
 
-// True when a source box names an address to download (http..., ftp...), not a file.
-bool NamesAnAddress(const QString &source);
-
 // Runs the seven steps in order (a step runs when its box is ticked and its source given); a
 // failed download ends the run. Returns 0 when every step ran, 1 when the run ended early or
 // had no output folder (UI texts 5018/5019).

@@ -121,7 +121,7 @@ BatchUpdateSources BatchUpdateWindow::sources() const
     // the settings must find it after the current folder has changed. Addresses stay as typed.
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
         const QString text = m_boxes[i]->text();
-        s.*Fields[i] = i > 0 && NamesAnAddress(text) ? text : core::WholePath(text);
+        s.*Fields[i] = i > 0 ? core::WholeSourcePath(text) : core::WholePath(text);
     }
     for (std::size_t i = 0; i < m_select.size(); ++i)
         s.select[i] = m_select[i]->isChecked();
