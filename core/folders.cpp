@@ -69,8 +69,10 @@ QString GetWorkFolder(const QString &programFolder, const QString &dataHome)
     const QString store = QDir(programFolder).filePath(QStringLiteral("qor.store"));
     if (QFileInfo(store).isFile()) {
         const QString line = firstLineOf(store);
+        // A folder named relative to the current folder is kept whole: the scripts and the
+        // solver run in folders of their own.
         if (!line.isEmpty() && QFileInfo(line).isDir())
-            return line;
+            return WholePath(line);
     }
     if (!dataHome.isEmpty()) {
         const QString folder = QDir(dataHome).filePath(QStringLiteral("Qorw"));
@@ -97,10 +99,10 @@ QString GetDocumentsFolder(const QString &workFolder, const QString &documentsLo
 
 QString WholePath(const QString &typed)
 {
-    const QString text = typed.trimmed();
-    if (text.isEmpty() || QFileInfo(typed).isAbsolute())
+    // Blanks are part of the name, as they are when the text is opened as it stands.
+    if (typed.trimmed().isEmpty() || QFileInfo(typed).isAbsolute())
         return typed;
-    return QDir::cleanPath(QFileInfo(text).absoluteFilePath());
+    return QDir::cleanPath(QFileInfo(typed).absoluteFilePath());
 }
 
 QString WholeProgramPath(const QString &typed)
