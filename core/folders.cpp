@@ -69,8 +69,10 @@ QString GetWorkFolder(const QString &programFolder, const QString &dataHome)
     const QString store = QDir(programFolder).filePath(QStringLiteral("qor.store"));
     if (QFileInfo(store).isFile()) {
         const QString line = firstLineOf(store);
+        // A folder named relative to the current folder is kept whole: the scripts and the
+        // solver run in folders of their own.
         if (!line.isEmpty() && QFileInfo(line).isDir())
-            return line;
+            return WholePath(line);
     }
     if (!dataHome.isEmpty()) {
         const QString folder = QDir(dataHome).filePath(QStringLiteral("Qorw"));
@@ -93,6 +95,30 @@ QString GetDocumentsFolder(const QString &workFolder, const QString &documentsLo
     if (QFileInfo(folder).isDir() || QDir().mkdir(folder))
         return folder;
     return workFolder;
+}
+
+QString WholePath(const QString &typed)
+{
+    // Blanks are part of the name, as they are when the text is opened as it stands.
+    if (typed.trimmed().isEmpty() || QFileInfo(typed).isAbsolute())
+        return typed;
+    return QDir::cleanPath(QFileInfo(typed).absoluteFilePath());
+}
+
+QString WholeProgramPath(const QString &typed)
+{
+    return typed.contains(QLatin1Char('/')) ? WholePath(typed) : typed;
+}
+
+bool NamesAnAddress(const QString &source)
+{
+    return source.startsWith(QLatin1String("http"), Qt::CaseInsensitive) ||
+           source.startsWith(QLatin1String("ftp"), Qt::CaseInsensitive);
+}
+
+QString WholeSourcePath(const QString &typed)
+{
+    return NamesAnAddress(typed) ? typed : WholePath(typed);
 }
 
 QString FileDialogStart(const QString &start, const QString &fallback)

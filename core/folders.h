@@ -28,6 +28,24 @@ QString GetWorkFolder(const QString &programFolder, const QString &dataHome);
 QString GetDocumentsFolder(const QString &workFolder);
 QString GetDocumentsFolder(const QString &workFolder, const QString &documentsLocation);
 
+// A folder or file the user named in a text field, a settings file or a list, as the whole
+// path from the program's current folder at this moment: outside programs run in folders of
+// their own, and the value must still name the same place after the current folder changes.
+// An empty (or blank) text stays as it is, and so does a path that is already whole.
+QString WholePath(const QString &typed);
+
+// A program the user named: a bare name without a folder ("python3") is kept, the system
+// looks it up on PATH when it starts it; a name with a folder is made whole as WholePath does.
+QString WholeProgramPath(const QString &typed);
+
+// True when a source of element files names an address to download (http..., ftp...)
+// rather than a file of this computer.
+bool NamesAnAddress(const QString &source);
+
+// A source that is a file unless it names an address: an address is kept as typed, a file
+// is made whole as WholePath does.
+QString WholeSourcePath(const QString &typed);
+
 // Where a file dialog opens, never the process's working folder (where a dialog given an
 // empty or relative start opens, whatever the user last did): `start` itself when it is an
 // absolute path to an existing folder, or to a file (existing or proposed) in an existing

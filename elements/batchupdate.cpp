@@ -1,5 +1,6 @@
 #include "elements/batchupdate.h"
 
+#include "core/folders.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "elements/acrepository.h"
@@ -92,8 +93,7 @@ int RunBatchUpdate(const BatchUpdateSources &sources, core::ParamStore &params, 
         const QString source = sources.*step.source;
         if (!sources.select[std::size_t(step.box)] || source.isEmpty())
             continue;
-        if (source.startsWith(QLatin1String("http"), Qt::CaseInsensitive) ||
-            source.startsWith(QLatin1String("ftp"), Qt::CaseInsensitive)) {
+        if (core::NamesAnAddress(source)) {
             if (step.fetch) {
                 core::TransferRequest request(core::Durability::Scratch);
                 request.target = download;

@@ -1,6 +1,7 @@
 #include "options/apply.h"
 
 #include "core/chartinstant.h"
+#include "core/folders.h"
 #include "core/texthelpers.h"
 #include "options/fill.h"
 #include "options/numbertext.h"
@@ -372,7 +373,7 @@ void ApplyMiscellaneous(OptionsState &state, OptionsContext &c)
     p.set(IntKey::Enable_cnv, boxValue(t.enableCnv));
     p.set(IntKey::Load_default_config, boxValue(t.loadDefaultConfig));
     p.set(IntKey::Display_tooltips_help, boxValue(t.toolTips));
-    p.set(StrKey::Text_editor, t.textEditor);
+    p.set(StrKey::Text_editor, core::WholeProgramPath(t.textEditor));
     c.mirrors.buildToolBars();
 }
 
@@ -387,7 +388,7 @@ void ApplyColours(OptionsState &state, OptionsContext &c)
 void ApplyFolders(OptionsState &state, OptionsContext &c)
 {
     for (int i = 0; i < kPathBoxCount; ++i)
-        c.params.set(pathKeys()[i], StripTrailingSeparator(state.values.paths[i]));
+        c.params.set(pathKeys()[i], core::WholePath(StripTrailingSeparator(state.values.paths[i])));
 }
 
 // ---- Stage 9 -----------------------------------------------------------------------------

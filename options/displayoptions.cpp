@@ -1,5 +1,6 @@
 #include "options/displayoptions.h"
 
+#include "core/folders.h"
 #include "options/numbertext.h"
 
 namespace qor::options {
@@ -160,7 +161,7 @@ void StoreDeepSkyAdvanced(core::ParamStore &params, OptionsFlags &flags, const D
 bool StoreSolarSystemAdvanced(core::ParamStore &params, core::Messages &messages, const QString &astorbPath,
                               const QString &longitudeText, const QLocale &locale)
 {
-    params.set(StrKey::Solsys_astorb_path, astorbPath);
+    params.set(StrKey::Solsys_astorb_path, core::WholePath(astorbPath));
     const std::optional<double> v = RegionalNumber(longitudeText, locale);
     if (!v) {
         messages.MsgRes(7107, 0);

@@ -225,7 +225,7 @@ void AstrometryOptionsDialog::fill()
 void AstrometryOptionsDialog::store()
 {
     for (std::size_t i = 0; i < 8; ++i)
-        m_params.set(kFolders[i].key, m_folders[i]->text());
+        m_params.set(kFolders[i].key, core::WholePath(m_folders[i]->text()));
     m_params.set(IntKey::FITS_display_solved_stars, m_solved->isChecked() ? 1 : 0);
     m_params.set(IntKey::FITS_display_star_names, m_names->isChecked() ? 1 : 0);
     m_params.set(IntKey::FITS_display_ra_de, m_raDe->isChecked() ? 1 : 0);

@@ -1,6 +1,7 @@
 #include "core/settings/inifile.h"
 
 #include "core/fileio.h"
+#include "core/folders.h"
 #include "core/textcodec.h"
 
 #include <QDir>
@@ -188,9 +189,77 @@ QString SetUnreadSettingsFileAside(FileReadStatus status, const QString &path)
     return MoveToFreeBackupName(path);
 }
 
+namespace {
+
+enum class PlaceKind { Path, Program, Source };
+
+struct PlaceSetting {
+    StrKey key;
+    PlaceKind kind;
+};
+
+const PlaceSetting kPlaceSettings[] = {
+    // The data folder and the catalogue and user folders of the options.
+    {StrKey::Catalog_path, PlaceKind::Path}, {StrKey::BT_images_path, PlaceKind::Path},
+    {StrKey::User_images_path, PlaceKind::Path}, {StrKey::User_obs_path, PlaceKind::Path},
+    {StrKey::GuideStar_path, PlaceKind::Path}, {StrKey::Tycho2_path, PlaceKind::Path},
+    {StrKey::Usnoa_path, PlaceKind::Path}, {StrKey::Usnoa_path_alt, PlaceKind::Path},
+    {StrKey::Ucac1_path, PlaceKind::Path}, {StrKey::Ucac2_path, PlaceKind::Path},
+    {StrKey::Ucac3_path, PlaceKind::Path}, {StrKey::Ucac4_path, PlaceKind::Path},
+    {StrKey::Nomad_path, PlaceKind::Path}, {StrKey::Ppmxl_path, PlaceKind::Path},
+    {StrKey::Cmc15_path, PlaceKind::Path}, {StrKey::Urat1_path, PlaceKind::Path},
+    {StrKey::Gaia_path, PlaceKind::Path}, {StrKey::Logbook_path, PlaceKind::Path},
+    {StrKey::User_horizon_path, PlaceKind::Path},
+    // The plate solver's catalogue folders.
+    {StrKey::FITS_path_guide_star_1_1, PlaceKind::Path}, {StrKey::FITS_path_guide_star_act, PlaceKind::Path},
+    {StrKey::FITS_path_tycho2, PlaceKind::Path}, {StrKey::FITS_path_ucac2, PlaceKind::Path},
+    {StrKey::FITS_path_ucac3, PlaceKind::Path}, {StrKey::FITS_path_usno_a_2_0, PlaceKind::Path},
+    {StrKey::FITS_path_usno_b_1_0, PlaceKind::Path}, {StrKey::FITS_path_usno_sa_2_0, PlaceKind::Path},
+    // Files read or written later.
+    {StrKey::Solsys_astorb_path, PlaceKind::Path}, {StrKey::Thc_debug_trace_file, PlaceKind::Path},
+    {StrKey::Tarv_image_path, PlaceKind::Path}, {StrKey::Tarv_cw_log_kst_file, PlaceKind::Path},
+    {StrKey::Tarv_guiding_log_kst_file, PlaceKind::Path}, {StrKey::ACQ_log_file_path, PlaceKind::Path},
+    {StrKey::Tracking_test_file, PlaceKind::Path}, {StrKey::Tracking_test_path, PlaceKind::Path},
+    {StrKey::Oe_out_dir, PlaceKind::Path}, {StrKey::Oe_autoimport_asteroid_list, PlaceKind::Path},
+    {StrKey::Ac_exp_a_file, PlaceKind::Path}, {StrKey::Ac_exp_c_file, PlaceKind::Path},
+    {StrKey::Image_path, PlaceKind::Path}, {StrKey::Export_path, PlaceKind::Path},
+    {StrKey::Logbook_pdf_path, PlaceKind::Path}, {StrKey::Thc_polar_pdf_path, PlaceKind::Path},
+    // The folders the file dialogs start from.
+    {StrKey::Art_sat_dir_path, PlaceKind::Path}, {StrKey::Bt_save_dir_path, PlaceKind::Path},
+    {StrKey::Config_default_dir, PlaceKind::Path}, {StrKey::Ephem_dir_path, PlaceKind::Path},
+    {StrKey::Field_markers_default_dir, PlaceKind::Path}, {StrKey::FITS_export_dir_path, PlaceKind::Path},
+    {StrKey::Imaa_dir_path, PlaceKind::Path}, {StrKey::Logbook_ie_dir_path, PlaceKind::Path},
+    {StrKey::Moon_thumb_dir, PlaceKind::Path}, {StrKey::Objectvisi_thumb_dir, PlaceKind::Path},
+    {StrKey::Picture_dir_path, PlaceKind::Path}, {StrKey::Planetvisi_thumb_dir, PlaceKind::Path},
+    {StrKey::Plnr_dir_path, PlaceKind::Path}, {StrKey::Plnr_text_dir_path, PlaceKind::Path},
+    {StrKey::Scheduler_dir_path, PlaceKind::Path}, {StrKey::Scheduler_text_dir_path, PlaceKind::Path},
+    {StrKey::Tarv_obsprog_default_path, PlaceKind::Path}, {StrKey::User_cata_dir_path, PlaceKind::Path},
+    // Programs started by the program.
+    {StrKey::Python_interpreter, PlaceKind::Program}, {StrKey::Text_editor, PlaceKind::Program},
+    // The element update's sources: files or addresses.
+    {StrKey::Oe_path_astorb, PlaceKind::Source}, {StrKey::Oe_path_astbrgt, PlaceKind::Source},
+    {StrKey::Oe_path_astcrit, PlaceKind::Source}, {StrKey::Oe_path_astnea, PlaceKind::Source},
+    {StrKey::Oe_path_astdist, PlaceKind::Source}, {StrKey::Oe_path_comobs, PlaceKind::Source},
+};
+
+} // namespace
+
+void TakeSettingPlacesWhole(ParamStore &store)
+{
+    for (const PlaceSetting &s : kPlaceSettings) {
+        const QString &value = store.ref(s.key);
+        const QString whole = s.kind == PlaceKind::Program ? WholeProgramPath(value)
+                              : s.kind == PlaceKind::Source ? WholeSourcePath(value)
+                                                            : WholePath(value);
+        if (whole != value)
+            store.set(s.key, whole);
+    }
+}
+
 void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path)
 {
     const ParamsFileRead read = ReadParamsFile(store, section, path);
+    TakeSettingPlacesWhole(store);
     if (read.status != FileReadStatus::Read && read.status != FileReadStatus::Missing) {
         QString text = QDir::toNativeSeparators(path) + kCrLf
                        + FileReadStatusText(messages.texts(), read.status, read.error);

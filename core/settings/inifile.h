@@ -63,7 +63,16 @@ QString SetUnreadSettingsFileAside(FileReadStatus status, const QString &path);
 // run starts with the defaults, and a regular one or a link to nothing is set aside
 // (SetUnreadSettingsFileAside), its new name in the same box. Only a file that does not exist
 // is read silently as the defaults.
+// The folders, files and programs the settings name are then taken whole from the program's
+// current folder (TakeSettingPlacesWhole).
 void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path);
+
+// The settings that name a folder or file of this computer, a program or a source file, as
+// whole paths from the program's current folder (WholePath, WholeProgramPath and
+// WholeSourcePath of core/folders.h): a settings file written by hand may name them relative
+// to the folder the program starts in. Whole paths, bare program names, addresses and empty
+// values stay as they are; names of files on the observatory's controller are no places here.
+void TakeSettingPlacesWhole(ParamStore &store);
 
 // The whole file as WriteParams writes it: the section line, one "key=value" line per setting
 // in table order, then an empty line; CR LF line ends.

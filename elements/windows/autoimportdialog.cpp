@@ -1,6 +1,6 @@
 #include "elements/windows/autoimportdialog.h"
-#include "core/folders.h"
 
+#include "core/folders.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/transfer.h"
@@ -175,7 +175,7 @@ AutoImportChoice AutoImportDialog::choice() const
             break;
         }
     c.asteroidName = m_name->text();
-    c.listPath = m_list->text();
+    c.listPath = core::WholePath(m_list->text());
     c.neaEpoch = m_epoch->currentIndex();
     c.clearBefore = m_clear->isChecked();
     c.overwrite = m_overwrite->isChecked();

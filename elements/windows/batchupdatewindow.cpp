@@ -1,5 +1,6 @@
 #include "elements/windows/batchupdatewindow.h"
 
+#include "core/folders.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/transfer.h"
@@ -116,8 +117,12 @@ void BatchUpdateWindow::load()
 BatchUpdateSources BatchUpdateWindow::sources() const
 {
     BatchUpdateSources s;
-    for (std::size_t i = 0; i < m_boxes.size(); ++i)
-        s.*Fields[i] = m_boxes[i]->text();
+    // A folder or file typed relative to the current folder is taken whole: the update and
+    // the settings must find it after the current folder has changed. Addresses stay as typed.
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+        const QString text = m_boxes[i]->text();
+        s.*Fields[i] = i > 0 ? core::WholeSourcePath(text) : core::WholePath(text);
+    }
     for (std::size_t i = 0; i < m_select.size(); ++i)
         s.select[i] = m_select[i]->isChecked();
     return s;
@@ -158,6 +163,7 @@ void BatchUpdateWindow::closeWindow()
 {
     m_cancel = true;
     sources().write(m_params);
+    load(); // the boxes show what is kept
     hide();
 }
 

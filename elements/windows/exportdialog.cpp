@@ -1,5 +1,6 @@
 #include "elements/windows/exportdialog.h"
 
+#include "core/folders.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -120,7 +121,8 @@ void ExportDialog::kindChosen()
 void ExportDialog::ok()
 {
     const core::UiTexts &t = m_messages.texts();
-    const QString file = m_file->text();
+    // Kept whole: the next export proposes the same file whatever the current folder then.
+    const QString file = core::WholePath(m_file->text());
     if (file.isEmpty()) {
         hide();
         m_messages.sink().show(core::MessageIcon::Warning, t.text(670), t.text(669));

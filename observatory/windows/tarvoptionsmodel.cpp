@@ -1,5 +1,6 @@
 #include "observatory/windows/tarvoptionsmodel.h"
 
+#include "core/folders.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/texthelpers.h"
@@ -549,10 +550,10 @@ void TarvOptionsModel::Close(TarvOptionsFields &f)
     for (std::size_t i = 0; i < 4; ++i)                                                // 22
         p.set(kOutletKeys[i], std::int16_t(f.outlet[i]));
     p.set(IntKey::Tarv_ipps_type, std::int16_t(f.ippsType == 1 ? 1 : 0));              // 23
-    p.set(StrKey::Tarv_image_path, f.imagePath);                                       // 24
+    p.set(StrKey::Tarv_image_path, core::WholePath(f.imagePath));                      // 24
     p.set(StrKey::Tarv_wusc, f.wusc);
-    p.set(StrKey::Tarv_cw_log_kst_file, f.cwLogKstFile);
-    p.set(StrKey::Tarv_guiding_log_kst_file, f.agLogKstFile);
+    p.set(StrKey::Tarv_cw_log_kst_file, core::WholePath(f.cwLogKstFile));
+    p.set(StrKey::Tarv_guiding_log_kst_file, core::WholePath(f.agLogKstFile));
     p.set(StrKey::Tarv_location, f.location);
     if (const auto v = singleOf(f.skyCalibrationExposure); !v) {                       // 25
         message(8149, 0);

@@ -1,5 +1,6 @@
 #include "options/windows/interfacedialogs.h"
 
+#include "core/folders.h"
 #include "options/windows/subdialogtooltips.h"
 
 #include <QApplication>
@@ -210,7 +211,7 @@ void SystemOptionsDialog::store()
     m_params.set(StrKey::Proxy_address, m_address->text());
     m_params.set(StrKey::Proxy_port, m_port->text());
     m_params.set(IntKey::Python_enable, static_cast<std::int16_t>(m_python->isChecked() ? 1 : 0));
-    m_params.set(StrKey::Python_interpreter, m_interpreter->text().trimmed());
+    m_params.set(StrKey::Python_interpreter, core::WholeProgramPath(m_interpreter->text().trimmed()));
     if (stored)
         stored();
 }
@@ -225,7 +226,7 @@ void SystemOptionsDialog::testPython()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The interpreter as typed is the one tested.
-    m_params.set(StrKey::Python_interpreter, m_interpreter->text().trimmed());
+    m_params.set(StrKey::Python_interpreter, core::WholeProgramPath(m_interpreter->text().trimmed()));
     m_scripts.DetectPython();
     if (!m_scripts.PythonAvailable) {
         QApplication::restoreOverrideCursor();

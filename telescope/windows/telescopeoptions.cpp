@@ -291,7 +291,7 @@ void TelescopeOptionsDialog::build()
     ltr->addWidget(imm(ImmediateBox::DebugFile), 0, 0, 1, 2);
     m_traceFile = edit("txtOptionsDebugFile");
     connect(m_traceFile, &QLineEdit::textEdited, this,
-            [this](const QString &t) { m_params.set(StrKey::Thc_debug_trace_file, t); });
+            [this](const QString &t) { m_params.set(StrKey::Thc_debug_trace_file, core::WholePath(t)); });
     m_browse = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("....")), "cmdOptionsDebugFile"));
     connect(m_browse, &QPushButton::clicked, this, [this] {
         const QString current = m_params.get(StrKey::Thc_debug_trace_file);
@@ -532,7 +532,7 @@ TelescopeOptionsValues TelescopeOptionsDialog::values() const
     v.autoConnect = m_autoConnect->isChecked();
     v.displayAtStartup = m_atStartup->isChecked();
     v.autoTracking = m_autoTracking->isChecked();
-    v.traceFile = m_traceFile->text();
+    v.traceFile = core::WholePath(m_traceFile->text());
     for (int r = 0; r < 5; ++r)
         v.presets[std::size_t(r)] = {m_presets[std::size_t(r)][0]->text(), m_presets[std::size_t(r)][1]->text(),
                                      m_presets[std::size_t(r)][2]->text()};

@@ -3,6 +3,7 @@
 // through Affichage > Catalogues d'étoiles > USNO-A, and a Guide Star folder holding only its
 // "gsc" and "tables" folders through the options' "Guide Star" button. The readers take both;
 // so do the folder checks.
+#include "support/currentfolder.h"
 #include "support/runningprogram.h"
 
 #include "../vur/gscfiles.h"
@@ -10,6 +11,8 @@
 #include "vur/usnoa.h"
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -17,6 +20,7 @@
 
 using namespace qor;
 using core::IntKey;
+using core::StrKey;
 using namespace usnoa_fixture;
 
 namespace {
@@ -114,6 +118,33 @@ protected:
     QTemporaryDir usno, gsc;
 };
 
+// A settings file written by hand that names the catalogue folders and the Python interpreter
+// relative to the folder the program is started in.
+class CatalogueFoldersNamedRelative : public CatalogueFolders {
+protected:
+    CatalogueFoldersNamedRelative() : here(started.path())
+    {
+        startFolder = test::CurrentFolder::here();
+        // A stand-in interpreter that answers the version question.
+        const QString python = started.filePath(QStringLiteral("bin/python3"));
+        test::writeFile(python, "#!/bin/sh\nif [ \"$1\" = --version ]; then echo 'Python 3.11.2'; fi\nexit 0\n");
+        QFile::setPermissions(python, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString extraSettings() const override
+    {
+        return QStringLiteral("Star_database=3\r\nUsnoa_path=../%1\r\nUsnoa_path_alt=\r\nGuideStar_path=../%2/\r\n"
+                              "Info_integrate=0\r\nPython_interpreter=bin/python3\r\n")
+            .arg(QFileInfo(usno.path()).fileName(), QFileInfo(gsc.path()).fileName());
+    }
+    QString inStartFolder(const QString &relative) const
+    {
+        return QDir::cleanPath(startFolder + QLatin1Char('/') + relative);
+    }
+    QTemporaryDir started, later;
+    test::CurrentFolder here;
+    QString startFolder;
+};
+
 } // namespace
 
 TEST_F(CatalogueFolders, TheMenusUsnoAChoiceTakesTheDiscsAsSubFolders)
@@ -153,4 +184,24 @@ TEST_F(CatalogueFolders, TheOptionsGuideStarChoiceTakesAFolderOfItsSubFoldersOnl
     view(150.02, -3.02, 1.0);
     EXPECT_EQ(engine().results().StarCatalogueFallback, 0);
     EXPECT_EQ(countOf(vur::CatalogueCode::Gsc), 1);
+}
+
+// Read whole from the start folder: the settings name the folders and the interpreter whole,
+// the chart still draws the USNO-A stars of their disc and Python still answers once the
+// program's current folder has moved on.
+TEST_F(CatalogueFoldersNamedRelative, StillServeOnceTheCurrentFolderMoves)
+{
+    test::CurrentFolder::moveTo(later.path());
+    EXPECT_EQ(app->params().get(StrKey::Usnoa_path), inStartFolder(QStringLiteral("../") + QFileInfo(usno.path()).fileName()));
+    EXPECT_EQ(app->params().get(StrKey::GuideStar_path), inStartFolder(QStringLiteral("../") + QFileInfo(gsc.path()).fileName()));
+    EXPECT_EQ(app->params().get(StrKey::Python_interpreter), inStartFolder(QStringLiteral("bin/python3")));
+    sink.clear();
+    view(150.025, -3.02, 0.2);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(engine().results().StarCatalogueFallback, 0);
+    EXPECT_EQ(countOf(vur::CatalogueCode::UsnoA), int(kSextans.size())) << "the stars of disc 10's zone";
+    core::ScriptRunner &scripts = app->services()->scripts();
+    scripts.DetectPython();
+    EXPECT_TRUE(scripts.PythonAvailable);
+    EXPECT_EQ(scripts.interpreter(), inStartFolder(QStringLiteral("bin/python3")));
 }

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "support/currentfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +82,51 @@ TEST_F(OptionsWindow, MaximumSolveTimeIsCheckedOthersStoredAnyway)
         if (c.stored < 0) {
             EXPECT_EQ(sink.boxes().front().text, texts.text(7341));
         }
+    }
+}
+
+// A catalogue folder typed relative to the program's current folder is kept whole: the
+// setting and the next showing name it whole, and it still names the folder once the current
+// folder has moved on. A whole path and an empty box are kept as they are.
+TEST_F(OptionsWindow, CatalogueFoldersTypedInAFolderAreKeptWhole)
+{
+    struct Case {
+        const char *name;
+        int box;
+        core::StrKey key;
+        QString typed;
+        QString expected; // relative to the folder of the moment; "=" for the text as typed
+    };
+    const std::vector<Case> cases{
+        {"Tycho-2", 3, core::StrKey::FITS_path_tycho2, QStringLiteral("cat/tycho2"), QStringLiteral("cat/tycho2")},
+        {"UCAC3 with dots", 7, core::StrKey::FITS_path_ucac3, QStringLiteral("./cat/../cat/ucac3/"),
+         QStringLiteral("cat/ucac3")},
+        {"USNO-A whole", 4, core::StrKey::FITS_path_usno_a_2_0, QStringLiteral("/cat/usnoa"), QStringLiteral("=")},
+        {"Guide Star empty", 0, core::StrKey::FITS_path_guide_star_1_1, QString(), QStringLiteral("=")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir started, later;
+        ASSERT_TRUE(QDir(started.path()).mkpath(QStringLiteral("cat/tycho2")));
+        ASSERT_TRUE(QDir(started.path()).mkpath(QStringLiteral("cat/ucac3")));
+        test::CurrentFolder here(started.path());
+        const QString whole = c.expected == u"=" ? c.typed : test::CurrentFolder::here() + QLatin1Char('/') + c.expected;
+        showIt();
+        auto *box = d->findChild<QLineEdit *>(QStringLiteral("txtAstrometryCatalogue%1").arg(c.box));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, c.typed);
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        EXPECT_FALSE(d->isVisible());
+        test::CurrentFolder::moveTo(later.path());
+        EXPECT_EQ(params.get(c.key), whole);
+        if (c.expected != u"=")
+            EXPECT_TRUE(QFileInfo(params.get(c.key)).isDir());
+        showIt();
+        EXPECT_EQ(box->text(), whole);
+        d->hide();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/folders.h"
 
+#include "support/currentfolder.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -68,6 +69,27 @@ TEST_F(WorkFolder, StoreIgnoredWhenMissingFolderEmptyOrBlankPadded)
     for (const auto &c : cases) {
         writeStore(c.content);
         EXPECT_EQ(GetWorkFolder(program(), dataHome()), dataHome() + "/Qorw") << c.name;
+    }
+}
+
+// A store written by hand may name the work folder relative to the folder the program is
+// started in: the work folder is that folder's whole path, which still names it once the
+// current folder has moved on (the scripts and the solver run in folders of their own).
+TEST_F(WorkFolder, StoreNamingAFolderRelativeGivesItsWholePath)
+{
+    const QByteArray lines[] = {"chosen folder\r\n", "./chosen folder/\r\n", "program/../chosen folder\n"};
+    for (const QByteArray &line : lines) {
+        writeStore(line);
+        QTemporaryDir later;
+        QString result, whole;
+        {
+            qor::test::CurrentFolder here(m_root.path());
+            whole = qor::test::CurrentFolder::here() + "/chosen folder";
+            result = GetWorkFolder(program(), dataHome());
+            qor::test::CurrentFolder::moveTo(later.path());
+        }
+        EXPECT_EQ(result.toStdString(), whole.toStdString()) << line.constData();
+        EXPECT_TRUE(QFileInfo(result).isDir()) << line.constData();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "support/fixedsettings.h"
 #include "core/textcodec.h"
 
+#include "support/currentfolder.h"
 #include "support/settingsranges.h"
 #include "support/testsupport.h"
 
@@ -133,6 +134,67 @@ TEST(IniFile, WrittenFileHasTheSectionEverySettingAndAnEmptyLine)
     EXPECT_TRUE(lines[kParamTotalCount + 1].isEmpty()); // nothing after the closing "\r\n", nothing to chop
     EXPECT_FALSE(bytes.contains("Obsolete_key"));
     EXPECT_FALSE(bytes.contains("[other]"));
+}
+
+// A settings file written by hand may name folders, files and programs relative to the
+// folder the program is started in: they are read as whole paths from that folder, so that
+// they still name the same places once the current folder has changed (and in the outside
+// programs started in folders of their own). Bare program names, addresses, whole paths and
+// empty values are kept as written; so are the texts that name no place of this computer.
+TEST(IniFile, PathsWrittenRelativeAreReadWholeFromTheStartFolder)
+{
+    struct Row {
+        const char *name;
+        StrKey key;
+        QString written;
+        QString expected; // relative to the start folder; "=" for the text as written
+    };
+    const Row rows[] = {
+        {"data folder", StrKey::Catalog_path, QStringLiteral("donnees"), QStringLiteral("donnees")},
+        {"star catalogue", StrKey::Ucac4_path, QStringLiteral("./cat/../cat/ucac4/"), QStringLiteral("cat/ucac4")},
+        {"logbook", StrKey::Logbook_path, QStringLiteral("journal"), QStringLiteral("journal")},
+        {"horizon file", StrKey::User_horizon_path, QStringLiteral("horizon.txt"), QStringLiteral("horizon.txt")},
+        {"solver catalogue", StrKey::FITS_path_tycho2, QStringLiteral("cat/tycho2"), QStringLiteral("cat/tycho2")},
+        {"astorb", StrKey::Solsys_astorb_path, QStringLiteral("astorb.dat"), QStringLiteral("astorb.dat")},
+        {"trace file", StrKey::Thc_debug_trace_file, QStringLiteral("logs/monture.dbg"),
+         QStringLiteral("logs/monture.dbg")},
+        {"observatory images", StrKey::Tarv_image_path, QStringLiteral("images"), QStringLiteral("images")},
+        {"update output", StrKey::Oe_out_dir, QStringLiteral("sortie"), QStringLiteral("sortie")},
+        {"update source file", StrKey::Oe_path_comobs, QStringLiteral("cmt.txt"), QStringLiteral("cmt.txt")},
+        {"update source address", StrKey::Oe_path_astbrgt, QStringLiteral("https://example.org/b.txt"),
+         QStringLiteral("=")},
+        {"asteroid list", StrKey::Oe_autoimport_asteroid_list, QStringLiteral("liste.txt"), QStringLiteral("liste.txt")},
+        {"export file", StrKey::Ac_exp_c_file, QStringLiteral("export/c.qor"), QStringLiteral("export/c.qor")},
+        {"interpreter in a folder", StrKey::Python_interpreter, QStringLiteral("venv/bin/python3"),
+         QStringLiteral("venv/bin/python3")},
+        {"interpreter by name", StrKey::Python_interpreter, QStringLiteral("python3"), QStringLiteral("=")},
+        {"editor in a folder", StrKey::Text_editor, QStringLiteral("./bin/editeur"), QStringLiteral("bin/editeur")},
+        {"editor by name", StrKey::Text_editor, QStringLiteral("gedit"), QStringLiteral("=")},
+        {"whole folder", StrKey::Nomad_path, QStringLiteral("/donnees/../nomad"), QStringLiteral("=")},
+        {"empty folder", StrKey::Gaia_path, QString(), QStringLiteral("=")},
+        {"remote file root", StrKey::Tarv_camera_fileroot, QStringLiteral("nuit/M31"), QStringLiteral("=")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir work, started, later;
+        const QString path = work.filePath(QStringLiteral("qor.ini"));
+        writeFile(path, (QStringLiteral("[qor]\r\n%1=%2\r\n").arg(QString::fromLatin1(paramKey(row.key)), row.written))
+                            .toUtf8());
+        UiTexts texts;
+        RecordingMessageSink sink;
+        Messages messages(texts, sink);
+        ParamStore store(fixedEnvironment());
+        qor::test::CurrentFolder here(started.path());
+        const QString whole = row.expected == u"=" ? row.written
+                                                   : qor::test::CurrentFolder::here() + QLatin1Char('/') + row.expected;
+        ReadSettingsAtStart(store, messages, kSettingsSection, path);
+        qor::test::CurrentFolder::moveTo(later.path());
+        EXPECT_EQ(store.get(row.key).toStdString(), whole.toStdString());
+        EXPECT_TRUE(sink.boxes().empty());
+        // Written back whole: the next start finds the same places wherever it starts.
+        ASSERT_TRUE(WriteParams(store, kSettingsSection, path, u'.'));
+        EXPECT_TRUE(readFile(path).contains((QString::fromLatin1(paramKey(row.key)) + u'=' + whole + QStringLiteral("\r\n")).toUtf8()));
+    }
 }
 
 TEST(IniFile, MissingFileSectionOrKeyGivesTheDefault)

@@ -5,6 +5,7 @@
 #include "elements/windows/autoimportdialog.h"
 
 #include "elements/elementimport.h"
+#include "support/currentfolder.h"
 #include "support/testsupport.h"
 
 #include "elementsenv.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -323,6 +325,50 @@ TEST_F(AutoImportWindow, CloseWithoutAnImportAsksNothing)
     EXPECT_FALSE(updated);
     EXPECT_TRUE(env.sink.boxes().empty());
     EXPECT_EQ(env.params.get(StrKey::Oe_autoimport_sel), QStringLiteral("0,0,0,0,0,0,0,0,0,0,0,1"));
+}
+
+// A list file typed relative to the program's current folder is kept whole: the setting and
+// the next window name it whole, and it still names the list once the current folder has
+// moved on. A whole path and an empty box are kept as they are.
+TEST_F(AutoImportWindow, AListFileTypedInAFolderIsKeptWhole)
+{
+    struct Case {
+        const char *name;
+        QString typed;
+        QString expected; // relative to the folder of the moment; "=" for the text as typed
+    };
+    const Case cases[] = {
+        {"in a sub-folder", QStringLiteral("listes/asteroides.txt"), QStringLiteral("listes/asteroides.txt")},
+        {"with dots", QStringLiteral("./listes/../listes/asteroides.txt"), QStringLiteral("listes/asteroides.txt")},
+        {"whole", QStringLiteral("/data/asteroides.txt"), QStringLiteral("=")},
+        {"empty", QString(), QStringLiteral("=")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir started, later;
+        test::writeFile(started.filePath(QStringLiteral("listes/asteroides.txt")), "Ceres\r\n");
+        test::CurrentFolder here(started.path());
+        const QString whole = c.expected == u"=" ? c.typed : test::CurrentFolder::here() + QLatin1Char('/') + c.expected;
+        env.params.set(IntKey::Oe_autoimport_bowell, std::int16_t(6)); // the list option
+        env.params.set(StrKey::Oe_autoimport_asteroid_list, QString());
+        {
+            auto d = dialog(base);
+            tick(*d, "chkAsteroidBowell");
+            auto *box = d->findChild<QLineEdit *>(QStringLiteral("txtListAsteroidBowell"));
+            ASSERT_TRUE(box->isEnabled());
+            box->setFocus();
+            QTest::keyClicks(box, c.typed);
+            QTest::keyClick(d.get(), Qt::Key_Escape);
+            EXPECT_FALSE(d->isVisible());
+        }
+        test::CurrentFolder::moveTo(later.path());
+        EXPECT_EQ(env.params.get(StrKey::Oe_autoimport_asteroid_list), whole);
+        if (c.expected != u"=")
+            EXPECT_TRUE(QFileInfo::exists(env.params.get(StrKey::Oe_autoimport_asteroid_list)));
+        auto d = dialog(base);
+        EXPECT_EQ(d->findChild<QLineEdit *>(QStringLiteral("txtListAsteroidBowell"))->text(), whole);
+        QTest::keyClick(d.get(), Qt::Key_Escape);
+    }
 }
 
 // The list file's "..." button: a file dialog filtered on text files, starting from the box's

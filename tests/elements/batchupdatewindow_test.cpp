@@ -3,6 +3,7 @@
 // exported), and Cancel during a stalled download that ends the run without any file or box.
 #include "elements/windows/batchupdatewindow.h"
 
+#include "support/currentfolder.h"
 #include "support/testsupport.h"
 
 #include "elementsenv.h"
@@ -93,6 +94,60 @@ TEST(BatchUpdateWindow, UpdateDownloadsImportsAndExportsTheCometList)
     EXPECT_TRUE(child<QPushButton>(w, "cmdUpdate")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(w, "cmdCancelTransfer")->isEnabled());
     EXPECT_FALSE(w.running());
+}
+
+// A source file or output folder typed relative to the program's current folder is kept whole:
+// the boxes and the settings name it whole, and the update still reads and writes there once
+// the current folder has moved on. Addresses and whole paths are kept as typed.
+TEST(BatchUpdateWindow, PathsTypedInAFolderStillServeFromAnotherFolder)
+{
+    struct Case {
+        const char *name;
+        QString output, comets;   // as typed
+        QString wholeOutput;      // relative to the folder of the moment
+    };
+    const Case cases[] = {
+        {"sub-folders", QStringLiteral("sortie"), QStringLiteral("sources/cmt.txt"), QStringLiteral("sortie")},
+        {"with dots", QStringLiteral("./sortie/"), QStringLiteral("./sources/../sources/cmt.txt"),
+         QStringLiteral("sortie")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ElementsEnv env;
+        QTemporaryDir started, later;
+        test::writeFile(started.filePath(QStringLiteral("sources/cmt.txt")), HalleyLine);
+        ASSERT_TRUE(QDir(started.path()).mkpath(QStringLiteral("sortie")));
+        test::CurrentFolder here(started.path());
+        const QString whole = test::CurrentFolder::here();
+        elements::BatchUpdateWindow w(env.params, env.messages, env.dir.path());
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        tickOnly(w, 7);
+        auto *outBox = child<QLineEdit>(w, "txtOutputDir");
+        outBox->clear();
+        QTest::keyClicks(outBox, c.output);
+        auto *comets = child<QLineEdit>(w, "txtComObs");
+        comets->clear();
+        QTest::keyClicks(comets, c.comets);
+        auto *bright = child<QLineEdit>(w, "txtAstBrgt");
+        const QString address = bright->text();
+        QTest::keyClick(comets, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
+        test::CurrentFolder::moveTo(later.path());
+        EXPECT_EQ(env.params.get(StrKey::Oe_out_dir), whole + QLatin1Char('/') + c.wholeOutput);
+        EXPECT_EQ(env.params.get(StrKey::Oe_path_comobs), whole + QStringLiteral("/sources/cmt.txt"));
+        EXPECT_EQ(env.params.get(StrKey::Oe_path_astbrgt), address);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_EQ(outBox->text(), whole + QLatin1Char('/') + c.wholeOutput);
+        EXPECT_EQ(comets->text(), whole + QStringLiteral("/sources/cmt.txt"));
+        QTest::mouseClick(child<QPushButton>(w, "cmdUpdate"), Qt::LeftButton);
+        EXPECT_TRUE(env.sink.boxes().empty()) << env.sink.boxes().front().text.toStdString();
+        const QByteArray written =
+            test::readFile(QDir(started.path()).filePath(QStringLiteral("sortie/com_obs.qor")));
+        EXPECT_TRUE(written.contains("Halley")) << written.constData();
+        w.hide();
+    }
 }
 
 TEST(BatchUpdateWindow, CancelEndsAStalledDownloadAndTheRun)

@@ -9,7 +9,9 @@
 
 #include "elementsenv.h"
 #include "elementstestpeers.h"
+#include "support/currentfolder.h"
 #include "support/specialfiles.h"
+#include "support/testsupport.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -118,6 +121,39 @@ TEST(ExportDialog, WritesTheKindAndReadsBackExactly)
     env.dialog->run();
     EXPECT_EQ(env.sink.boxes().size(), boxes);
     EXPECT_EQ(env.readBack(1).size(), 3);
+}
+
+// An export file typed relative to the program's current folder is written there and kept
+// whole: the setting and the next showing name it whole once the current folder has moved on.
+TEST(ExportDialog, AFileTypedInAFolderIsKeptWhole)
+{
+    const QString typings[] = {QStringLiteral("sorties/elements.qor"),
+                               QStringLiteral("./sorties/../sorties/elements.qor")};
+    for (const QString &typed : typings) {
+        SCOPED_TRACE(typed.toStdString());
+        Env env;
+        env.repo.HasChanged = true; // vur.ac written first
+        QTemporaryDir started, later;
+        ASSERT_TRUE(QDir(started.path()).mkpath(QStringLiteral("sorties")));
+        test::CurrentFolder here(started.path());
+        const QString whole = test::CurrentFolder::here() + QStringLiteral("/sorties/elements.qor");
+        test::whenModal(QStringLiteral("fmToolACexport"), [&](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("txtFile"))->clear();
+            fillAndOk(d, typed, 0, false);
+        });
+        env.dialog->run();
+        EXPECT_EQ(env.dialog->lastResult(), 2);
+        test::CurrentFolder::moveTo(later.path());
+        EXPECT_EQ(env.params.get(StrKey::Ac_exp_a_file), whole);
+        EXPECT_TRUE(test::readFile(whole).contains("Ceres"));
+        QString shown;
+        test::whenModal(QStringLiteral("fmToolACexport"), [&](QDialog *d) {
+            shown = d->findChild<QLineEdit *>(QStringLiteral("txtFile"))->text();
+            d->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+        });
+        env.dialog->run();
+        EXPECT_EQ(shown, whole);
+    }
 }
 
 TEST(ExportDialog, CancelInTheQuestionKeepsTheDialogAndStoresNothing)

@@ -11,11 +11,15 @@
 #include "observatory/link/controllerlink.h"
 #include "observatory/link/credentials.h"
 #include "recordingview.h"
+#include "support/currentfolder.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -705,6 +709,61 @@ TEST_F(OptionsDialog, PickersFillTheirBoxesAndCancelLeavesThem)
     EXPECT_EQ(params.get(StrKey::Tarv_image_path), u"/data/images");
     EXPECT_EQ(params.get(StrKey::Tarv_guiding_log_kst_file), u"/data/guidage.kst");
     EXPECT_EQ(params.get(StrKey::Tarv_wusc), u"IPARIS75");
+}
+
+// A folder or log file typed relative to the program's current folder is kept whole: the
+// setting and the next filling name it whole, and it still names the same place once the
+// current folder has moved on. A whole path and an empty box are kept as they are.
+TEST_F(OptionsDialog, PathsTypedInAFolderAreKeptWhole)
+{
+    struct Case {
+        const char *name;
+        const char *box;
+        StrKey key;
+        QString typed;
+        QString expected; // relative to the folder of the moment; "=" for the text as typed
+    };
+    const Case cases[] = {
+        {"image folder", "txtImagePath", StrKey::Tarv_image_path, QStringLiteral("images"), QStringLiteral("images")},
+        {"image folder with dots", "txtImagePath", StrKey::Tarv_image_path, QStringLiteral("./images/../images/"),
+         QStringLiteral("images")},
+        {"guiding log", "txtAgLogKstFile", StrKey::Tarv_guiding_log_kst_file, QStringLiteral("logs/guidage.kst"),
+         QStringLiteral("logs/guidage.kst")},
+        {"cloud log", "txtCwLogKstFile", StrKey::Tarv_cw_log_kst_file, QStringLiteral("logs/nuages.kst"),
+         QStringLiteral("logs/nuages.kst")},
+        {"whole cloud log", "txtCwLogKstFile", StrKey::Tarv_cw_log_kst_file, QStringLiteral("/data/nuages.kst"),
+         QStringLiteral("=")},
+        {"empty guiding log", "txtAgLogKstFile", StrKey::Tarv_guiding_log_kst_file, QString(), QStringLiteral("=")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir started, later;
+        ASSERT_TRUE(QDir(started.path()).mkpath(QStringLiteral("images")));
+        test::writeFile(started.path() + QStringLiteral("/logs/guidage.kst"), "x");
+        test::writeFile(started.path() + QStringLiteral("/logs/nuages.kst"), "x");
+        test::CurrentFolder here(started.path());
+        const QString whole = c.expected == u"=" ? c.typed : test::CurrentFolder::here() + QLatin1Char('/') + c.expected;
+        dialog.fill();
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto *box = child<QLineEdit>(c.box);
+        ASSERT_NE(box, nullptr);
+        for (int i = 0; i < dialog.tabs()->count(); ++i)
+            if (dialog.tabs()->widget(i)->isAncestorOf(box))
+                dialog.tabs()->setCurrentIndex(i);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, c.typed);
+        QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
+        test::CurrentFolder::moveTo(later.path());
+        EXPECT_EQ(params.get(c.key), whole);
+        if (c.expected != u"=")
+            EXPECT_TRUE(QFileInfo::exists(params.get(c.key)));
+        dialog.fill();
+        EXPECT_EQ(box->text(), whole);
+        dialog.hide();
+    }
 }
 
 } // namespace

@@ -5,9 +5,14 @@
 #include "optionsfixture.h"
 
 #include "options/windows/advanceddialogs.h"
+#include "support/currentfolder.h"
+#include "support/testsupport.h"
 #include "support/privatedesktop.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,6 +101,43 @@ TEST(SolarSystemAdvanced, LongitudeChecks)
         EXPECT_DOUBLE_EQ(f.params.get(DblKey::Solsys_grs_longitude), c.stored) << c.name;
         EXPECT_EQ(f.params.get(StrKey::Solsys_astorb_path), QStringLiteral("/data/astorb.dat")) << c.name;
         EXPECT_EQ(refreshed, c.messages.empty() ? 1 : 0) << c.name;
+    }
+}
+
+// The astorb.dat file typed relative to the program's current folder is kept whole: the
+// setting and the next showing name it whole, and it is still found once the current folder
+// has moved on. A whole path and an empty box are kept as they are.
+TEST(SolarSystemAdvanced, AnAstorbFileTypedInAFolderIsKeptWhole)
+{
+    struct Case {
+        const char *name;
+        QString typed;
+        QString expected; // relative to the folder of the moment; "=" for the text as typed
+    };
+    const Case cases[] = {
+        {"in a sub-folder", QStringLiteral("elements/astorb.dat"), QStringLiteral("elements/astorb.dat")},
+        {"with dots", QStringLiteral("./elements/../elements/astorb.dat"), QStringLiteral("elements/astorb.dat")},
+        {"whole", QStringLiteral("/data/astorb.dat"), QStringLiteral("=")},
+        {"empty", QString(), QStringLiteral("=")},
+    };
+    for (const Case &c : cases) {
+        test::OptionsFixture f;
+        QTemporaryDir started, later;
+        test::writeFile(started.path() + QStringLiteral("/elements/astorb.dat"), "x");
+        test::CurrentFolder here(started.path());
+        const QString whole = c.expected == u"=" ? c.typed : test::CurrentFolder::here() + QLatin1Char('/') + c.expected;
+        SolarSystemAdvancedDialog d(f.params, f.messages, f.context.locale);
+        d.show();
+        auto *path = child<QLineEdit>(d, "txtAstorbPath");
+        path->clear();
+        QTest::keyClicks(path, c.typed);
+        clickOn(child<QPushButton>(d, "cmdOk"));
+        test::CurrentFolder::moveTo(later.path());
+        EXPECT_EQ(f.params.get(StrKey::Solsys_astorb_path), whole) << c.name;
+        if (c.expected != u"=")
+            EXPECT_TRUE(QFileInfo::exists(f.params.get(StrKey::Solsys_astorb_path))) << c.name;
+        d.show();
+        EXPECT_EQ(path->text(), whole) << c.name;
     }
 }
 

@@ -5,14 +5,18 @@
 #include "support/sexagesimalcases.h"
 
 #include "options/windows/optionsdialog.h"
+#include "support/currentfolder.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -20,6 +24,7 @@
 using namespace qor;
 using namespace qor::options;
 using core::IntKey;
+using core::StrKey;
 
 namespace {
 
@@ -210,5 +215,74 @@ TEST_F(DialogFixture, SubDialogWithoutItsWindowSaysSo)
     ASSERT_FALSE(f.sink.boxes().empty());
     EXPECT_TRUE(f.sink.boxes().back().text.endsWith(QStringLiteral("pas encore disponible")));
 }
+
+
+// A folder or program typed relative to the folder the program runs in is kept whole: the
+// field shows the whole path after Apply, the setting names it, and it still names the same
+// place once the program's current folder has moved on. A bare program name stays as typed,
+// for the system to look it up; an empty field stays empty.
+struct TypedPathCase {
+    const char *name;
+    int tab;
+    const char *field;
+    StrKey key;
+    QString typed;    // as typed in the field, relative to the program's current folder
+    QString expected; // relative to that folder; "=" for the text as typed
+};
+
+class TypedPaths : public DialogFixture, public ::testing::WithParamInterface<TypedPathCase> {};
+
+TEST_P(TypedPaths, KeptWholeFromTheFolderOfTheMoment)
+{
+    const TypedPathCase &c = GetParam();
+    QTemporaryDir started, later;
+    ASSERT_TRUE(QDir(started.path()).mkpath(QStringLiteral("donnees/NOMAD")));
+    test::writeFile(started.path() + QStringLiteral("/donnees/editeur"), "#!/bin/sh\n");
+    test::CurrentFolder here(started.path());
+    const QString whole = c.expected == u"=" ? c.typed : test::CurrentFolder::here() + QLatin1Char('/') + c.expected;
+    f.locations.userLocationFile = started.path() + QStringLiteral("/lieux.txt");
+    QString editorStarted;
+    dialog->hooks.startDetached = [&](const QString &program, const QStringList &) {
+        editorStarted = program;
+        return true;
+    };
+    openOn(c.tab, [&] {
+        auto *box = get<QLineEdit>(c.field);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, c.typed);
+        QTest::mouseClick(get<QPushButton>("cmdOptionsApply"), Qt::LeftButton);
+        test::CurrentFolder::moveTo(later.path());
+        EXPECT_EQ(box->text(), whole);
+        if (c.key == StrKey::Text_editor) {
+            dialog->tabs()->setCurrentIndex(6);
+            QTest::mouseClick(get<QPushButton>("cmdEditUserLocationFile"), Qt::LeftButton);
+            EXPECT_EQ(editorStarted, whole);
+        }
+    });
+    EXPECT_EQ(f.params.get(c.key), whole);
+    if (!c.typed.isEmpty() && c.expected != u"=")
+        EXPECT_TRUE(QFileInfo::exists(f.params.get(c.key))) << f.params.get(c.key).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, TypedPaths,
+    ::testing::Values(
+        TypedPathCase{"AtlasFolder", 7, "txtOptionsPath(1)", StrKey::BT_images_path, QStringLiteral("donnees"),
+                      QStringLiteral("donnees")},
+        TypedPathCase{"NomadFolderWithDots", 7, "txtOptionsPath(12)", StrKey::Nomad_path,
+                      QStringLiteral("./donnees/../donnees/NOMAD/"), QStringLiteral("donnees/NOMAD")},
+        TypedPathCase{"LogbookFolder", 7, "txtOptionsPath(17)", StrKey::Logbook_path, QStringLiteral("donnees"),
+                      QStringLiteral("donnees")},
+        TypedPathCase{"WholeFolderAsTyped", 7, "txtOptionsPath(17)", StrKey::Logbook_path,
+                      QStringLiteral("/un/dossier/entier"), QStringLiteral("=")},
+        TypedPathCase{"EmptyFolderStaysEmpty", 7, "txtOptionsPath(12)", StrKey::Nomad_path, QString(),
+                      QStringLiteral("=")},
+        TypedPathCase{"EditorInAFolder", 10, "txtTextEditor", StrKey::Text_editor, QStringLiteral("donnees/editeur"),
+                      QStringLiteral("donnees/editeur")},
+        TypedPathCase{"EditorByNameOnly", 10, "txtTextEditor", StrKey::Text_editor, QStringLiteral("gedit"),
+                      QStringLiteral("=")}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

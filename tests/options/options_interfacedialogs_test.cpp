@@ -5,6 +5,7 @@
 #include "optionsfixture.h"
 
 #include "options/windows/interfacedialogs.h"
+#include "support/currentfolder.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -183,6 +184,51 @@ TEST(SystemOptions, TheInterpreterTypedIsTheOneTestedAndIsStored)
     QTest::mouseClick(child<QPushButton>(d, "cmdClose"), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(f.params.get(StrKey::Python_interpreter).isEmpty());
+}
+
+// An interpreter typed relative to the program's current folder is kept whole: the next
+// showing reads the whole path, and the test still finds it once the current folder has moved
+// on. A bare name is kept as typed, for the system to look it up on PATH.
+TEST(SystemOptions, AnInterpreterTypedInAFolderStillRunsFromAnotherFolder)
+{
+    struct Case {
+        const char *name;
+        QString typed;
+        bool inFolder; // names the stand-in in the current folder, else a bare name kept as typed
+    };
+    const Case cases[] = {
+        {"dot and name", QStringLiteral("./python3"), true},
+        {"folder and name", QStringLiteral("../%1/python3"), true},
+        {"bare name", QStringLiteral("python3"), false},
+    };
+    for (const Case &c : cases) {
+        test::OptionsFixture f;
+        FakePython python(QStringLiteral("Python 3.11.2"));
+        QTemporaryDir work, later;
+        core::ScriptRunner scripts(f.messages, work.path(), work.path());
+        scripts.setConfiguredInterpreter([&f] { return f.params.get(StrKey::Python_interpreter); });
+        test::CurrentFolder here(python.dir.path());
+        const QString typed = c.typed.contains(u'%') ? c.typed.arg(QDir(python.dir.path()).dirName()) : c.typed;
+        const QString whole = c.inFolder ? test::CurrentFolder::here() + QStringLiteral("/python3") : typed;
+        SystemOptionsDialog d(f.params, f.messages, scripts);
+        d.pauseMs = 0;
+        d.show();
+        auto *interpreter = child<QLineEdit>(d, "txtPythonInterpreter");
+        interpreter->setFocus();
+        QTest::keyClicks(interpreter, typed);
+        QTest::mouseClick(child<QPushButton>(d, "cmdClose"), Qt::LeftButton);
+        EXPECT_EQ(f.params.get(StrKey::Python_interpreter), whole) << c.name;
+        test::CurrentFolder::moveTo(later.path());
+        d.show();
+        EXPECT_EQ(interpreter->text(), whole) << c.name;
+        if (!c.inFolder)
+            continue;
+        QTest::mouseClick(child<QPushButton>(d, "cmdTestPython"), Qt::LeftButton);
+        ASSERT_EQ(f.sink.boxes().size(), 1u) << c.name;
+        EXPECT_EQ(f.sink.boxes()[0].text, QStringLiteral("8904")) << c.name;
+        EXPECT_EQ(scripts.interpreter(), whole) << c.name;
+        EXPECT_EQ(f.params.get(StrKey::Python_interpreter), whole) << c.name;
+    }
 }
 
 TEST(SystemOptions, EscapeStoresTheTextsUncheckedAndTellsTheProgram)

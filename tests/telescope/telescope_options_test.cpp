@@ -4,14 +4,20 @@
 
 #include "core/messages.h"
 #include "core/uitexts.h"
+#include "support/currentfolder.h"
 #include "support/fixedsettings.h"
+#include "support/testsupport.h"
 #include "support/indiserverprocess.h"
 #include "support/silentserver.h"
 #include "telescope/mount/indimount.h"
+#include "telescope/mount/telescopetrace.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QHostAddress>
 #include <QLabel>
@@ -137,6 +143,59 @@ TEST(TelescopeOptionsDialog, RefusedOkStaysOpenWithItsEdits)
     r.child<QPushButton>("cmdOptionsOK")->click();
     EXPECT_FALSE(r.dialog->isVisible());
     EXPECT_EQ(r.params.get(StrKey::Thc_label_alpha_plus), QStringLiteral("Est"));
+}
+
+// The trace file typed relative to the program's current folder is kept whole: the setting
+// and the next showing name it whole, and the trace is still written there once the current
+// folder has moved on. A whole path and an empty box are kept as they are.
+TEST(TelescopeOptionsDialog, ATraceFileTypedInAFolderIsWrittenThereFromAnotherFolder)
+{
+    struct Case {
+        const char *name;
+        QString typed;
+        QString expected; // relative to the folder of the moment; "=" for the text as typed
+    };
+    const Case cases[] = {
+        {"in a sub-folder", QStringLiteral("journaux/monture.dbg"), QStringLiteral("journaux/monture.dbg")},
+        {"with dots", QStringLiteral("./journaux/../journaux/monture.dbg"), QStringLiteral("journaux/monture.dbg")},
+        {"whole", QStringLiteral("/nulle/part/monture.dbg"), QStringLiteral("=")},
+        {"empty", QString(), QStringLiteral("=")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        QTemporaryDir started, later;
+        ASSERT_TRUE(QDir(started.path()).mkpath(QStringLiteral("journaux")));
+        test::CurrentFolder here(started.path());
+        const QString whole = c.expected == u"=" ? c.typed : test::CurrentFolder::here() + QLatin1Char('/') + c.expected;
+        r.params.set(IntKey::Thc_debug_trace_in_file, 1); // the trace in a file: its box enabled
+        r.dialog->openOn(0);
+        auto *box = r.child<QLineEdit>("txtOptionsDebugFile");
+        ASSERT_TRUE(box->isEnabled());
+        ASSERT_NE(box, nullptr);
+        for (int i = 0; i < r.dialog->tabs()->count(); ++i)
+            if (r.dialog->tabs()->widget(i)->isAncestorOf(box))
+                r.dialog->tabs()->setCurrentIndex(i);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, c.typed);
+        QTest::mouseClick(r.child<QPushButton>("cmdOptionsOK"), Qt::LeftButton);
+        EXPECT_FALSE(r.dialog->isVisible());
+        test::CurrentFolder::moveTo(later.path());
+        EXPECT_EQ(r.params.get(StrKey::Thc_debug_trace_file), whole);
+        r.dialog->openOn(0);
+        EXPECT_EQ(box->text(), whole);
+        r.dialog->hide();
+        if (c.expected == u"=")
+            continue;
+        TelescopeTrace trace(r.params, r.messages);
+        trace.OpenTelescopeTraceFile();
+        ASSERT_TRUE(trace.fileOpen());
+        trace.ShowTelescopeTrace(QStringLiteral("TELESCOPE :GR#"));
+        trace.CloseTelescopeTraceFile();
+        EXPECT_TRUE(test::readFile(started.path() + QStringLiteral("/journaux/monture.dbg")).contains("TELESCOPE :GR#"));
+    }
 }
 
 TEST(TelescopeOptionsDialog, SerialOptionsButtonFollowsTheControllerType)
