@@ -73,12 +73,12 @@ namespace {
 // new window stays nearest to instead of the first window (which then counts as one of the
 // others).
 QPoint bestPlace(const QSize &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
-                 const QRect &screen, std::optional<QPoint> near)
+                 const QRect &screen, std::optional<QPoint> near, int gap = 8)
 {
     // The new window keeps a margin from every rectangle and from the screen's edges: a gap
     // that keeps the frames apart and leaves room for a frame a little larger than expected.
-    const int mx = std::clamp((screen.width() - frame.width()) / 2, 0, 8);
-    const int my = std::clamp((screen.height() - frame.height()) / 2, 0, 8);
+    const int mx = std::clamp((screen.width() - frame.width()) / 2, 0, gap);
+    const int my = std::clamp((screen.height() - frame.height()) / 2, 0, gap);
     const int w = frame.width() + 2 * mx, h = frame.height() + 2 * my;
     const QRect &area = screen;
     const auto inside = [](int v, int start, int length, int size) {
@@ -180,10 +180,17 @@ QPoint PlaceClearOfWindows(const QSize &frame, const std::vector<QRect> &windows
 QPoint PlaceAwayFromWindows(const QRect &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
                             const QRect &screen)
 {
-    const bool over = std::any_of(windows.begin(), windows.end(), [&](const QRect &w) { return w.intersects(frame); });
-    if (!over)
+    const auto over = [&](const QRect &f) {
+        return std::any_of(windows.begin(), windows.end(), [&](const QRect &w) { return w.intersects(f); });
+    };
+    if (!over(frame))
         return frame.topLeft();
-    return bestPlace(frame.size(), windows, controls, screen, frame.topLeft());
+    const QPoint place = bestPlace(frame.size(), windows, controls, screen, frame.topLeft());
+    if (!over(QRect(place, frame.size())))
+        return place;
+    // No room with the gaps: flush against the windows' edges and the screen's, if that clears them.
+    const QPoint flush = bestPlace(frame.size(), windows, controls, screen, frame.topLeft(), 0);
+    return over(QRect(flush, frame.size())) ? place : flush;
 }
 
 BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const std::vector<QRect> &others,
@@ -236,13 +243,15 @@ BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const st
     // No room for both whole: the new window covers part of the opener, none of its controls.
     // Where it cannot from where the opener stands, the opener steps into a corner of the screen
     // or along its edges, the least way that leaves its controls in sight, onto none of the
-    // other windows.
+    // other windows; where no place leaves them all, the one that hides the fewest.
     const auto hides = [&](const QRect &window, QPoint step) {
-        return std::any_of(openerControls.begin(), openerControls.end(),
-                           [&](const QRect &c) { return c.translated(step).intersects(window); });
+        return std::count_if(openerControls.begin(), openerControls.end(),
+                             [&](const QRect &c) { return c.translated(step).intersects(window); });
     };
-    if (!hides(QRect(place, frame), {}))
-        return {place, opener.topLeft()};
+    BesideOpener best{place, opener.topLeft()};
+    auto fewest = hides(QRect(place, frame), {});
+    if (fewest == 0)
+        return best;
     const int left = screen.left() + gap, right = screen.right() + 1 - gap - opener.width();
     const int top = screen.top() + gap, bottom = screen.bottom() + 1 - gap - opener.height();
     std::vector<QPoint> corners;
@@ -261,10 +270,15 @@ BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const st
         windows.front() = moved;
         const QPoint shift = step - opener.topLeft();
         const QRect placed(PlaceClearOfWindows(frame, windows, allControls(shift), screen), frame);
-        if (!hides(placed, shift) && screen.contains(placed))
-            return {placed.topLeft(), step};
+        if (!screen.contains(placed))
+            continue;
+        if (const auto hidden = hides(placed, shift); hidden < fewest) {
+            best = {placed.topLeft(), step};
+            if ((fewest = hidden) == 0)
+                break;
+        }
     }
-    return {place, opener.topLeft()};
+    return best;
 }
 
 QRect FrameInsideArea(const QRect &frame, const QSize &minimumFrame, const QRect &available)
