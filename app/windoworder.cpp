@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <memory>
 
 namespace qor::app {
 
@@ -322,12 +323,19 @@ QPoint KeepWindowsOnScreen::awayFromToolWindows(QWidget *window, QPoint place) c
         return place;
     std::vector<QRect> windows, controls;
     const QWidget *front = frontWindow ? frontWindow() : nullptr;
+    bool onTop = false;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w == window || w == front || !w->isVisible() || placedByItself(w))
             continue;
         windows.push_back(core::FrameGeometry(*w));
         core::CollectControls(*w, controls);
+        onTop = onTop || windows.back().topLeft() == place;
     }
+    // A place of the window's own that only overlaps another window is the user's choice; one
+    // that is another open window's very place (both at the place a first start gives every
+    // window) would hide that window whole.
+    if (!onTop)
+        return place;
     return core::PlaceAwayFromWindows(frame, windows, controls, screen->availableGeometry());
 }
 
@@ -431,13 +439,17 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                     place = away;
                     core::MoveFrameTo(*window, place);
                 }
+                // (Only while it stands where it was put: a place given since, by the user or the
+                // program, is kept.)
+                auto given = std::make_shared<QPoint>(place);
                 for (const int delayMs : {0, 300, 800})
-                    QTimer::singleShot(delayMs, this, [this, shown = QPointer<QWidget>(window)] {
-                        if (!shown || !shown->isVisible())
+                    QTimer::singleShot(delayMs, this, [this, given, shown = QPointer<QWidget>(window)] {
+                        if (!shown || !shown->isVisible() || core::FramePlace(*shown) != *given)
                             return;
-                        const QPoint at = core::FramePlace(*shown);
-                        if (const QPoint away = awayFromToolWindows(shown, at); away != at)
+                        if (const QPoint away = awayFromToolWindows(shown, *given); away != *given) {
                             core::MoveFrameTo(*shown, away);
+                            *given = away;
+                        }
                     });
             }
             const Placed placed = placeFrame(window, place);

@@ -116,7 +116,8 @@ void KeepHandControllerOnTop(ToolWindowRegistry &windows, int flag);
 // Where the screen holds both windows but the opener stands so that no place clear of it is
 // left, the opener steps aside by the least that makes room, onto none of the other windows
 // (core::PlaceBesideOpener). A window opened from the front window keeps its own place unless
-// it would cover one of the tool windows shown (core::PlaceAwayFromWindows). The front window
+// a tool window shown stands at that very place (both where a first start puts them): it then
+// goes clear of the tool windows shown (core::PlaceAwayFromWindows). The front window
 // counts for none: the windows float over its chart. Modal dialogs stay over the window they
 // answer for.
 class KeepWindowsOnScreen : public QObject {
@@ -174,8 +175,8 @@ private:
     // to step).
     QPoint clearOfOpener(QWidget *window, QPoint place, QWidget *opener, std::optional<QPoint> stood = std::nullopt);
     // The frame place for `window`, opened from the front window, whose frame would stand at
-    // `place`: there unless its frame covers one of the program's tool windows shown, else the
-    // nearest place clear of them (core::PlaceAwayFromWindows).
+    // `place`: there unless a tool window shown stands at that very place, else the nearest
+    // place clear of the tool windows shown (core::PlaceAwayFromWindows).
     QPoint awayFromToolWindows(QWidget *window, QPoint place) const;
     QPointer<QWidget> m_lastInput;
     bool m_moving = false;

@@ -250,8 +250,10 @@ TEST_F(WindowsOpenedFromAnother, TheOpenersControlsStayInSight)
     }
 }
 
-// A window the front window opens (its menu) keeps its own place unless that covers a tool window
-// the user has open: then it goes clear of it, on the screen.
+// A window the front window opens (its menu) keeps its own place unless a tool window the user
+// has open stands at that very place (a first start gives every window the same): then it goes
+// clear of it, on the screen. A place of its own that overlaps a tool window is the user's and
+// is kept.
 TEST_F(WindowsOpenedFromAnother, AWindowOfTheFrontWindowLeavesTheOpenToolWindowsInSight)
 {
     const struct {
@@ -260,9 +262,10 @@ TEST_F(WindowsOpenedFromAnother, AWindowOfTheFrontWindowLeavesTheOpenToolWindows
         QSize window;
         bool moves;
     } rows[] = {
-        {"over the tool window", {160, 100, 700, 500}, {600, 400}, true},
+        {"at the tool window's place", {160, 100, 700, 500}, {600, 400}, true},
         {"beside the tool window", {900, 100, 600, 500}, {600, 400}, false},
-        {"a wide tool window", {100, 100, 1400, 300}, {600, 400}, true},
+        {"a place of its own over the tool window", {120, 60, 700, 500}, {600, 400}, false},
+        {"at a wide tool window's place", {160, 100, 1400, 300}, {600, 400}, true},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.name);
@@ -287,7 +290,9 @@ TEST_F(WindowsOpenedFromAnother, AWindowOfTheFrontWindowLeavesTheOpenToolWindows
         QCoreApplication::processEvents();
         const QRect window = opened->frameGeometry();
         EXPECT_TRUE(screen.contains(window));
-        EXPECT_EQ(window.intersects(tool.frameGeometry()), false) << window.x() << "," << window.y();
+        if (r.moves) {
+            EXPECT_FALSE(window.intersects(tool.frameGeometry())) << window.x() << "," << window.y();
+        }
         EXPECT_EQ(window.topLeft() != QPoint(160, 100), r.moves) << window.x() << "," << window.y();
         delete opened.data();
         delete entry;
