@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <memory>
 
 namespace qor::app {
 
@@ -291,14 +292,51 @@ QPoint KeepWindowsOnScreen::clearOfOpener(QWidget *window, QPoint place, QWidget
         others.push_back(core::FrameGeometry(*w));
         core::CollectControls(*w, controls);
     }
+    // The opener's own buttons and boxes, where its frame is counted (the place it steps from,
+    // or where it was hidden): what the user worked with stays in sight when the window cannot
+    // stand clear of it.
+    std::vector<QRect> openerControls;
+    core::CollectControls(*opener, openerControls);
+    const QPoint shift = owner.topLeft() - (opener->isVisible() ? openerNow : core::FramePlace(*opener));
+    for (QRect &c : openerControls)
+        c.translate(shift);
     if (!opener->isVisible()) {
         others.insert(others.begin(), owner);
+        controls.insert(controls.end(), openerControls.begin(), openerControls.end());
         return core::PlaceClearOfWindows(frame, others, controls, screen->availableGeometry());
     }
     // Where the screen holds both but not where the opener stands, the opener steps aside.
-    const core::BesideOpener places = core::PlaceBesideOpener(frame, owner, others, controls, screen->availableGeometry());
+    const core::BesideOpener places =
+        core::PlaceBesideOpener(frame, owner, others, controls, screen->availableGeometry(), openerControls);
     moveOpener(places.opener);
     return places.window;
+}
+
+QPoint KeepWindowsOnScreen::awayFromToolWindows(QWidget *window, QPoint place) const
+{
+    const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
+    const QRect frame(place, window->size().grownBy(margins));
+    QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return place;
+    std::vector<QRect> windows, controls;
+    const QWidget *front = frontWindow ? frontWindow() : nullptr;
+    bool onTop = false;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == window || w == front || !w->isVisible() || placedByItself(w))
+            continue;
+        windows.push_back(core::FrameGeometry(*w));
+        core::CollectControls(*w, controls);
+        onTop = onTop || windows.back().topLeft() == place;
+    }
+    // A place of the window's own that only overlaps another window is the user's choice; one
+    // that is another open window's very place (both at the place a first start gives every
+    // window) would hide that window whole.
+    if (!onTop)
+        return place;
+    return core::PlaceAwayFromWindows(frame, windows, controls, screen->availableGeometry());
 }
 
 void KeepWindowsOnScreen::settle(std::vector<Awaiting>::iterator it)
@@ -338,6 +376,8 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
+    // A key that a shortcut takes reaches the window typed in only as this question.
+    case QEvent::ShortcutOverride:
         // The window the user works in: the one the windows it opens come from (a window
         // the program activates is none: the user has not turned to it).
         if (watched->isWidgetType()) {
@@ -388,6 +428,28 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                         const bool again = stepped && from->isVisible() && core::FramePlace(*from) == *stepped;
                         if (const QPoint clear = clearOfOpener(shown, at, from, again ? std::optional(stood) : std::nullopt); clear != at)
                             core::MoveFrameTo(*shown, clear);
+                    });
+            }
+            else if (QWidget *front = frontWindow ? frontWindow() : nullptr;
+                     front && m_lastInput == front && window != front && opensBesideItsOpener(window)) {
+                // Opened from the front window (its menu, keys or chart): its own place unless
+                // that covers a tool window the user has open, looked at again as it opens (it may
+                // take its size once shown).
+                if (const QPoint away = awayFromToolWindows(window, place); away != place) {
+                    place = away;
+                    core::MoveFrameTo(*window, place);
+                }
+                // (Only while it stands where it was put: a place given since, by the user or the
+                // program, is kept.)
+                auto given = std::make_shared<QPoint>(place);
+                for (const int delayMs : {0, 300, 800})
+                    QTimer::singleShot(delayMs, this, [this, given, shown = QPointer<QWidget>(window)] {
+                        if (!shown || !shown->isVisible() || core::FramePlace(*shown) != *given)
+                            return;
+                        if (const QPoint away = awayFromToolWindows(shown, *given); away != *given) {
+                            core::MoveFrameTo(*shown, away);
+                            *given = away;
+                        }
                     });
             }
             const Placed placed = placeFrame(window, place);

@@ -111,12 +111,15 @@ void KeepHandControllerOnTop(ToolWindowRegistry &windows, int flag);
 // A window opened from another one (the window the user last clicked or typed in, other than
 // the program's front window) is placed clear of it: shown where its frame would cover any of
 // that window's frame, it goes where it covers none of the program's tool windows, nearest that
-// one; when the screen has no room for that, where it covers none of the others' buttons, boxes
-// and bars and the least of that window (core::PlaceClearOfWindows). Where the screen holds
-// both windows but the opener stands so that no place clear of it is left, the opener steps
-// aside by the least that makes room (core::PlaceBesideOpener). The front window counts
-// for none: the windows float over its chart. Modal dialogs stay over the window they answer
-// for.
+// one; when the screen has no room for that, where it covers none of the buttons, boxes and
+// bars of its opener and of the others and the least of its opener (core::PlaceClearOfWindows).
+// Where the screen holds both windows but the opener stands so that no place clear of it is
+// left, the opener steps aside by the least that makes room, onto none of the other windows
+// (core::PlaceBesideOpener). A window opened from the front window keeps its own place unless
+// a tool window shown stands at that very place (both where a first start puts them): it then
+// goes clear of the tool windows shown (core::PlaceAwayFromWindows). The front window
+// counts for none: the windows float over its chart. Modal dialogs stay over the window they
+// answer for.
 class KeepWindowsOnScreen : public QObject {
 public:
     using QObject::QObject;
@@ -171,6 +174,10 @@ private:
     // before, the place it steps from (it comes back there when the window no longer needs it
     // to step).
     QPoint clearOfOpener(QWidget *window, QPoint place, QWidget *opener, std::optional<QPoint> stood = std::nullopt);
+    // The frame place for `window`, opened from the front window, whose frame would stand at
+    // `place`: there unless a tool window shown stands at that very place, else the nearest
+    // place clear of the tool windows shown (core::PlaceAwayFromWindows).
+    QPoint awayFromToolWindows(QWidget *window, QPoint place) const;
     QPointer<QWidget> m_lastInput;
     bool m_moving = false;
     QTimer *m_look = nullptr;

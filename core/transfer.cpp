@@ -53,6 +53,16 @@ int onPrerequest(void *user, char *, char *, int, int)
     return CURL_PREREQFUNC_OK;
 }
 
+// What libcurl has sent or received: the request's headers (an FTP command) written out mark
+// the request sent, while the server may still keep silent.
+int onDebug(CURL *, curl_infotype type, char *, size_t, void *user)
+{
+    auto *s = static_cast<Sink *>(user);
+    if (type == CURLINFO_HEADER_OUT && s->reached >= int(TransferStage::Requesting))
+        s->reach(TransferStage::RequestSent);
+    return 0;
+}
+
 size_t onHeader(char *data, size_t size, size_t count, void *user)
 {
     auto *s = static_cast<Sink *>(user);
@@ -234,6 +244,11 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
     curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onPrerequest);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &sink);
+    // (The debug callback is called only with the verbose option; it replaces libcurl's own
+    // output, so nothing is written to the standard error.)
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, onDebug);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     sink.reach(TransferStage::Resolving);
     const CURLcode code = curl_easy_perform(curl);
     if (code == CURLE_OK)

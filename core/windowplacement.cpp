@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace qor::core {
 
@@ -66,13 +67,18 @@ bool framed(Qt::WindowFlags flags)
 
 } // namespace
 
-QPoint PlaceClearOfWindows(const QSize &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
-                           const QRect &screen)
+namespace {
+
+// The search of PlaceClearOfWindows(); `near`, when given, is the frame's own place, which the
+// new window stays nearest to instead of the first window (which then counts as one of the
+// others).
+QPoint bestPlace(const QSize &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
+                 const QRect &screen, std::optional<QPoint> near, int gap = 8)
 {
     // The new window keeps a margin from every rectangle and from the screen's edges: a gap
     // that keeps the frames apart and leaves room for a frame a little larger than expected.
-    const int mx = std::clamp((screen.width() - frame.width()) / 2, 0, 8);
-    const int my = std::clamp((screen.height() - frame.height()) / 2, 0, 8);
+    const int mx = std::clamp((screen.width() - frame.width()) / 2, 0, gap);
+    const int my = std::clamp((screen.height() - frame.height()) / 2, 0, gap);
     const int w = frame.width() + 2 * mx, h = frame.height() + 2 * my;
     const QRect &area = screen;
     const auto inside = [](int v, int start, int length, int size) {
@@ -96,6 +102,10 @@ QPoint PlaceClearOfWindows(const QSize &frame, const std::vector<QRect> &windows
     };
     for (const QRect &r : windows)
         add(r, true);
+    if (near) {
+        xs.push_back(near->x() - mx);
+        ys.push_back(near->y() - my);
+    }
     for (const QRect &r : controls)
         add(r, false);
     for (int &x : xs)
@@ -105,8 +115,8 @@ QPoint PlaceClearOfWindows(const QSize &frame, const std::vector<QRect> &windows
     sortUnique(xs);
     sortUnique(ys);
 
-    const QRect owner = windows.empty() ? QRect() : windows.front();
-    const std::vector<QRect> others(windows.begin() + (windows.empty() ? 0 : 1), windows.end());
+    const QRect owner = windows.empty() || near ? QRect() : windows.front();
+    const std::vector<QRect> others(windows.begin() + (windows.empty() || near ? 0 : 1), windows.end());
     // In this order: clear of every window; then over the fewest controls; then over the least
     // of the window it belongs to, then of the others; then nearest that window, then lined up
     // with its top or left edge the closest.
@@ -142,7 +152,9 @@ QPoint PlaceClearOfWindows(const QSize &frame, const std::vector<QRect> &windows
             s.owner = owner.isValid() ? overlap(r, owner) : 0;
             s.others = coveredArea(r, others, std::numeric_limits<long long>::max());
             s.clear = s.owner == 0 && s.others == 0;
-            s.distance = owner.isValid() ? distanceBetween(r, owner) : 0;
+            s.distance = owner.isValid() ? distanceBetween(r, owner)
+                         : near        ? (r.topLeft() + QPoint(mx, my) - *near).manhattanLength()
+                                       : 0;
             s.offset = owner.isValid() ? std::min(std::abs(y + my - owner.top()), std::abs(x + mx - owner.left())) : 0;
             if (found && top.clear && !s.clear)
                 continue;
@@ -157,12 +169,44 @@ QPoint PlaceClearOfWindows(const QSize &frame, const std::vector<QRect> &windows
     return best;
 }
 
+} // namespace
+
+QPoint PlaceClearOfWindows(const QSize &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
+                           const QRect &screen)
+{
+    return bestPlace(frame, windows, controls, screen, std::nullopt);
+}
+
+QPoint PlaceAwayFromWindows(const QRect &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
+                            const QRect &screen)
+{
+    const auto over = [&](const QRect &f) {
+        return std::any_of(windows.begin(), windows.end(), [&](const QRect &w) { return w.intersects(f); });
+    };
+    if (!over(frame))
+        return frame.topLeft();
+    const QPoint place = bestPlace(frame.size(), windows, controls, screen, frame.topLeft());
+    if (!over(QRect(place, frame.size())))
+        return place;
+    // No room with the gaps: flush against the windows' edges and the screen's, if that clears them.
+    const QPoint flush = bestPlace(frame.size(), windows, controls, screen, frame.topLeft(), 0);
+    return over(QRect(flush, frame.size())) ? place : flush;
+}
+
 BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const std::vector<QRect> &others,
-                               const std::vector<QRect> &controls, const QRect &screen)
+                               const std::vector<QRect> &controls, const QRect &screen,
+                               const std::vector<QRect> &openerControls)
 {
     std::vector<QRect> windows{opener};
     windows.insert(windows.end(), others.begin(), others.end());
-    const QPoint place = PlaceClearOfWindows(frame, windows, controls, screen);
+    // The opener's controls where it stands, or moved with it by `step`.
+    const auto allControls = [&](QPoint step) {
+        std::vector<QRect> all = controls;
+        for (const QRect &c : openerControls)
+            all.push_back(c.translated(step));
+        return all;
+    };
+    const QPoint place = PlaceClearOfWindows(frame, windows, allControls({}), screen);
     if (!opener.isValid() || !QRect(place, frame).intersects(opener))
         return {place, opener.topLeft()};
     // No room beside the opener where it stands. The places it could step to, each the least
@@ -186,12 +230,55 @@ BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const st
         return (a - opener.topLeft()).manhattanLength() < (b - opener.topLeft()).manhattanLength();
     });
     for (const QPoint &step : steps) {
-        windows.front() = QRect(step, opener.size());
-        const QRect placed(PlaceClearOfWindows(frame, windows, controls, screen), frame);
-        if (!placed.intersects(windows.front()) && screen.contains(placed))
+        // An opener never steps onto another of the program's windows: the user would lose
+        // that one under it.
+        const QRect moved(step, opener.size());
+        if (std::any_of(others.begin(), others.end(), [&](const QRect &o) { return o.intersects(moved); }))
+            continue;
+        windows.front() = moved;
+        const QRect placed(PlaceClearOfWindows(frame, windows, allControls(step - opener.topLeft()), screen), frame);
+        if (!placed.intersects(moved) && screen.contains(placed))
             return {placed.topLeft(), step};
     }
-    return {place, opener.topLeft()};
+    // No room for both whole: the new window covers part of the opener, none of its controls.
+    // Where it cannot from where the opener stands, the opener steps into a corner of the screen
+    // or along its edges, the least way that leaves its controls in sight, onto none of the
+    // other windows; where no place leaves them all, the one that hides the fewest.
+    const auto hides = [&](const QRect &window, QPoint step) {
+        return std::count_if(openerControls.begin(), openerControls.end(),
+                             [&](const QRect &c) { return c.translated(step).intersects(window); });
+    };
+    BesideOpener best{place, opener.topLeft()};
+    auto fewest = hides(QRect(place, frame), {});
+    if (fewest == 0)
+        return best;
+    const int left = screen.left() + gap, right = screen.right() + 1 - gap - opener.width();
+    const int top = screen.top() + gap, bottom = screen.bottom() + 1 - gap - opener.height();
+    std::vector<QPoint> corners;
+    for (const int x : {left, right, opener.left()})
+        for (const int y : {top, bottom, opener.top()})
+            corners.push_back({within(x, screen.left(), screen.right() + 1 - opener.width()),
+                               within(y, screen.top(), screen.bottom() + 1 - opener.height())});
+    std::stable_sort(corners.begin(), corners.end(), [&](const QPoint &a, const QPoint &b) {
+        return (a - opener.topLeft()).manhattanLength() < (b - opener.topLeft()).manhattanLength();
+    });
+    for (const QPoint &step : corners) {
+        const QRect moved(step, opener.size());
+        if (step == opener.topLeft() ||
+            std::any_of(others.begin(), others.end(), [&](const QRect &o) { return o.intersects(moved); }))
+            continue;
+        windows.front() = moved;
+        const QPoint shift = step - opener.topLeft();
+        const QRect placed(PlaceClearOfWindows(frame, windows, allControls(shift), screen), frame);
+        if (!screen.contains(placed))
+            continue;
+        if (const auto hidden = hides(placed, shift); hidden < fewest) {
+            best = {placed.topLeft(), step};
+            if ((fewest = hidden) == 0)
+                break;
+        }
+    }
+    return best;
 }
 
 QRect FrameInsideArea(const QRect &frame, const QSize &minimumFrame, const QRect &available)

@@ -50,13 +50,27 @@ struct BesideOpener {
 
 // Where a new window of frame size `frame` goes, opened from the window whose frame is `opener`
 // (frames, screen pixels; `others` the frames of the program's other windows shown, `controls`
-// their buttons, boxes and bars): PlaceClearOfWindows() with the opener first, the opener where
-// it stands. When that place covers part of the opener although the screen holds both frames
-// side by side or one above the other (with the 8-pixel gaps), the opener steps aside, as little
-// as it takes, and the new window goes clear of it: both frames whole on the screen, neither
-// over the other.
+// their buttons, boxes and bars, `openerControls` those of the opener): PlaceClearOfWindows()
+// with the opener first, the opener where it stands. When that place covers part of the opener
+// although the screen holds both frames side by side or one above the other (with the 8-pixel
+// gaps), the opener steps aside, as little as it takes without landing on any of `others`, and
+// the new window goes clear of it: both frames whole on the screen, neither over the other.
+// Where no such step is left, the new window covers none of the opener's controls (nor the
+// others') if any place on the screen allows it, with the opener where it stands or stepped
+// into a corner or along an edge of the screen (onto none of `others`); else as few of them as
+// it can.
 BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const std::vector<QRect> &others,
-                               const std::vector<QRect> &controls, const QRect &screen);
+                               const std::vector<QRect> &controls, const QRect &screen,
+                               const std::vector<QRect> &openerControls = {});
+
+// Where a window whose frame stands at `frame` goes so that it covers none of `windows` (frames,
+// screen pixels): its own place when it covers none already, else the free place nearest it (of
+// the places beside the windows' edges and at the screen's corners). When the screen has no room
+// for that, the place over none of `controls`, or the fewest of them, and the least of the
+// windows, nearest its own. The same 8-pixel gaps as PlaceClearOfWindows(), or none where only a
+// place without them is clear of the windows.
+QPoint PlaceAwayFromWindows(const QRect &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
+                            const QRect &screen);
 
 // The property (bool) of a window that chooses its own place clear of the program's windows:
 // the placement of windows opened from another one leaves it where it put itself.

@@ -525,9 +525,8 @@ bool ImportDialog::fetch(std::int16_t src, QString &file)
     std::int64_t lastShown = -1000;
     const core::TransferResult r = RunTransferWhileEventsRun(
         request, m_cancel,
+        // While data arrive the legend stays "Réception de la réponse de l'ordinateur distant...".
         [&](std::int64_t bytes) {
-            if (bytes > 0)
-                setLegend(t.text(629));
             if (NextSizeStep(bytes, lastShown))
                 m_size->setText(core::KiloBytesText(bytes));
         },

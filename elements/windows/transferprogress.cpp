@@ -16,15 +16,18 @@ core::TransferResult RunWindowTransfer(QWidget &window, const core::TransferRequ
     size.setText(QStringLiteral("0 ") + texts.text(776));
     std::int64_t lastShown = -1000;
     window.setCursor(Qt::WaitCursor);
-    const core::TransferResult r = RunTransferWhileEventsRun(request, cancel, [&](std::int64_t bytes) {
-        if (bytes > 0)
-            legend(texts.text(629));
-        if (NextSizeStep(bytes, lastShown))
-            size.setText(core::KiloBytesText(bytes));
-    });
+    // Each stage of the connection in its own words, "Résolution de l'adresse IP..." to
+    // "Déconnecté de l'ordinateur distant"; while data arrive, "Réception de la réponse...".
+    const core::TransferResult r = RunTransferWhileEventsRun(
+        request, cancel,
+        [&](std::int64_t bytes) {
+            if (NextSizeStep(bytes, lastShown))
+                size.setText(core::KiloBytesText(bytes));
+        },
+        [&](core::TransferStage stage) { legend(texts.text(617 + int(stage))); });
     window.unsetCursor();
-    // A cancelled transfer leaves no "Réception des données en cours..." behind, as the
-    // import dialog's does.
+    // A cancelled transfer leaves no stage of the connection behind, as the import dialog's
+    // does.
     if (r.state == core::TransferState::Cancelled) {
         size.clear();
         legend(QString());

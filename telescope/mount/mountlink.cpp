@@ -114,6 +114,18 @@ QString MountLink::ui(int n) const
     return m_texts.text(n);
 }
 
+QString MountLink::portText(int n) const
+{
+    // The texts name a Windows port by the number after their "COM"; the device path takes the
+    // place of both.
+    QString text = ui(n);
+    if (text.endsWith(QLatin1String("COM")))
+        text.chop(3);
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char(' ')))
+        text += QLatin1Char(' ');
+    return text + m_path;
+}
+
 bool MountLink::debug() const
 {
     return m_params.get(IntKey::Thc_debug_mode) == 1;
@@ -365,7 +377,7 @@ void MountLink::open()
         return;
     m_opening = true;
     m_lostReported = false;
-    traceLine(ui(5561) + m_path + QLatin1Char(':'));
+    traceLine(portText(5561) + QLatin1Char(':'));
     m_port.setPortName(m_path);
     m_port.setBaudRate(QSerialPort::Baud9600);
     m_port.setDataBits(QSerialPort::Data8);
@@ -375,7 +387,7 @@ void MountLink::open()
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_opening = false;
         m_linkOpen = false;
-        m_messages.MsgResText(5178, ui(5180) + QLatin1Char(' ') + m_path, 0);
+        m_messages.MsgResText(5178, portText(5180), 0);
         emit opened(false);
         return;
     }
@@ -583,7 +595,7 @@ void MountLink::close()
     pause(500);
     call([this] {
         m_queueTimer.stop();
-        traceLine(ui(5565) + m_path + QLatin1Char(':'));
+        traceLine(portText(5565) + QLatin1Char(':'));
         m_port.close();
         m_linkOpen = false;
         m_exclusive = false;

@@ -122,6 +122,8 @@ private:
     void handshakeFailed(int text);
     void handshakeDone();
     bool debug() const;
+    // UI text `n`, which names the port, followed by the port's device path.
+    QString portText(int n) const;
     QString ui(int n) const;
 
     core::ParamStore &m_params;

@@ -326,7 +326,7 @@ protected:
 TEST_F(ConnectWithoutDevice, TheMenusConnectSaysAtOnceThatThePortCannotBeOpened)
 {
     ModalCloser closer;
-    const QString refusal = app->texts().text(5180);
+    const QString refusal = QStringLiteral("Impossible d'ouvrir le port de communication");
     w->entry(QStringLiteral("TelescopeConnectMenuItem(0)"))->trigger();
     const bool said = waitFor([&] {
         for (const auto &b : sink.boxes())

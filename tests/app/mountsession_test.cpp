@@ -318,7 +318,7 @@ TEST_F(MountSession, DroppedLinkIsShownBeforeItsBox)
     // The link was lost, not refused: the texts of a port that cannot be opened would send the
     // user looking for a wrong port number.
     EXPECT_TRUE(p.sink.boxes()[0].text.contains(p.app->texts().text(9217))) << p.sink.boxes()[0].text.toStdString();
-    EXPECT_FALSE(p.sink.boxes()[0].text.contains(p.app->texts().text(5180))) << p.sink.boxes()[0].text.toStdString();
+    EXPECT_FALSE(p.sink.boxes()[0].text.contains(QStringLiteral("Impossible d'ouvrir le port de communication"))) << p.sink.boxes()[0].text.toStdString();
 }
 
 // One UT for the whole program: with the PC running in another zone than the site's, the hand

@@ -1,8 +1,10 @@
 #pragma once
 // Windows opened from another window of the running program, as a user opens them with a
-// click in that window: the background-image manager's "Position...", the drift window's
-// "Afficher FFT..." and a planet's row double-clicked in "Visibilité des planètes". Each
-// returns the window clicked in and the window it opened, or nulls when one did not show.
+// click or a key in that window: the background-image manager's "Position...", F11 (the picture
+// window) and F8 (the survey window), the drift window's "Afficher FFT...", a planet's row
+// double-clicked in "Visibilité des planètes", the planner's "Visibilité" then its logbook
+// button, and a window of the main window's keys beside the open planner. Each returns the
+// window worked in and the window it opened, or nulls when one did not show.
 #include "support/runningprogram.h"
 
 #include "app/services.h"
@@ -19,7 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -100,11 +104,12 @@ inline QByteArray GuidingLog(int count)
     return out;
 }
 
-// The drift window on a 21-minute log from the Telescope menu, then "Afficher FFT...".
-inline Opened OpenSpectrumFromDrift(RunningProgram &t, const FrameReader &frameOf = QtFrame)
+// The drift window on a log of `frames` frames (21 minutes unless told) from the Telescope
+// menu, then "Afficher FFT...".
+inline Opened OpenSpectrumFromDrift(RunningProgram &t, const FrameReader &frameOf = QtFrame, int frames = 631)
 {
     const QString log = t.dir.filePath(QStringLiteral("guide.txt"));
-    writeFile(log, GuidingLog(631));
+    writeFile(log, GuidingLog(frames));
     t.app->params().set(core::StrKey::Tracking_test_file, log);
     t.action(QStringLiteral("TrackingDriftAnalysisMenuItem"))->trigger();
     Opened o;
@@ -145,6 +150,127 @@ inline Opened OpenVisibilityFromPlanets(RunningProgram &t, const FrameReader &fr
     const QPoint row(5, int((r.rowTop[std::size_t(body)] + r.rowBottom[std::size_t(body)]) / 2 / 15));
     QTest::mouseDClick(planets->picture(), Qt::LeftButton, Qt::NoModifier, row);
     o.window = waitForWindow("fmVisibility");
+    return o;
+}
+
+// The background-image manager (F12), an image of its list selected, and `key` typed in its list:
+// F11 opens the picture window, F8 the survey window.
+inline Opened OpenFromManagerByKey(RunningProgram &t, Qt::Key key, const char *window, const FrameReader &frameOf = QtFrame)
+{
+    const QString png = t.dir.filePath(QStringLiteral("m42.png"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(qRgb(90, 40, 40));
+    image.save(png);
+    t.app->services()->backImages().AddFromPicture(QStringLiteral("M 42"), png, QString(), 2.0f, 1.5f);
+    QTest::keyClick(t.w, Qt::Key_F12);
+    Opened o;
+    o.from = waitForWindow("fmBackImages");
+    if (!o.from)
+        return o;
+    activate(o.from);
+    o.fromBefore = frameOf(o.from);
+    auto *list = o.from->findChild<QListWidget *>();
+    if (!list || list->count() == 0)
+        return {};
+    list->setFocus();
+    QTest::keyClick(list, key);
+    o.window = waitForWindow(window);
+    return o;
+}
+
+// A 16-bit FITS image of 8 × 4 pixels, as a sky-survey archive sends one.
+inline QByteArray SurveyFits()
+{
+    const auto card = [](const QByteArray &text) { return text.leftJustified(80, ' ', true); };
+    QByteArray h = card("SIMPLE  =                    T") + card("BITPIX  =                   16") +
+                   card("NAXIS   =                    2") + card("NAXIS1  =                    8") +
+                   card("NAXIS2  =                    4") + card("END");
+    h = h.leftJustified(2880, ' ');
+    QByteArray data;
+    for (int k = 0; k < 32; ++k)
+        data += QByteArray::fromHex(k % 8 == 0 ? "7530" : "0064");
+    return h + data.leftJustified(2880, '\0');
+}
+
+// The survey window (F8 in the main window), its "Envoyer" clicked: the image comes from a
+// loopback archive (tests/surveys/survey_server.py, a child of the main window for the test's
+// length) and opens in the picture window.
+inline Opened OpenPictureFromSurvey(RunningProgram &t, const FrameReader &frameOf = QtFrame)
+{
+    const QString folder = t.dir.filePath(QStringLiteral("archive"));
+    QDir().mkpath(folder);
+    writeFile(folder + QStringLiteral("/fits"), SurveyFits());
+    auto *archive = new QProcess(t.w);
+    archive->start(QStringLiteral("python3"), {sourceDir() + QStringLiteral("/tests/surveys/survey_server.py"), folder});
+    if (!archive->waitForReadyRead(60000))
+        return {};
+    const int port = archive->readLine().trimmed().toInt();
+    t.app->params().set(core::IntKey::ODSS_server, 1);
+    t.app->params().set(core::IntKey::ODSS_format, 1);
+    t.app->params().set(core::IntKey::ODSS_image_back, 0);
+    t.app->params().set(core::StrKey::Dss_stsci_url, QStringLiteral("http://127.0.0.1:%1/fits").arg(port));
+    activate(t.w);
+    QTest::keyClick(t.w, Qt::Key_F8);
+    Opened o;
+    o.from = waitForWindow("fmDSS");
+    if (!o.from)
+        return o;
+    activate(o.from);
+    o.fromBefore = frameOf(o.from);
+    QTest::mouseClick(o.from->findChild<QPushButton *>(QStringLiteral("cmdODSSSend")), Qt::LeftButton);
+    o.window = waitForWindow("fmPicture");
+    return o;
+}
+
+// The planner from the Telescope menu with its list computed and its first row selected.
+inline QWidget *PlannerWithARow(RunningProgram &t)
+{
+    t.action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
+    QWidget *planner = waitForWindow("fmPlanner");
+    if (!planner)
+        return nullptr;
+    activate(planner);
+    QTest::mouseClick(planner->findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
+    auto *grid = planner->findChild<QTableView *>();
+    if (!grid || !grid->model() || grid->model()->rowCount() == 0)
+        return nullptr;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    return planner;
+}
+
+// The planner's "Visibilité" button, then its logbook entry button ("Journal"): the logbook
+// opens from the planner while the visibility graph it opened first is still shown.
+inline Opened OpenLogbookFromPlannerBesideGraph(RunningProgram &t, const FrameReader &frameOf = QtFrame)
+{
+    Opened o;
+    o.from = PlannerWithARow(t);
+    if (!o.from)
+        return o;
+    QTest::mouseClick(o.from->findChild<QPushButton *>(QStringLiteral("cmdPlnrVisibility")), Qt::LeftButton);
+    if (!waitForWindow("fmVisibility"))
+        return {};
+    activate(o.from);
+    // (No place to compare the planner's step with: it may step further than the least step to
+    // keep off its graph.)
+    Q_UNUSED(frameOf);
+    QTest::mouseClick(o.from->findChild<QPushButton *>(QStringLiteral("cmdPlnrCreateLogbookEntry")), Qt::LeftButton);
+    o.window = waitForWindow("fmLogbookTool");
+    return o;
+}
+
+// The planner open, then the observation list opened from the main window's keys (Maj+F9),
+// the main window clicked first as a user turns to it. `from` is the planner.
+inline Opened OpenListFromMainBesidePlanner(RunningProgram &t, const FrameReader &frameOf = QtFrame)
+{
+    Opened o;
+    o.from = PlannerWithARow(t);
+    if (!o.from)
+        return o;
+    o.fromBefore = frameOf(o.from);
+    activate(t.w);
+    QTest::mouseClick(t.w, Qt::LeftButton, Qt::NoModifier, QPoint(t.w->width() / 2, t.w->height() / 2));
+    QTest::keyClick(t.w, Qt::Key_F9, Qt::ShiftModifier);
+    o.window = waitForWindow("fmScheduler");
     return o;
 }
 
@@ -190,11 +316,23 @@ inline QStringList ControlsUnder(QWidget *window, const QPoint &clientOffset, co
     return out;
 }
 
+// The buttons, boxes, lists and labels of the window `o` was opened from that the frame
+// `opened` hides (screen pixels), by name; `from` is that window's frame, `fromClient` its
+// client area's corner.
+inline QStringList OpenerControlsHidden(const Opened &o, const QRect &from, const QRect &opened, const QPoint &fromClient)
+{
+    return ControlsUnder(o.from, fromClient - from.topLeft(), opened.translated(-from.topLeft()));
+}
+
 // The window opened lies clear of the one it came from, both whole on the screen, when the
-// screen has room for both; else it covers a strip of it at most, its own buttons, boxes and labels clear of it. `from` and `opened` are the
+// screen has room for both; else it leaves every button, box, list and label of it in sight. `from` and `opened` are the
 // frames as the screen shows them; `fromClient` and `openedClient` the client areas' corners.
+//
+// `everyControl` false: a window so large beside an opener so full of controls that no place on
+// the screen leaves them all in sight (the picture window from the image manager or the survey,
+// 1204 × 754 on 1600 × 1000): it covers a corner of its opener, none of its command buttons.
 inline void ExpectOpenedClear(const Opened &o, const QRect &from, const QRect &opened, const QPoint &fromClient,
-                              const QPoint &openedClient, const QRect &screen, const char *what)
+                              const QPoint &openedClient, const QRect &screen, const char *what, bool everyControl = true)
 {
     const std::string text = QStringLiteral("%1: %2 at %3,%4 %5×%6, %7 at %8,%9 %10×%11")
                                  .arg(QLatin1String(what), o.window->objectName())
@@ -211,12 +349,17 @@ inline void ExpectOpenedClear(const Opened &o, const QRect &from, const QRect &o
                 << text << ": its opener stood at " << o.fromBefore.x() << "," << o.fromBefore.y();
         return;
     }
-    // No room: the window covers a strip of its opener at most, and none of its own buttons,
-    // boxes or labels lies under the opener.
-    const QRect both = opened.intersected(from);
-    EXPECT_EQ(ControlsUnder(o.window, openedClient - opened.topLeft(), both.translated(-opened.topLeft())).join(QStringLiteral(", ")).toStdString(), "")
-        << text << ": the window's controls under its opener";
-    EXPECT_LT(double(both.width()) * both.height(), 0.2 * opened.width() * opened.height()) << text;
+    // No room: the window covers part of its opener, none of its buttons, boxes and labels,
+    // both whole on the screen.
+    Q_UNUSED(openedClient);
+    EXPECT_TRUE(screen.contains(from)) << text << ": its opener leaves the screen";
+    const QStringList hidden = OpenerControlsHidden(o, from, opened, fromClient);
+    QStringList commands;
+    for (const QString &c : hidden)
+        if (c.endsWith(QLatin1String(" QPushButton")))
+            commands << c;
+    EXPECT_EQ((everyControl ? hidden : commands).join(QStringLiteral(", ")).toStdString(), "")
+        << text << ": the opener's controls under the window (" << hidden.join(QStringLiteral(", ")).toStdString() << ")";
 }
 
 } // namespace qor::test

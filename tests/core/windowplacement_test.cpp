@@ -160,6 +160,83 @@ TEST(WindowPlacement, AWindowOpenedFromAnotherLiesClearOfIt)
     }
 }
 
+// Where the screen (1600 x 1000) cannot hold both whole side by side or stacked, the window
+// opened covers none of its opener's controls (buttons, boxes, labels; the opener's picture is
+// no control): where it stands, or once the opener has stepped into a corner; and an opener
+// that steps aside never lands on another window of the program.
+TEST(WindowPlacement, AWindowThatCannotStandBesideItsOpenerLeavesItsControlsInSight)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    struct Row {
+        const char *name;
+        QRect opener;
+        std::vector<QRect> openerControls, others;
+        QSize frame;
+        bool clear; // both whole, side by side or stacked
+    } rows[] = {
+        {"the spectrum over the drift plot's picture",
+         {160, 100, 985, 674}, {{170, 580, 760, 180}, {940, 130, 195, 630}}, {}, {664, 375}, false},
+        {"the drift plot's controls above and left",
+         {160, 100, 985, 674}, {{170, 130, 960, 60}, {170, 190, 150, 570}}, {}, {664, 375}, false},
+        {"the picture window over a small manager",
+         {160, 100, 640, 330}, {{700, 110, 90, 310}, {170, 390, 520, 30}}, {}, {1202, 775}, false},
+        {"the picture window over a manager with its buttons on the left",
+         {160, 100, 640, 330}, {{170, 110, 90, 310}}, {}, {1202, 775}, false},
+        {"the planner beside its graph opens the logbook",
+         {8, 8, 800, 620}, {{18, 560, 780, 60}}, {{816, 8, 700, 450}}, {560, 420}, true},
+        {"the planner whose least step lands on its graph",
+         {500, 100, 800, 620}, {{510, 660, 780, 50}}, {{1308, 100, 284, 450}}, {700, 400}, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<QRect> controls;
+        const BesideOpener got = PlaceBesideOpener(r.frame, r.opener, r.others, controls, screen, r.openerControls);
+        const QRect window(got.window, r.frame), moved(got.opener, r.opener.size());
+        const std::string where = QStringLiteral("window %1,%2, opener %3,%4")
+                                      .arg(window.x()).arg(window.y()).arg(moved.x()).arg(moved.y())
+                                      .toStdString();
+        EXPECT_TRUE(screen.contains(window)) << where;
+        EXPECT_TRUE(screen.contains(moved)) << where;
+        for (const QRect &c : r.openerControls)
+            EXPECT_FALSE(c.translated(moved.topLeft() - r.opener.topLeft()).intersects(window)) << where;
+        for (const QRect &o : r.others)
+            EXPECT_FALSE(moved.intersects(o)) << where << ": the opener on another window";
+        EXPECT_EQ(!window.intersects(moved), r.clear) << where;
+    }
+}
+
+// A window opened from the front window keeps its place unless it covers one of the windows
+// shown: then it goes to the nearest place clear of them, on the screen; where none is left,
+// over none of their controls.
+TEST(WindowPlacement, AWindowOfTheFrontWindowLeavesTheWindowsShownInSight)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize frame(600, 420);
+    struct Row {
+        const char *name;
+        QPoint place;
+        std::vector<QRect> windows, controls;
+        bool stays, clear;
+    } rows[] = {
+        {"nothing under it", {160, 100}, {{900, 100, 600, 400}}, {}, true, true},
+        {"over the planner", {160, 100}, {{160, 100, 700, 600}}, {{170, 650, 680, 40}}, false, true},
+        {"over two windows", {160, 100}, {{100, 80, 500, 400}, {620, 80, 500, 400}}, {}, false, true},
+        {"no room left", {160, 100}, {{0, 0, 1600, 1000}}, {{0, 0, 1600, 100}, {0, 900, 1600, 100}}, false, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QRect placed(PlaceAwayFromWindows(QRect(r.place, frame), r.windows, r.controls, screen), frame);
+        EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
+        EXPECT_EQ(placed.topLeft() == r.place, r.stays) << placed.x() << "," << placed.y();
+        bool clear = true;
+        for (const QRect &w : r.windows)
+            clear = clear && !placed.intersects(w);
+        EXPECT_EQ(clear, r.clear) << placed.x() << "," << placed.y();
+        for (const QRect &c : r.controls)
+            EXPECT_FALSE(placed.intersects(c)) << placed.x() << "," << placed.y();
+    }
+}
+
 } // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 // (vur.ref) with their dialog.
 #include "elements/windows/importdialog.h"
 #include "elements/windows/recentdialog.h"
+#include "elements/windows/transferprogress.h"
 
 #include "support/testsupport.h"
 
@@ -46,6 +47,12 @@ class H(http.server.BaseHTTPRequestHandler):
             page = b'<html>Errors: no such list</html>' + b' ' * 2000
             self.send_response(200); self.send_header('Content-Length', str(len(page))); self.end_headers()
             self.wfile.write(page)
+        elif self.path == '/silent':
+            time.sleep(30)
+        elif self.path == '/pieces':
+            self.send_response(200); self.send_header('Content-Length', str(len(body) * 40)); self.end_headers()
+            for k in range(40):
+                self.wfile.write(body); self.wfile.flush(); time.sleep(0.01)
         elif self.path == '/stall':
             self.send_response(200); self.send_header('Content-Length', '100000'); self.end_headers()
             self.wfile.write(b'x' * 10); self.wfile.flush(); time.sleep(30)
@@ -153,6 +160,115 @@ TEST(ImportTransfer, TheLegendNamesEachStageOfTheConnection)
         if (at > last)
             last = at;
     }
+}
+
+// A server that takes the request and keeps silent: once the request is out, the legend says
+// so ("Requête envoyée à l'ordinateur distant") for as long as the server is silent.
+TEST(ImportTransfer, TheLegendSaysTheRequestSentToASilentServer)
+{
+    Env env;
+    QTemporaryDir served;
+    test::writeFile(served.filePath(QStringLiteral("ast.qor")), QorFile);
+    test::PythonServer server(HttpServer, {served.filePath(QStringLiteral("ast.qor"))});
+    ASSERT_GT(server.port, 0);
+    QStringList legends;
+    const QString sent = QStringLiteral("Requête envoyée à l'ordinateur distant");
+    auto *cancel = env.dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+    QObject::connect(env.box("txtLegend"), &QLineEdit::textChanged, [&](const QString &t) {
+        legends << t;
+        // The request is out: the user gives up on the silent server.
+        if (t == sent)
+            QTimer::singleShot(0, cancel, &QPushButton::click);
+    });
+    // A deadline for a legend that never says it while the server is silent (the stages left
+    // are named at once when the transfer ends).
+    bool gaveUp = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, cancel, [&] {
+        gaveUp = true;
+        cancel->click();
+    });
+    deadline.start(10000);
+    env.web(QStringLiteral("http://127.0.0.1:%1/silent").arg(server.port));
+    EXPECT_FALSE(env.dialog->runImport());
+    EXPECT_FALSE(gaveUp) << "no legend said the request sent while the server was silent: "
+                         << legends.join(QStringLiteral(" | ")).toStdString();
+    const qsizetype at = legends.indexOf(sent);
+    ASSERT_GE(at, 0) << legends.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(legends.value(at - 1), QStringLiteral("Envoi d'une requête à l'ordinateur distant"));
+    EXPECT_EQ(env.repo.ElementCount(), 0);
+}
+
+// While the data arrive the legend says the response is being received, up to the response
+// received.
+TEST(ImportTransfer, TheLegendSaysTheResponseIsReceivedWhileDataArrive)
+{
+    Env env;
+    QTemporaryDir served;
+    test::writeFile(served.filePath(QStringLiteral("ast.qor")), QorFile);
+    test::PythonServer server(HttpServer, {served.filePath(QStringLiteral("ast.qor"))});
+    ASSERT_GT(server.port, 0);
+    QStringList legends;
+    QObject::connect(env.box("txtLegend"), &QLineEdit::textChanged, [&](const QString &t) { legends << t; });
+    env.web(QStringLiteral("http://127.0.0.1:%1/pieces").arg(server.port));
+    env.dialog->runImport();
+    const qsizetype receiving = legends.indexOf(QStringLiteral("Réception de la réponse de l'ordinateur distant..."));
+    const qsizetype received = legends.indexOf(QStringLiteral("Réponse de l'ordinateur distant reçue"));
+    ASSERT_GE(receiving, 0) << legends.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(received, receiving + 1) << legends.join(QStringLiteral(" | ")).toStdString();
+}
+
+// The batch update's and the automatic import's downloads name the same stages: the request
+// sent to a silent server, the response being received while data arrive.
+TEST(ImportTransfer, TheUpdateWindowsLegendsFollowTheStages)
+{
+    Env env;
+    QTemporaryDir served;
+    test::writeFile(served.filePath(QStringLiteral("ast.qor")), QorFile);
+    test::PythonServer server(HttpServer, {served.filePath(QStringLiteral("ast.qor"))});
+    ASSERT_GT(server.port, 0);
+    const QString sent = QStringLiteral("Requête envoyée à l'ordinateur distant");
+    const QString receiving = QStringLiteral("Réception de la réponse de l'ordinateur distant...");
+    const QString received = QStringLiteral("Réponse de l'ordinateur distant reçue");
+    QWidget window;
+    QLineEdit size;
+    std::atomic<bool> cancel{false};
+    QStringList legends;
+    core::TransferRequest request(core::Durability::Scratch);
+    request.target = served.filePath(QStringLiteral("down.txt"));
+    request.limitSeconds = 30;
+    const auto legend = [&](const QString &t) {
+        legends << t;
+        if (t == sent && request.url.endsWith(QLatin1String("/silent")))
+            cancel = true;
+    };
+    // A deadline for a legend that never says it while the server is silent.
+    bool gaveUp = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+        gaveUp = true;
+        cancel = true;
+    });
+
+    request.url = QStringLiteral("http://127.0.0.1:%1/silent").arg(server.port);
+    deadline.start(10000);
+    elements::RunWindowTransfer(window, request, cancel, size, env.texts, legend);
+    deadline.stop();
+    EXPECT_FALSE(gaveUp) << legends.join(QStringLiteral(" | ")).toStdString();
+    qsizetype at = legends.indexOf(sent);
+    ASSERT_GE(at, 0) << legends.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(legends.value(at - 1), QStringLiteral("Envoi d'une requête à l'ordinateur distant"));
+
+    legends.clear();
+    request.url = QStringLiteral("http://127.0.0.1:%1/pieces").arg(server.port);
+    deadline.start(10000);
+    const core::TransferResult r = elements::RunWindowTransfer(window, request, cancel, size, env.texts, legend);
+    EXPECT_EQ(r.state, core::TransferState::Complete);
+    at = legends.indexOf(receiving);
+    ASSERT_GE(at, 0) << legends.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(legends.indexOf(received), at + 1) << legends.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST(ImportTransfer, AnonymousFtpAndThePasswordOutsideTheSettings)

@@ -425,7 +425,7 @@ TEST(MountLink, VanishedPortStopsTheTimersAndSaysSoOnce)
     const QString said = r.sink.boxes()[0].text;
     EXPECT_TRUE(said.contains(r.texts.text(9217))) << said.toStdString();
     EXPECT_TRUE(said.contains(sim.path())) << said.toStdString();
-    EXPECT_FALSE(said.contains(r.texts.text(5180))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Impossible d'ouvrir le port de communication"))) << said.toStdString();
     EXPECT_EQ(r.mount->command(2, {1, 4, {}}), 0);
 }
 
@@ -448,11 +448,40 @@ TEST(MountLink, MissingDeviceIsReported)
 {
     Rig r(1, QStringLiteral("/dev/qor-no-such-port"));
     EXPECT_FALSE(r.connectMount());
-    EXPECT_TRUE(r.boxSays(5180));
+    EXPECT_TRUE(std::any_of(r.sink.boxes().begin(), r.sink.boxes().end(), [](const auto &b) {
+        return b.text.contains(QStringLiteral("Impossible d'ouvrir le port de communication /dev/qor-no-such-port"));
+    }));
     core::ParamStore p(test::fixedSettingsEnvironment());
     p.set(core::IntKey::Lx200_com_port, 0);
     EXPECT_EQ(MountDevicePath(p), "/dev/ttyS0");
     EXPECT_EQ(p.get(core::IntKey::Lx200_com_port), 1);
+}
+
+// The port opened and closed is named by its device alone in the trace, as a Linux device takes
+// no Windows "COM" before it (the box of a port that cannot be opened: MissingDeviceIsReported).
+TEST(MountLink, ThePortIsNamedByItsDevice)
+{
+    Simulator sim({"--family", "lx200"});
+    ASSERT_FALSE(sim.path().isEmpty());
+    Rig r(1, sim.path());
+    r.params.set(core::IntKey::Thc_debug_mode, 1);
+    QStringList trace;
+    MountLink::Hooks hooks;
+    hooks.pollTick = [&r] {
+        r.mount->command(301, {});
+        r.mount->command(302, {});
+    };
+    hooks.trace = [&trace](const QString &line) { trace << line; };
+    r.mount->link().setHooks(hooks);
+    ASSERT_TRUE(r.connectMount());
+    QSignalSpy closed(r.mount.get(), &SerialTelescope::disconnectFinished);
+    EXPECT_EQ(r.mount->command(1102, {}), 1);
+    ASSERT_TRUE(closed.wait(3000));
+    const auto said = [&trace](const QString &text) {
+        return std::any_of(trace.begin(), trace.end(), [&](const QString &line) { return line.endsWith(text); });
+    };
+    EXPECT_TRUE(said(QStringLiteral("Ouverture du port télescope ") + sim.path() + QLatin1Char(':'))) << trace.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(said(QStringLiteral("Fermeture du port télescope ") + sim.path() + QLatin1Char(':'))) << trace.join(QLatin1Char('\n')).toStdString();
 }
 
 // A connect asked while the disconnect before it still closes the port (its last commands
