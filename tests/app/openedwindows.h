@@ -67,7 +67,8 @@ inline void activate(QWidget *window)
 }
 
 // F12, an image of the list selected, "Position...".
-inline Opened OpenAdjustmentFromManager(RunningProgram &t, const FrameReader &frameOf = QtFrame)
+// The background-image manager (F12) over a list of one image, active; its list, or none.
+inline QListWidget *OpenManagerWithAnImage(RunningProgram &t, Opened &o, const FrameReader &frameOf)
 {
     const QString png = t.dir.filePath(QStringLiteral("m42.png"));
     QImage image(64, 48, QImage::Format_RGB32);
@@ -75,14 +76,22 @@ inline Opened OpenAdjustmentFromManager(RunningProgram &t, const FrameReader &fr
     image.save(png);
     t.app->services()->backImages().AddFromPicture(QStringLiteral("M 42"), png, QString(), 2.0f, 1.5f);
     QTest::keyClick(t.w, Qt::Key_F12);
-    Opened o;
     o.from = waitForWindow("fmBackImages");
     if (!o.from)
-        return o;
+        return nullptr;
     activate(o.from);
     o.fromBefore = frameOf(o.from);
     auto *list = o.from->findChild<QListWidget *>();
-    if (!list || list->count() == 0)
+    return list && list->count() > 0 ? list : nullptr;
+}
+
+inline Opened OpenAdjustmentFromManager(RunningProgram &t, const FrameReader &frameOf = QtFrame)
+{
+    Opened o;
+    QListWidget *list = OpenManagerWithAnImage(t, o, frameOf);
+    if (!o.from)
+        return o;
+    if (!list)
         return {};
     const QRect row = list->visualItemRect(list->item(0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
@@ -157,20 +166,11 @@ inline Opened OpenVisibilityFromPlanets(RunningProgram &t, const FrameReader &fr
 // F11 opens the picture window, F8 the survey window.
 inline Opened OpenFromManagerByKey(RunningProgram &t, Qt::Key key, const char *window, const FrameReader &frameOf = QtFrame)
 {
-    const QString png = t.dir.filePath(QStringLiteral("m42.png"));
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(qRgb(90, 40, 40));
-    image.save(png);
-    t.app->services()->backImages().AddFromPicture(QStringLiteral("M 42"), png, QString(), 2.0f, 1.5f);
-    QTest::keyClick(t.w, Qt::Key_F12);
     Opened o;
-    o.from = waitForWindow("fmBackImages");
+    QListWidget *list = OpenManagerWithAnImage(t, o, frameOf);
     if (!o.from)
         return o;
-    activate(o.from);
-    o.fromBefore = frameOf(o.from);
-    auto *list = o.from->findChild<QListWidget *>();
-    if (!list || list->count() == 0)
+    if (!list)
         return {};
     list->setFocus();
     QTest::keyClick(list, key);
