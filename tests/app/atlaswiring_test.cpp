@@ -247,5 +247,9 @@ TEST_F(UserFilesFromInformation, ImageAndObservationButtonsOpenTheObjectsFilesOf
         EXPECT_EQ(QFileInfo(shown.entries[std::size_t(shown.index - 1)].path).absolutePath().toStdString(),
                   QDir(row.folder).absolutePath().toStdString());
         EXPECT_TRUE(sink.boxes().empty()) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
+        if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            app->services()->objectInformation().infoWindow().grab().save(dir + QStringLiteral("/information-%1.png").arg(QLatin1String(row.button)));
+            pictures.window().grab().save(dir + QStringLiteral("/picture-%1.png").arg(QLatin1String(row.button)));
+        }
     }
 }
