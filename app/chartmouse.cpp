@@ -9,6 +9,7 @@
 #include "app/mainwindow.h"
 #include "chart/wiring/solarsystemservice.h"
 #include "chart/interaction/deepskyfilter.h"
+#include "chart/layers/designation.h"
 #include "chart/painter/chartpainter.h"
 #include "chart/painter/labellimits.h"
 #include "chart/interaction/tiptext.h"
@@ -115,9 +116,8 @@ void ChartMouse::hookWheel()
     if (ide || m_app.params().get(core::IntKey::Mouse_wheel) != 1)
         return;
     m_wheelHooked = true;
-    for (const auto &window : {wheelSwitches.orbitView, wheelSwitches.pictureWindow})
-        if (window)
-            window(true);
+    if (wheelSwitches.orbitView)
+        wheelSwitches.orbitView(true);
 }
 
 void ChartMouse::unhookWheel(bool force)
@@ -126,9 +126,8 @@ void ChartMouse::unhookWheel(bool force)
     if (ide || (m_app.params().get(core::IntKey::Mouse_wheel) != 1 && !force))
         return;
     m_wheelHooked = false;
-    for (const auto &window : {wheelSwitches.orbitView, wheelSwitches.pictureWindow})
-        if (window)
-            window(false);
+    if (wheelSwitches.orbitView)
+        wheelSwitches.orbitView(false);
 }
 
 void ChartMouse::wireHooks()
@@ -382,13 +381,14 @@ chart::MapMenuInputs ChartMouse::mapMenuInputs() const
         in.presets[k] = {presets[k].number, presets[k].name};
     in.text = [this](int n) { return m_app.texts().text(n); };
     in.isDeepSkyType = [](const vur::ChartObject &o) { return chart::IsDeepSkyKind(o); };
-    // The user's files are kept under the designation, NGC and IC objects also under their
-    // Messier number.
-    in.fileNames = [](const vur::ChartObject &o, QString &name, QString &alternative) {
-        name = chart::DesignationText(o);
-        alternative = (o.Catalogue == 6 || o.Catalogue == 11) && o.Flags > 0
-                          ? QStringLiteral("M") + QString::number(o.Flags)
-                          : QString();
+    // The user's files are kept under the object's filing designation (a catalogue's prefix
+    // and the designation, or the name of a body or table entry), NGC and IC objects also under
+    // their Messier number: the names the information window looks for too.
+    in.fileNames = [this](const vur::ChartObject &o, QString &name, QString &alternative) {
+        const chart::ObjectDesignation d = chart::FormatObjectDesignation(
+            o.Catalogue, o.Designation, o.Attribute1, std::uint8_t(o.Flags), m_app.texts(), designationSources());
+        name = d.designation;
+        alternative = d.alias;
     };
     // Asked at each use: the user-file service fills the drawing's hook after this is made.
     in.userFileExists = [this](const QString &name, int which) {
@@ -404,6 +404,34 @@ chart::MapMenuInputs ChartMouse::mapMenuInputs() const
     if (hooks.mapMenuState)
         hooks.mapMenuState(in);
     return in;
+}
+
+chart::DesignationSources ChartMouse::designationSources() const
+{
+    chart::DesignationSources s;
+    s.solarSystemName = [this](int index) {
+        const auto &names = m_solar.solsys().positions().BodyName;
+        return index >= 0 && index < int(names.size()) ? names[std::size_t(index)] : QString();
+    };
+    // The drawn natural satellites (from 0); the asterisms, extended objects and artificial
+    // satellites of the chart's tables (from 1). An index the table no longer holds names nothing.
+    s.planetSatelliteName = [this](int index) {
+        const auto &table = m_solar.drawer().naturalSatellites().entries;
+        return index >= 0 && index < int(table.size()) ? table[std::size_t(index)].Name : QString();
+    };
+    s.asterismName = [this](int index) {
+        const auto &table = m_drawing.layers().asterisms.entries;
+        return index >= 1 && index <= int(table.size()) ? table[std::size_t(index - 1)].Name : QString();
+    };
+    s.extendedObjectName = [this](int index) {
+        const auto &table = m_drawing.layers().extendedObjects.entries;
+        return index >= 1 && index <= int(table.size()) ? table[std::size_t(index - 1)].DisplayName : QString();
+    };
+    s.artificialSatelliteName = [this](int index) {
+        const auto &table = m_satellites.satellites().table().entries;
+        return index >= 1 && index <= int(table.size()) ? table[std::size_t(index - 1)].Name : QString();
+    };
+    return s;
 }
 
 void ChartMouse::applyMenuChanges(const chart::MenuChanges &changes)

@@ -7,6 +7,7 @@
 #include "chart/interaction/chartinteraction.h"
 #include "chart/interaction/contextmenus.h"
 #include "chart/interaction/tiptext.h"
+#include "chart/layers/designation.h"
 
 #include <QObject>
 #include <QPointer>
@@ -45,13 +46,14 @@ public:
 
     // The wheel goes to the chart (Mouse_wheel = 1) or not; force turns it off whatever
     // the setting says.
-    // The three windows are switched together: the chart, the orbit view and the picture
-    // window, each through its switch below (unset: that window does not exist yet).
+    // The chart and the orbit view are switched together, the orbit view through its switch
+    // below (unset: it does not exist yet); the picture window reads Mouse_wheel itself at each
+    // turn of the wheel.
     void hookWheel();
     void unhookWheel(bool force);
     bool wheelHooked() const { return m_wheelHooked; }
     struct WheelSwitches {
-        std::function<void(bool)> orbitView, pictureWindow;
+        std::function<void(bool)> orbitView;
     } wheelSwitches;
 
     // The constellation of the point the map menu opens on, for its boundary entries.
@@ -90,6 +92,8 @@ private:
     void setPopup(const QString &text, std::uint32_t colour);
     void flashLimitMessage(int uiText);
     void paintOverlays(QImage &screen) const;
+    // The chart's tables by which the filing designation of a body or table entry is named.
+    chart::DesignationSources designationSources() const;
     std::int16_t focusOwner(QWidget *input) const;
 
     Application &m_app;

@@ -1079,7 +1079,8 @@ void ProgramWiring::wire()
     m_userFiles->wire({.userImagesObservations = slot(t, &CommandTargets::userImagesObservations),
                        .scanUserImageFolders = painter.ScanUserImageFolders,
                        .findUserImage = painter.FindUserImage,
-                       .listUserFiles = slot(menu, &chart::ChartActionTargets::listUserFiles)});
+                       .listUserFiles = slot(menu, &chart::ChartActionTargets::listUserFiles),
+                       .informationObservations = info.showObservations});
     // The observation list's part of each drawing comes with the main window's chart.
     chart::ChartDrawing *drawing = w ? &s.drawing() : nullptr;
     chart::PainterHooks *layers = w ? &s.drawing().hooks() : nullptr;

@@ -214,7 +214,7 @@ void BM_ImportMpcorbIntoNewTable(benchmark::State &state)
         state.PauseTiming();
         auto db = std::make_unique<Db>();
         elements::ElementImport import(db->repo, db->params, db->messages,
-                                       {db->dir.path(), [] { return 2460600.5; }, {},
+                                       {db->dir.path(), [] { return 2460600.5; },
                                         [](const std::function<void()> &work) { std::thread(work).join(); }});
         const Usage before = usageNow();
         state.ResumeTiming();

@@ -80,7 +80,7 @@ void BM_ImportToResponsiveWindow(benchmark::State &state)
         auto db = std::make_unique<test::ElementsEnv>();
         db->params.set(core::IntKey::Ac_filter_auto_pos, 0);
         elements::ElementImport import(db->repo, db->params, db->messages,
-                                       {db->dir.path(), [] { return 2460600.5; }, {},
+                                       {db->dir.path(), [] { return 2460600.5; },
                                         [](const std::function<void()> &r) { elements::RunWhileEventsRun(r); }});
         elements::ElementWindow window(db->repo, db->params, db->messages, {});
         window.show();

@@ -124,8 +124,6 @@ void ACrepository::Load(const QString &path)
             m_messages.MsgResText(485, QDir::toNativeSeparators(path) + core::kCrLf
                                            + core::FileReadStatusText(m_messages.texts(), why, error),
                                   -1);
-        if (onReloaded)
-            onReloaded();
         return;
     }
     legend(582, true);
@@ -194,8 +192,6 @@ void ACrepository::Load(const QString &path)
         m_messages.MsgText(parts.join(core::kCrLf + core::kCrLf), -1);
     }
     done(583, true);
-    if (onReloaded)
-        onReloaded();
 }
 
 bool ACrepository::Save(const QString &path)

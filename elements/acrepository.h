@@ -112,13 +112,13 @@ public:
     // Reads and decodes a parser output file for an import into a table in the state `plan`;
     // touches nothing but the file and new memory, so it may run on any thread.
     static ImportRecords ReadImport(const QString &path, const ImportPlan &plan);
-    // Save then Load of vur.ac in the work folder: drops deleted records.
+    // Save then Load of vur.ac in the work folder: drops deleted records. Record indexes held
+    // elsewhere (the window's list, the name indexes) are stale afterwards: the callers rebuild
+    // them.
     bool Pack();
 
     void setWorkFolder(const QString &folder) { m_workFolder = folder; }
     QString acPath() const;
-    // Called after each Load (the window rebuilds its list, the readers refresh).
-    std::function<void()> onReloaded;
 
     // Changes whenever records may have been added, replaced or reloaded (Load, Add, Import,
     // IncrementTable); name indexes compare it with the value they were built at. Code that

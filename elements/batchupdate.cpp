@@ -81,7 +81,7 @@ int RunBatchUpdate(const BatchUpdateSources &sources, core::ParamStore &params, 
     ACrepository repository(table, params, messages);
     repository.setWorkFolder(own);
     repository.Init();
-    ElementImport import(repository, params, messages, {own, {}, {}, env.runWhileEventsRun});
+    ElementImport import(repository, params, messages, {own, {}, env.runWhileEventsRun});
     const QString download = QDir(env.workFolder).filePath(QStringLiteral("vur.acu"));
     QString sourcePath;
     int status = 0;

@@ -143,8 +143,6 @@ std::int16_t ElementImport::ImportJplElements(std::int16_t kind, const QString &
     ImportRecords staged;
     r = parseThenRead([&] { return vur::ParseACjpl(kind, numbered, ignore,
                                            in.constData(), out.constData(), jd, line, ignored, &skipped); }, staged);
-    if (m_env.processEvents)
-        m_env.processEvents();
     return finish(r, line, ignored, skipped, file, QStringLiteral(" (JPL)"), 8892, kind, staged);
 }
 

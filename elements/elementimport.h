@@ -15,8 +15,8 @@ namespace qor::elements {
 struct ImportEnvironment {
     QString workFolder;
     std::function<double()> chartJulianDay;   // Julian day (UT) of the chart instant
-    std::function<void()> processEvents;      // lets window events run once (JPL)
-    // Runs a reader off the calling thread while the window's events go on (unset: in line).
+    // Runs a parser and its reader off the calling thread while the window's events go on
+    // (unset: in line).
     std::function<void(const std::function<void()> &)> runWhileEventsRun;
 };
 

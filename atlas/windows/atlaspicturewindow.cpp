@@ -744,8 +744,6 @@ void AtlasPictureWindow::closeWindow()
     storePosition();
     hidePopup();
     hide();
-    if (closed)
-        closed();
 }
 
 void AtlasPictureWindow::closeEvent(QCloseEvent *e)
@@ -753,8 +751,6 @@ void AtlasPictureWindow::closeEvent(QCloseEvent *e)
     storePosition();
     hidePopup();
     e->accept();
-    if (closed)
-        closed();
 }
 
 void AtlasPictureWindow::keyPressEvent(QKeyEvent *e)

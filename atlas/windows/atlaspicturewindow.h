@@ -113,7 +113,6 @@ public:
     std::function<QString(const AtlasSaveRequest &)> saveDialog; // empty: cancelled
     std::function<bool()> showPageSetup;
     std::function<std::unique_ptr<output::PrintTarget>()> openPrinter;
-    std::function<void()> closed;
 
 protected:
     void keyPressEvent(QKeyEvent *) override;

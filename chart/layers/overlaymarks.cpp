@@ -42,24 +42,4 @@ void DrawReferencePoints(const LayerContext &ctx, const OverlayInputs &in)
         DrawReferenceMark(ctx, r.ra, r.de, r.name, in.altitudeDeg);
 }
 
-void DrawOverlayMarks(const LayerContext &ctx, const OverlayInputs &in)
-{
-    DrawSurface *picture = ctx.picture();
-    if (!picture)
-        return;
-    DrawSurface &s = *picture;
-    if (in.messierSymbol && !in.messierSymbol->isNull()) {
-        const float w = in.messierSymbol->width() * s.twipsPerPixelX();
-        const float h = in.messierSymbol->height() * s.twipsPerPixelY();
-        for (const QPointF &p : in.messierTags)
-            s.paintImage(*in.messierSymbol, float(p.x() - w / 2), float(p.y() - h / 2), RasterOp::Or);
-    }
-    DrawReferencePoints(ctx, in);
-    if (in.mapField == 0 && in.observationListRefreshed && in.observationListCount >= 1 &&
-        in.schedulerPlotPath == 1 && in.drawObservationTracks)
-        in.drawObservationTracks(s);
-    if (in.prepointSet == 1 && in.drawPrepointTrack)
-        in.drawPrepointTrack(s);
-}
-
 } // namespace qor::chart

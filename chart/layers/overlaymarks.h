@@ -1,7 +1,6 @@
 #pragma once
-// Marks drawn over the chart: the rings of the observation planner's objects, the Messier
-// tags, the telescope-alignment reference points, and the decision to draw the tracks of
-// the observation list and of the pre-pointing.
+// Marks drawn over the chart: the rings of the observation planner's objects and the
+// telescope-alignment reference points.
 #include "chart/fieldmarkers/fieldmarkerdrawing.h"
 #include "chart/layers/layercontext.h"
 
@@ -30,10 +29,9 @@ struct ReferencePoint {
     double de = 0;
 };
 
+// What the reference points are drawn from. The painter itself draws the other overlays
+// (Messier tags, observation and pre-pointing tracks) in their order around them.
 struct OverlayInputs {
-    // Messier tags collected by the deep-sky layer (picture positions, twips), and the symbol.
-    std::vector<QPointF> messierTags;
-    const QImage *messierSymbol = nullptr; // picMapSymbol 2
     std::vector<ReferencePoint> referenceStars;
     // Mercury, Venus, Mars, Jupiter, Saturn and the Moon with their names (UI texts 386-390,
     // 394), added to the all-sky reference list when the solar system is shown.
@@ -42,18 +40,9 @@ struct OverlayInputs {
     std::int16_t refStarType = 0;   // Thc_ref_star_type
     std::int16_t solsysDisplay = 1; // Solsys_display
     std::int16_t mapField = 0;      // Map_field
-    bool observationListRefreshed = false;
-    int observationListCount = 0;
-    std::int16_t schedulerPlotPath = 0; // Scheduler_plot_path
-    std::int16_t prepointSet = 0;       // Prepoint_set
     AltitudeFunction altitudeDeg;
-    std::function<void(DrawSurface &)> drawObservationTracks;
-    std::function<void(DrawSurface &)> drawPrepointTrack;
 };
 
-// The four groups in their order: Messier tags, reference points, observation tracks,
-// pre-pointing track.
-void DrawOverlayMarks(const LayerContext &ctx, const OverlayInputs &in);
 // The reference points alone (with the planets and the Moon for the all-sky list); nothing
 // when the reference list is empty.
 void DrawReferencePoints(const LayerContext &ctx, const OverlayInputs &in);

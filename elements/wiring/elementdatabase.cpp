@@ -46,7 +46,6 @@ ElementDatabaseService::ElementDatabaseService(const core::ServiceContext &conte
       m_repository(table, context.params, context.messages, m_progress),
       m_import(m_repository, context.params, context.messages,
                {context.workFolder, [&instant = context.instant] { return vur::Date2JulianDay(instant.Date); },
-                [] { core::LetEventsRun(); },
                 [](const std::function<void()> &reader) { elements::RunWhileEventsRun(reader); }})
 {
     m_repository.setWorkFolder(context.workFolder);

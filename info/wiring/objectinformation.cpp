@@ -108,6 +108,10 @@ info::InfoWindow &ObjectInformationService::infoWindow()
             if (showImage)
                 showImage();
         };
+        h.observations = [this] {
+            if (showObservations)
+                showObservations();
+        };
         h.appendToTextBuffer = [this](const QString &line) {
             if (appendToTextBuffer)
                 appendToTextBuffer(line);

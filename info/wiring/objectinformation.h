@@ -90,6 +90,8 @@ public:
     std::function<void()> showVisibility;
     // The image button: the atlas picture (ObjectImageSource 1) or the user images (2).
     std::function<void()> showImage;
+    // The observations button: the first of the user's observation files of the object.
+    std::function<void()> showObservations;
 
     info::InfoWindow &infoWindow();
     void showInfoWindow();

@@ -733,9 +733,10 @@ void ConsoleController::mountUnpark()
         pause(2000, [this] { m_asker.setBusy(false); });
     };
     auto moveAway = [this, finish] {
+        // The rest position: 310 degrees of azimuth, 28 of altitude, at the chart's instant.
         std::optional<std::pair<double, double>> rest;
-        if (horizontalToJ2000)
-            rest = horizontalToJ2000(310.0 * kPi / 180.0, 28.0 * kPi / 180.0);
+        if (chart.horizontalToJ2000)
+            rest = chart.horizontalToJ2000(310.0 * kPi / 180.0, 28.0 * kPi / 180.0);
         if (!rest) {
             finish();
             return;

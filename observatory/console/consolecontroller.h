@@ -167,10 +167,8 @@ public:
     // The chart's side of the slew checks; unset: that check is skipped.
     std::function<std::pair<double, double>()> observerSite; // longitude (west +), latitude; radians
     std::function<bool()> chartFollowsPcClock;
-    // Horizontal rest position (azimuth from north through east, altitude; radians) to
-    // J2000 equatorial, for the move after unparking; unset: no move.
-    std::function<std::optional<std::pair<double, double>>(double, double)> horizontalToJ2000;
-    // The chart instant and its conversions, for the slew's mount-clock and altitude checks.
+    // The chart instant and its conversions, for the slew's mount-clock and altitude checks
+    // and for the rest position the mount is moved to after unparking (no chart: no move).
     ConsoleChartHooks chart;
 
     // Camera.

@@ -182,3 +182,74 @@ TEST_F(UserImageWiring, ImageEntriesOpenTheUsersPictureOfAnObjectWithoutAtlasEnt
     EXPECT_EQ(app->services()->picture().model().userFiles.objectName, QStringLiteral("Mars"));
     EXPECT_TRUE(sink.boxes().empty()) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
 }
+
+namespace {
+
+// An object with one picture in the user's images folder and one, of another size, in the
+// observations folder: each button of the information window opens its own kind.
+class UserFilesFromInformation : public RunningProgram {
+protected:
+    QTemporaryDir images, observations;
+    QString extraSettings() const override
+    {
+        return QStringLiteral("User_images_path=%1\r\nUser_obs_path=%2\r\n").arg(images.path(), observations.path());
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(picture(64, 48).save(images.filePath(QStringLiteral("M31_1.bmp"))));
+        ASSERT_TRUE(picture(80, 60).save(observations.filePath(QStringLiteral("M31_1.bmp"))));
+        RunningProgram::SetUp();
+    }
+    static QImage picture(int width, int height)
+    {
+        QImage p(width, height, QImage::Format_RGB32);
+        p.fill(QColor(200, 120, 40));
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(UserFilesFromInformation, ImageAndObservationButtonsOpenTheObjectsFilesOfTheirKind)
+{
+    userfiles::UserFilesService &files = app->services()->userFiles();
+    files.files().ScanUserImageFolders();
+    vur::ChartObject m31;
+    m31.Catalogue = 6;
+    std::strncpy(m31.Designation, "M31", sizeof m31.Designation - 1);
+    m31.RightAscension = 10.6847 * M_PI / 180;
+    m31.Declination = 41.2690 * M_PI / 180;
+
+    const struct {
+        const char *button;
+        int width;
+        QString folder;
+    } rows[] = {
+        {"cmdInfoImage", 64, images.path()},
+        {"cmdInfoObs", 80, observations.path()},
+    };
+    images::PictureService &pictures = app->services()->picture();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.button);
+        pictures.window().hide();
+        app->services()->objectInformation().ShowObjectInformation(m31);
+        sink.clear();
+        auto *button =
+            app->services()->objectInformation().infoWindow().findChild<QPushButton *>(QString::fromLatin1(row.button));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << "the object has a file of that kind";
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(pictures.window().isVisible());
+        EXPECT_EQ(pictures.model().image().Width, row.width);
+        const images::UserFileList &shown = pictures.model().userFiles;
+        EXPECT_EQ(shown.objectName, QStringLiteral("M31"));
+        ASSERT_TRUE(shown.active());
+        EXPECT_EQ(QFileInfo(shown.entries[std::size_t(shown.index - 1)].path).absolutePath().toStdString(),
+                  QDir(row.folder).absolutePath().toStdString());
+        EXPECT_TRUE(sink.boxes().empty()) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
+        if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            app->services()->objectInformation().infoWindow().grab().save(dir + QStringLiteral("/information-%1.png").arg(QLatin1String(row.button)));
+            pictures.window().grab().save(dir + QStringLiteral("/picture-%1.png").arg(QLatin1String(row.button)));
+        }
+    }
+}

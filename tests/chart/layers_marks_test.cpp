@@ -110,33 +110,22 @@ TEST(PlannerMarks, RadiusByDetailAndSwitch)
     EXPECT_FALSE(c.near(105, 75, qRgb(255, 255, 0), 2));
 }
 
-TEST(OverlayMarks, ReferencePointsAndTrackHooks)
+TEST(OverlayMarks, ReferencePoints)
 {
     TestChart c(200, 150, 4.0);
     OverlayInputs in;
     in.altitudeDeg = [](double, double) { return 45.0; };
     in.bodies = {{QStringLiteral("Mars"), c.view.CentreRA, c.view.CentreDE}};
-    int tracks = 0, prepoint = 0;
-    in.drawObservationTracks = [&](DrawSurface &) { ++tracks; };
-    in.drawPrepointTrack = [&](DrawSurface &) { ++prepoint; };
-    in.observationListRefreshed = true;
-    in.observationListCount = 3;
-    in.schedulerPlotPath = 1;
     // No reference star: the planets are not drawn either.
-    DrawOverlayMarks(c.context(), in);
+    DrawReferencePoints(c.context(), in);
     EXPECT_EQ(c.count(qRgb(0, 255, 0)), 0);
-    EXPECT_EQ(tracks, 1);
-    EXPECT_EQ(prepoint, 0);
     in.referenceStars = {{QStringLiteral("Polaris"), c.view.CentreRA + 0.5 * kDeg, c.view.CentreDE}};
     in.mapField = 1;
-    in.prepointSet = 1;
-    DrawOverlayMarks(c.context(), in);
+    DrawReferencePoints(c.context(), in);
     EXPECT_TRUE(c.near(114, 75, qRgb(0, 255, 0))) << "Mars ring at the centre";
-    EXPECT_EQ(tracks, 1) << "never in the field projection";
-    EXPECT_EQ(prepoint, 1);
     TestChart d(200, 150, 4.0);
     in.refStarType = 1;
-    DrawOverlayMarks(d.context(), in);
+    DrawReferencePoints(d.context(), in);
     EXPECT_FALSE(d.near(114, 75, qRgb(0, 255, 0))) << "the polar list adds no planet";
 }
 

@@ -203,6 +203,45 @@ TEST(PainterLayers, SettingsSwitchLayers)
          },
          {L::IdentificationMarker},
          {}},
+        {"observation list computed, its tracks asked for",
+         [](TestChart &t) {
+             t.settings.Map_field = 0;
+             t.frame.observationListRefreshed = -1;
+             t.frame.observationListCount = 3;
+             t.settings.Scheduler_plot_path = 1;
+         },
+         {L::ObservationTracks},
+         {L::PrepointTrack}},
+        {"observation tracks never in the field projection",
+         [](TestChart &t) {
+             t.settings.Map_field = 1;
+             t.frame.observationListRefreshed = -1;
+             t.frame.observationListCount = 3;
+             t.settings.Scheduler_plot_path = 1;
+         },
+         {},
+         {L::ObservationTracks}},
+        {"observation tracks not asked for",
+         [](TestChart &t) {
+             t.settings.Map_field = 0;
+             t.frame.observationListRefreshed = -1;
+             t.frame.observationListCount = 3;
+             t.settings.Scheduler_plot_path = 0;
+         },
+         {},
+         {L::ObservationTracks}},
+        {"observation list not computed",
+         [](TestChart &t) {
+             t.settings.Map_field = 0;
+             t.frame.observationListCount = 3;
+             t.settings.Scheduler_plot_path = 1;
+         },
+         {},
+         {L::ObservationTracks}},
+        {"pre-pointing set",
+         [](TestChart &t) { t.settings.Prepoint_set = 1; },
+         {L::PrepointTrack},
+         {}},
     };
     for (const Case &c : cases) {
         TestChart t(83.8, 5.0, 60, 60);

@@ -393,7 +393,7 @@ TEST(ACImport, LargeTableQuestion)
     EXPECT_EQ(env.repo.ElementCount(), 10002);
     EXPECT_TRUE(env.sink.boxes().empty());
     // Asteroids: asked; Cancel imports nothing and the wrapper answers 0.
-    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}, {}});
+    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}});
     const QString qor = env.path("list.qor");
     test::writeFile(qor, "QOR-ELEMENTS 1\n1;5;Astraea;0;2.57;2.3;0.19;358;141;5.4;2460000;2460000;8.7;0.15;0;0;0;0;3\n");
     env.sink.presetAnswer(core::Cancel);
@@ -412,7 +412,7 @@ TEST(ACImport, LargeTableQuestion)
 TEST(ACImport, WrapperMessages)
 {
     Env env;
-    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}, {}});
+    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}});
     const QString mpc = env.path("bad.txt");
     std::string text;
     const std::string ceres =
@@ -463,7 +463,7 @@ TEST(ACImport, MpcorbSliceStoredFieldForField)
     for (const int before : {0, 3, 200}) {
         Env env;
         elements::ElementImport import(env.repo, env.params, env.messages,
-                                       {env.dir.path(), [] { return 2460000.5; }, {}, runner});
+                                       {env.dir.path(), [] { return 2460000.5; }, runner});
         env.params.set(IntKey::Ac_mem_imp_ignore_errors, 1);
         // More records than the slice holds, added as the element editor adds them: they go on
         // in the table's own storage.
@@ -506,7 +506,7 @@ TEST(ACImport, TheWindowsThreadFaultsInNoneOfTheNewTablesPages)
     const QString mpc = env.path("MPCORB.DAT");
     test::writeFile(mpc, mpcorbLines(Lines));
     elements::ElementImport import(env.repo, env.params, env.messages,
-                                   {env.dir.path(), [] { return 2460000.5; }, {},
+                                   {env.dir.path(), [] { return 2460000.5; },
                                     [](const std::function<void()> &work) { std::thread(work).join(); }});
     const std::int64_t before = minorFaultsOfThisThread();
     EXPECT_EQ(import.ImportMpcElements(1, mpc), 1);
@@ -579,7 +579,7 @@ TEST(ACImport, ScratchFileRemovedWhileTheWindowRuns)
     const QString act = env.path("vur.act");
     std::vector<bool> actBefore, actAfter;
     elements::ElementImport import(env.repo, env.params, env.messages,
-                                   {env.dir.path(), [] { return 2460000.5; }, {},
+                                   {env.dir.path(), [] { return 2460000.5; },
                                     [&](const std::function<void()> &work) {
                                         actBefore.push_back(QFile::exists(act));
                                         work();
@@ -601,7 +601,7 @@ TEST(ACImport, ScratchFileRemovedWhileTheWindowRuns)
 TEST(ACImport, ManyBadLinesAreNamed)
 {
     Env env;
-    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}, {}});
+    elements::ElementImport import(env.repo, env.params, env.messages, {env.dir.path(), [] { return 2460000.5; }, {}});
     const QString mpc = env.path("many.txt");
     const std::string ceres =
         "00001    3.34  0.15 K2555 188.70269   73.27343   80.25221   10.58780  0.0794013  0.21424651   2.7660512  0 "

@@ -36,7 +36,7 @@ using namespace qor;
 using core::IntKey;
 
 struct Env : test::ElementsEnv {
-    elements::ElementImport import{repo, params, messages, {dir.path(), [] { return 2460000.5; }, {}, {}}};
+    elements::ElementImport import{repo, params, messages, {dir.path(), [] { return 2460000.5; }, {}}};
     int positionRuns = 0;
     int refreshRuns = 0;
 };
@@ -462,7 +462,7 @@ TEST(ImportDialog, LongFileReadWhileTheWindowsEventsGoOn)
 {
     struct LiveEnv : test::ElementsEnv {
         elements::ElementImport import{repo, params, messages,
-                                       {dir.path(), [] { return 2460000.5; }, {},
+                                       {dir.path(), [] { return 2460000.5; },
                                         [](const std::function<void()> &reader) {
                                             elements::RunWhileEventsRun(reader);
                                         }}};

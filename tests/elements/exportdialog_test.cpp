@@ -95,7 +95,7 @@ TEST(ExportDialog, WritesTheKindAndReadsBackExactly)
     elements::ACrepository r(t, env.params, env.messages);
     QTemporaryDir back;
     r.setWorkFolder(back.path());
-    elements::ElementImport import(r, env.params, env.messages, {back.path(), {}, {}, {}});
+    elements::ElementImport import(r, env.params, env.messages, {back.path(), {}, {}});
     ASSERT_EQ(import.ImportQorElements(1, env.out()), 1);
     EXPECT_EQ(std::memcmp(&t.record(1).Elements, &env.table.record(1).Elements, sizeof(vur::OrbitalElements)), 0);
     EXPECT_EQ(t.record(1).H, 3.34F);

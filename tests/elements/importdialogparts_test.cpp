@@ -32,7 +32,7 @@ const QString Vesta = QStringLiteral(
     "QOR-ELEMENTS 1\r\n1;4;Vesta;20.86;2.3615;2.1513;0.0894;151.1;103.8;7.14;2460000.5;2460600.5;3.2;0.32;0;0;0;0;3\r\n");
 
 struct Dialog : test::ElementsEnv {
-    elements::ElementImport import{repo, params, messages, {dir.path(), [] { return 2460000.5; }, {}, {}}};
+    elements::ElementImport import{repo, params, messages, {dir.path(), [] { return 2460000.5; }, {}}};
     QString clipboard;
     QString filterAsked;
     QStringList legends;

@@ -408,10 +408,10 @@ TEST_F(Console, MountButtonsAndUnpark)
     ASSERT_TRUE(waitFor([&] { return link->state().lamps[30] == LampGreen; }));
 
     // Unpark: out of park, tracking, the move to the rest position, tracking off.
-    console->horizontalToJ2000 = [](double az, double alt) {
+    console->chart.horizontalToJ2000 = [](double az, double alt) {
         EXPECT_NEAR(az, 310 * kPi / 180, 1e-12);
         EXPECT_NEAR(alt, 28 * kPi / 180, 1e-12);
-        return std::optional<std::pair<double, double>>({kPi / 2, -kPi / 6});
+        return std::pair<double, double>(kPi / 2, -kPi / 6);
     };
     asker.answers = {Answer::Yes};
     asker.busyLog.clear();

@@ -87,6 +87,9 @@ void UserFilesService::wire(const Entries &entries)
     entries.findUserImage.answer([this](const QString &name, int kind) { return m_files.FindUserImage(name, kind); });
     entries.userImagesObservations.answer([this] { ShowWindow(); });
     entries.listUserFiles.answer([this](int kind, int position) { ListUserFilesForObject(kind, position); });
+    // The first observation file of the object the information shows (its name was found
+    // when the information was built).
+    entries.informationObservations.answer([this] { ListUserFilesForObject(2, 1); });
 }
 
 } // namespace qor::userfiles

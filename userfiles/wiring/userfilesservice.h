@@ -31,6 +31,7 @@ public:
         core::HookSlot<void()> scanUserImageFolders;                 // each chart drawing
         core::HookSlot<bool(const QString &name, int which)> findUserImage; // the chart's tags
         core::HookSlot<void(int kind, int index)> listUserFiles;     // the chart's context menu
+        core::HookSlot<void()> informationObservations;              // the information window's button
     };
 
     UserFilesService(const core::ServiceContext &context, Links links);
