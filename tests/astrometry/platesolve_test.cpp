@@ -299,7 +299,8 @@ TEST_F(Solve, RenderedFieldIsSolvedWithNamedStarsFromAHintOffByAThirdOfADegree)
         // Settings: absolute scales rounded to two decimals, the centre unrounded.
         EXPECT_DOUBLE_EQ(params.get(core::DblKey::FITS_scale_x), 10.0);
         EXPECT_DOUBLE_EQ(params.get(core::DblKey::FITS_center_ra), f.centreRa);
-        EXPECT_EQ(solution.CatalogueName, QStringLiteral("Guide Star 1.1"));
+        // "/catalogue" holds no Guide Star files: the Hipparcos stars named the solution's stars.
+        EXPECT_EQ(solution.CatalogueName, QStringLiteral("Hipparcos"));
         EXPECT_EQ(solution.BandName, QStringLiteral("V-Band"));
         EXPECT_EQ(progress.front(), 6270);
         EXPECT_NE(std::find(progress.begin(), progress.end(), 8424), progress.end());
