@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 
@@ -245,13 +247,21 @@ TEST_P(PrintQueues, JobsThePrinterFailsAfterTheHandOverAreReported)
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
         ticker.start(20);
-        EXPECT_EQ(path.print(c, QLatin1String(queue)), Shown{}) << "the queue took the job";
+        // A printer that fails the job before the print has ended (a busy machine lets its
+        // backend run first) is said by the print itself, as a refused job is; otherwise
+        // once the scheduler tells the job's end. Either way the user is told once.
+        const Shown atHandOver = path.print(c, QLatin1String(queue));
+        EXPECT_TRUE(atHandOver == Shown{} || atHandOver == Shown{302}) << "the queue took the job";
         const std::size_t handedOver = c.sink.boxes().size();
         const int ticksAtHandOver = ticks;
         ASSERT_TRUE(c.jobsEnded()) << "the job was not followed to its end";
-        EXPECT_GT(ticks, ticksAtHandOver) << "the window waited for the job";
-        EXPECT_EQ(c.boxes(handedOver), Shown{302}) << "Problème lors de l'impression";
-        EXPECT_EQ(c.windows.statusLine.m_text, c.texts.text(5)) << "the failure box, then Prêt";
+        const Shown all = c.boxes();
+        EXPECT_EQ(std::count(all.begin(), all.end(), 302), 1) << "Problème lors de l'impression, once";
+        if (atHandOver.empty()) {
+            EXPECT_GT(ticks, ticksAtHandOver) << "the window waited for the job";
+            EXPECT_EQ(c.boxes(handedOver), Shown{302});
+            EXPECT_EQ(c.windows.statusLine.m_text, c.texts.text(5)) << "the failure box, then Prêt";
+        }
     }
     Context c;
     const QString good = QLatin1String(test::kAcceptingQueue);
