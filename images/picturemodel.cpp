@@ -162,8 +162,8 @@ bool PictureModel::LoadImageFile(int type, const QString &givenPath, const QStri
         comment = lines.join(QStringLiteral("\r\n"));
     }
     m_state.ImageCommentText = comment;
-    const auto ended = [&](bool reached) {
-        if (reached) {
+    const auto ended = [&](LoadEnd end) {
+        if (end == LoadEnd::Shown) {
             // The new image is shown: the solved stars were the old one's.
             m_solved.clear();
             m_controls.astrometryExport = false;
@@ -175,17 +175,15 @@ bool PictureModel::LoadImageFile(int type, const QString &givenPath, const QStri
                 m_next = index < count;
             }
             m_shownChartMatchStatus = m_state.ChartMatchStatus;
-        } else if (background && m_registered) {
+        } else if (end == LoadEnd::UnderChart) {
             // Laid under the chart: the request is remembered, the shown image keeps the rest.
             m_state.ImageCommentText = shown.ImageCommentText;
             m_state.ChartMatchStatus = shown.ChartMatchStatus;
         } else {
             m_state = shown;
         }
-        m_registered = false;
-        return reached;
+        return end == LoadEnd::Shown;
     };
-    m_registered = false;
 
     // What stands at the path is said before any reader is handed it: a missing file, or a
     // FIFO, a device or a folder in its place (the readers would only give a code).
@@ -196,7 +194,7 @@ bool PictureModel::LoadImageFile(int type, const QString &givenPath, const QStri
             out().MsgText(out().texts().text(text) + core::kCrLf + native(path) + core::kCrLf
                                    + core::FileReadStatusText(out().texts(), found),
                                -1);
-            return ended(false);
+            return ended(LoadEnd::Failed);
         }
     }
 
@@ -207,7 +205,7 @@ bool PictureModel::LoadImageFile(int type, const QString &givenPath, const QStri
         m_image.Width = m_image.Height = 0;
         m_picture = QImage();
         m_state.DisplayedPath.clear();
-        return ended(true);
+        return ended(LoadEnd::Shown);
     case GifImage:
     case BmpImage:
     case JpegImage:
@@ -219,11 +217,11 @@ bool PictureModel::LoadImageFile(int type, const QString &givenPath, const QStri
     case RawImage:
         return ended(load16Bit(type, path, title, background, useGivenThresholds == -1, lowThreshold, highThreshold));
     default:
-        return ended(false);
+        return ended(LoadEnd::Failed);
     }
 }
 
-bool PictureModel::loadPicture(int type, const QString &path, const QString &title, bool toBackground)
+PictureModel::LoadEnd PictureModel::loadPicture(int type, const QString &path, const QString &title, bool toBackground)
 {
     // A JPEG is converted beside the shown image's rendered picture and takes its place only
     // once it has been read whole: a failed load leaves the shown image's work file as it was.
@@ -233,7 +231,7 @@ bool PictureModel::loadPicture(int type, const QString &path, const QString &tit
         out().MsgRes(text, -1);
         if (type == JpegImage)
             QFile::remove(staged);
-        return false;
+        return LoadEnd::Failed;
     };
     QString picturePath = path;
     if (type == JpegImage) {
@@ -253,7 +251,7 @@ bool PictureModel::loadPicture(int type, const QString &path, const QString &tit
         if (r != voz::kOk) {
             out().MsgResText(kTextJpegRead, QString::fromStdString(jpeg.ErrorText), -1);
             QFile::remove(staged);
-            return false;
+            return LoadEnd::Failed;
         }
     }
     const int failureText = type == GifImage ? kTextGif : type == BmpImage ? kTextBmp : kTextTemporary;
@@ -286,9 +284,8 @@ bool PictureModel::loadPicture(int type, const QString &path, const QString &tit
     if (toBackground) {
         if (addBackgroundImage)
             addBackgroundImage(title, picturePath, QString());
-        m_registered = true;
         keepShownWorkFiles();
-        return false;
+        return LoadEnd::UnderChart;
     }
     m_state.CurrentImageType = std::int16_t(type);
     m_params.set(StrKey::Image_path, picturePath);
@@ -299,7 +296,7 @@ bool PictureModel::loadPicture(int type, const QString &path, const QString &tit
     m_picture = picture;
     m_image.Width = std::int16_t(picture.width());
     m_image.Height = std::int16_t(picture.height());
-    return true;
+    return LoadEnd::Shown;
 }
 
 bool PictureModel::convertRaw(const QString &path)
@@ -387,7 +384,7 @@ bool PictureModel::readPic(const QString &path, const QString &picPath, PixelIma
     return true;
 }
 
-bool PictureModel::load16Bit(int type, const QString &path, const QString &title, bool toBackground,
+PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, const QString &title, bool toBackground,
                              bool givenThresholds, int low, int high)
 {
     const QString convertedPic = workFile(kConvertedPic);
@@ -405,7 +402,7 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
     voz::PixelImageInfo fitsInfo;
     const auto fail = [&] {
         QFile::remove(staged);
-        return false;
+        return LoadEnd::Failed;
     };
     if (type == FitsImage) {
         setBusy(true);
@@ -413,7 +410,7 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
         setBusy(false);
         if (r != voz::kOk) {
             out().MsgResText(kTextFitsConversion, QString::number(r), -1);
-            return false;
+            return LoadEnd::Failed;
         }
         next.Width = fitsInfo.Width;
         next.Height = fitsInfo.Height;
@@ -495,9 +492,8 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
         m_renderer.flush();
         if (addBackgroundImage)
             addBackgroundImage(title, rendered, picPath);
-        m_registered = true;
         keepShownWorkFiles();
-        return false;
+        return LoadEnd::UnderChart;
     }
 
     m_state.CurrentImageType = std::int16_t(type);
@@ -540,7 +536,7 @@ bool PictureModel::load16Bit(int type, const QString &path, const QString &title
     m_state.ImageTitle = title;
     m_state.DisplayedPath = path;
     m_picture = picture;
-    return true;
+    return LoadEnd::Shown;
 }
 
 void PictureModel::keepShownWorkFiles()

@@ -137,8 +137,11 @@ public:
     QString workFile(const char *name) const;
 
 private:
-    bool loadPicture(int type, const QString &path, const QString &title, bool toBackground);
-    bool load16Bit(int type, const QString &path, const QString &title, bool toBackground, bool givenThresholds,
+    // How a load ended: failed (the shown image stays as it was), shown, or laid under the chart
+    // (the shown image stays, the request is remembered).
+    enum class LoadEnd { Failed, Shown, UnderChart };
+    LoadEnd loadPicture(int type, const QString &path, const QString &title, bool toBackground);
+    LoadEnd load16Bit(int type, const QString &path, const QString &title, bool toBackground, bool givenThresholds,
                    int low, int high);
     bool convertRaw(const QString &path);
     // Reads the PIC file picPath (the image the user named path) into next, with its thresholds.
@@ -173,8 +176,6 @@ private:
     int m_high = 0;
     // The chart-match status of the shown image (callers set the state's before they load).
     std::int16_t m_shownChartMatchStatus = 0;
-    // The load under way was laid under the chart.
-    bool m_registered = false;
     bool m_previous = false;
     bool m_next = false;
 };

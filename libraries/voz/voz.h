@@ -134,11 +134,11 @@ int HistogramFromCount(const PixelCount &count, int low, int high, std::int32_t 
 
 // Star profile: fits an elliptical Gaussian with axes along x and y plus a flat sky,
 //   z = B + A exp(-(x - x0)^2 / (2 sx^2) - (y - y0)^2 / (2 sy^2)),
-// to the window of 1-based corners (x1, y1), (x2, y2) by Levenberg-Marquardt from the
-// moments of the pixels above the window's median. Gives FWHM 2 sqrt(2 ln 2) s along x and
-// y (pixels), the centre (1-based pixels, fractional), B and the integrated intensity
-// 2 pi A sx sy. The fit starts at the highest point of the window smoothed by a 3 x 3
-// median. It is a star only with a FWHM of kProfileMinFwhm pixels or more both ways, a peak
+// to the window of 1-based corners (x1, y1), (x2, y2) by Levenberg-Marquardt, started at
+// the highest point of the window smoothed by a 3 x 3 median with the moments of the pixels
+// round it above the window's median. Gives FWHM 2 sqrt(2 ln 2) s along x and y (pixels),
+// the centre (1-based pixels, fractional), B and the integrated intensity 2 pi A sx sy.
+// It is a star only with a FWHM of kProfileMinFwhm pixels or more both ways, a peak
 // of 3 and a likelihood gain over a plane of 8 times the noise of the fit's residuals
 // (1.4826 MAD), and a core the Gaussian explains. No star (a flat or blank window, a dark
 // frame, a hot pixel, a cosmic-ray hit, a star outside the window, a fit that diverges or
