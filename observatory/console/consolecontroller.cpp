@@ -380,7 +380,7 @@ void ConsoleController::finishConnect(bool failed)
                               "cmbMaintenance", "cmdMaintenance", "chkPowerLock"})
             setControl(QString::fromLatin1(c), true);
         Cell alarms = m_link.state().cell(QStringLiteral("chkAlarms"));
-        alarms.back = m_params.get(IntKey::Tarv_alarms_on) == 1 ? qRgb(128, 255, 128) : qRgb(255, 255, 128);
+        alarms.back = colours::AlarmsBox(m_params.get(IntKey::Tarv_alarms_on) == 1);
         m_link.setCellShown(QStringLiteral("chkAlarms"), alarms);
         // Connect stays off: the poll turns it on when a controller is missing, and the first
         // tick after a failed connection finds none logged in and disconnects the console.
@@ -1176,7 +1176,7 @@ void ConsoleController::setAlarmsOn(bool on)
 {
     m_params.set(IntKey::Tarv_alarms_on, std::int16_t(on ? 1 : 0));
     Cell c = m_link.state().cell(QStringLiteral("chkAlarms"));
-    c.back = on ? qRgb(128, 255, 128) : qRgb(255, 255, 128);
+    c.back = colours::AlarmsBox(on);
     m_link.setCellShown(QStringLiteral("chkAlarms"), c);
     m_alarmSilenceCount = 0;
 }

@@ -38,6 +38,8 @@ inline constexpr QRgb Black = 0xFF000000;
 inline constexpr QRgb White = 0xFFFFFFFF;
 // Not a colour: the system's button face (the view paints it from its palette).
 inline constexpr QRgb ButtonFace = 0x00C0C0C0;
+// The "Alarmes" box of a connected console: light green with the alarms on, light yellow off.
+constexpr QRgb AlarmsBox(bool alarmsOn) { return alarmsOn ? 0xFF80FF80 : 0xFFFFFF80; }
 } // namespace colours
 
 // A label of the console: caption, colours, tool tip.

@@ -2573,7 +2573,7 @@ void ControllerLink::PollControllers()
             // alarms give it (pink while the lost controller's alarm sounds, pale green after).
             if (!m_state.isEnabled(QStringLiteral("chkAlarms"))) {
                 Cell alarms = m_state.cell(QStringLiteral("chkAlarms"));
-                alarms.back = m_params.get(IntKey::Tarv_alarms_on) == 1 ? qRgb(128, 255, 128) : qRgb(255, 255, 128);
+                alarms.back = colours::AlarmsBox(m_params.get(IntKey::Tarv_alarms_on) == 1);
                 setCell(QStringLiteral("chkAlarms"), alarms);
             }
             for (const char *c : {"cmdConnect", "cmdDisconnect", "cmdAutoShutdown", "cmdAlarmStop", "cmdQueryPhotcell",
