@@ -47,7 +47,7 @@ TEST_F(UserFilesServiceTest, TagsFindThePictureAndTheImageEntryOpensTheChosenFil
     int earlier = 0;
     menuEntry = [&] { ++earlier; };
     userfiles::UserFilesService service(context, {.pictures = pictures, .quickSearch = {}});
-    service.wire({menuEntry, scan, findImage, listFiles});
+    service.wire({menuEntry, scan, findImage, listFiles, {}});
     menuEntry();
     EXPECT_EQ(earlier, 1) << "an entry set before the wiring is kept";
     ASSERT_TRUE(scan && findImage && listFiles);
@@ -70,7 +70,7 @@ TEST_F(UserFilesServiceTest, TagsFindThePictureAndTheImageEntryOpensTheChosenFil
 TEST_F(UserFilesServiceTest, AnObjectWithoutThatFileSaysSo)
 {
     userfiles::UserFilesService service(context, {.pictures = pictures, .quickSearch = {}});
-    service.wire({menuEntry, scan, findImage, listFiles});
+    service.wire({menuEntry, scan, findImage, listFiles, {}});
     scan();
     ASSERT_TRUE(findImage(QStringLiteral("Mars"), 1));
     listFiles(1, 3);
@@ -86,7 +86,7 @@ TEST_F(UserFilesServiceTest, MenuEntryShowsTheWindowAboveTheMainWindow)
     QString searched;
     userfiles::UserFilesService service(
         context, {.pictures = pictures, .quickSearch = [&](const QString &text) { searched = text; }});
-    service.wire({menuEntry, scan, findImage, listFiles});
+    service.wire({menuEntry, scan, findImage, listFiles, {}});
     ASSERT_TRUE(menuEntry);
     menuEntry();
     ASSERT_NE(service.window(), nullptr);
