@@ -15,6 +15,7 @@
 #include "imagefixtures.h"
 #include "support/muteserver.h"
 #include "support/indiserverprocess.h"
+#include "support/refusingport.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -681,7 +682,9 @@ TEST_F(Tab, AServerThatCannotLinkTheCameraIsNamedWithWhatHappened)
     test::MuteServer mute;
     ASSERT_NE(mute.port, 0);
     tab->linkTimeoutMs = 2000;
-    const int refusing = test::IndiServerProcess::FreePort();
+    const test::RefusingPort refusingPort;
+    ASSERT_NE(refusingPort.port, 0);
+    const int refusing = refusingPort.port;
     const struct {
         int port;
         int box, what;

@@ -6,6 +6,7 @@
 #include "support/waitfor.h"
 #include "support/fixedsettings.h"
 #include "support/indiserverprocess.h"
+#include "support/refusingport.h"
 #include "support/silentserver.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,9 @@ struct Rig {
 TEST(IndiCamera, NoServerIsReportedAsSuch)
 {
     core::ParamStore params{test::fixedSettingsEnvironment()};
-    params.set(core::StrKey::Camera_indi_server, QStringLiteral("127.0.0.1:%1").arg(test::IndiServerProcess::FreePort()));
+    const test::RefusingPort refusing;
+    ASSERT_NE(refusing.port, 0);
+    params.set(core::StrKey::Camera_indi_server, QStringLiteral("127.0.0.1:%1").arg(refusing.port));
     IndiCamera camera(params);
     QElapsedTimer t;
     t.start();

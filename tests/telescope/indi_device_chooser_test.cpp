@@ -12,6 +12,7 @@
 #include "support/waitfor.h"
 #include "support/fixedsettings.h"
 #include "support/indiserverprocess.h"
+#include "support/refusingport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -323,7 +324,9 @@ TEST(IndiOptionsOpenerPeers, NoDeviceOrNoServer)
     // A device on a port where nothing listens: one box, 5731 with the server and the refusal,
     // and the window opens all the same.
     r.sink.clear();
-    const int port = test::IndiServerProcess::FreePort();
+    const test::RefusingPort refusing;
+    ASSERT_NE(refusing.port, 0);
+    const int port = refusing.port;
     r.params.set(StrKey::Ascom_scope_driver_id, QStringLiteral("127.0.0.1:%1/Telescope Simulator").arg(port));
     opener.open();
     ASSERT_TRUE(waitFor([&] { return shown.has_value(); }, 5000));

@@ -9,6 +9,7 @@
 #include "support/mountenvironment.h"
 #include "support/waitfor.h"
 #include "support/muteserver.h"
+#include "support/refusingport.h"
 #include "support/fixedsettings.h"
 #include "support/indiserverprocess.h"
 #include "support/silentserver.h"
@@ -273,7 +274,9 @@ TEST(IndiMount, FailuresSayWhatFailedAndTrackingIsReported)
         ASSERT_NE(silent.port, 0);
         test::MuteServer mute;
         ASSERT_NE(mute.port, 0);
-        const int refusing = IndiServer::FreePort();
+        const test::RefusingPort refusingPort;
+        ASSERT_NE(refusingPort.port, 0);
+        const int refusing = refusingPort.port;
         const struct {
             int port;
             int what; // the UI text of what happened
@@ -362,6 +365,8 @@ TEST(IndiMount, ServerCheckAnswersFromTheEventLoop)
     IndiServer server; // the telescope and focuser simulators
     test::SilentServer silent;
     ASSERT_NE(silent.port, 0);
+    const test::RefusingPort refusing;
+    ASSERT_NE(refusing.port, 0);
     struct Row {
         const char *name;
         QString host;
@@ -370,7 +375,7 @@ TEST(IndiMount, ServerCheckAnswersFromTheEventLoop)
     };
     std::vector<Row> rows = {
         {"never answers", QStringLiteral("127.0.0.1"), silent.port, false},
-        {"nobody listens", QStringLiteral("127.0.0.1"), IndiServer::FreePort(), false},
+        {"nobody listens", QStringLiteral("127.0.0.1"), refusing.port, false},
         {"no port", QStringLiteral("127.0.0.1"), 0, false},
         {"name that cannot exist", QStringLiteral("nowhere.invalid"), 7624, false},
     };

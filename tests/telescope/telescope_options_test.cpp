@@ -8,6 +8,7 @@
 #include "support/fixedsettings.h"
 #include "support/testsupport.h"
 #include "support/indiserverprocess.h"
+#include "support/refusingport.h"
 #include "support/silentserver.h"
 #include "telescope/mount/indimount.h"
 #include "telescope/mount/telescopetrace.h"
@@ -264,8 +265,10 @@ TEST(TelescopeOptionsDialog, IndiButtonsAndOkAskTheServerWithoutStoppingTheWindo
         int port; // 0: the rig's accepting server
         bool answers;
     };
+    const test::RefusingPort refusing;
+    ASSERT_NE(refusing.port, 0);
     const Row rows[] = {{"never answers", silent.port, false},
-                        {"refuses", test::IndiServerProcess::FreePort(), false},
+                        {"refuses", refusing.port, false},
                         {"accepts", 0, true}};
     for (const Row &row : rows) {
         for (const char *button : {"cmdASCOMTelescopeDriver", "cmdOptionsOK"}) {
