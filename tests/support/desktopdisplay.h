@@ -60,7 +60,10 @@ public:
             return fail("no pipe for Xvfb's display number");
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(size.width()) + "x" + std::to_string(size.height()) + "x24";
-        m_server = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"}, {}, fds[1]);
+        // -noreset: the server stays as it is when its last client goes. Otherwise the
+        // readiness check's connection, ending before openbox's begins, resets the server
+        // under openbox's connection, and openbox ends.
+        m_server = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {}, fds[1]);
         ::close(fds[1]);
         if (m_server <= 0) {
             ::close(fds[0]);
@@ -90,9 +93,15 @@ public:
             return fail("openbox does not start");
         // The window manager is ready once it names itself on the root window.
         t.restart();
-        while (t.elapsed() < 30000 && !command("xprop -root _NET_SUPPORTING_WM_CHECK").contains("window id"))
+        bool ready = false;
+        while (!(ready = command("xprop -root _NET_SUPPORTING_WM_CHECK").contains("window id")) && t.elapsed() < 30000) {
+            if (::waitpid(m_manager, nullptr, WNOHANG) == m_manager) {
+                m_manager = -1;
+                return fail("openbox ended before it took the display");
+            }
             ::usleep(50000);
-        if (!command("xprop -root _NET_SUPPORTING_WM_CHECK").contains("window id"))
+        }
+        if (!ready)
             return fail("openbox did not take the display within 30 s");
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         // The program's own scale, whatever the machine's settings.
