@@ -4,6 +4,7 @@
 // read-out or thumbnail of either (it used to open over the picture window's X and Y read-out
 // and the focus tool's first thumbnails).
 #include "support/desktopdisplay.h"
+#include "support/desktopframes.h"
 #include "support/runningprogram.h"
 
 #include "app/services.h"
@@ -56,12 +57,14 @@ TEST_F(DesktopLog, TheLogHidesNeitherThePictureReadOutNorTheFocusThumbnails)
     auto *tabs = pw->findChild<QTabWidget *>(QStringLiteral("SSTabPicFeatures"));
     ASSERT_NE(tabs, nullptr);
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(1).center());
-    QTest::qWait(300); // the window manager frames and places the windows
+    // The user opens the log once the window manager has framed and placed both windows.
+    ASSERT_TRUE(SettledFrame(pw).isValid()) << "the picture window was not framed";
+    ASSERT_TRUE(SettledFrame(focus).isValid()) << "the focus tool was not framed";
     observing::AcquisitionLogWindow &log = services.observing().acquisitionWindow();
     QTest::mouseClick(qobject_cast<QPushButton *>(pw->cameraTab()->control(QStringLiteral("cmdShowLog"))), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&log));
-    QTest::qWait(500);
-    const QRect frame = log.frameGeometry();
+    const QRect frame = SettledFrame(&log);
+    ASSERT_TRUE(frame.isValid()) << "the log was not framed";
     EXPECT_TRUE(log.screen()->availableGeometry().contains(frame));
     int checked = 0;
     for (QWidget *w : {static_cast<QWidget *>(pw), focus})

@@ -8,6 +8,7 @@
 // picture of the screen after each.
 #include "openedwindows.h"
 #include "support/desktopdisplay.h"
+#include "support/desktopframes.h"
 
 #include <QRegularExpression>
 #include <QScreen>
@@ -18,47 +19,6 @@ using namespace qor::test;
 namespace {
 
 const bool kDesktop = StartDesktopDisplay();
-
-qint64 number(const QByteArray &text, const char *label)
-{
-    const QRegularExpression re(QStringLiteral("%1\\s*(-?\\d+)").arg(QRegularExpression::escape(QLatin1String(label))));
-    const QRegularExpressionMatch m = re.match(QString::fromLatin1(text));
-    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
-}
-
-// The window's frame as the X server has it (root coordinates); empty until the window
-// manager has framed it.
-QRect frameOnDesktop(QWidget *top)
-{
-    const QByteArray info = DesktopDisplay::command(QStringLiteral("xwininfo -id %1").arg(top->winId()));
-    if (!info.contains("Map State: IsViewable"))
-        return {};
-    const QRect client(int(number(info, "Absolute upper-left X:")), int(number(info, "Absolute upper-left Y:")),
-                       int(number(info, "Width:")), int(number(info, "Height:")));
-    const QRegularExpressionMatch extents =
-        QRegularExpression(QStringLiteral("_NET_FRAME_EXTENTS\\(CARDINAL\\) = (\\d+), (\\d+), (\\d+), (\\d+)"))
-            .match(QString::fromLatin1(
-                DesktopDisplay::command(QStringLiteral("xprop -id %1 _NET_FRAME_EXTENTS").arg(top->winId()))));
-    if (!extents.hasMatch())
-        return {};
-    return client.marginsAdded(QMargins(extents.captured(1).toInt(), extents.captured(3).toInt(),
-                                        extents.captured(2).toInt(), extents.captured(4).toInt()));
-}
-
-// Once nothing moves any more: two readings alike, the program's events run between them.
-QRect settledFrame(QWidget *top)
-{
-    QRect last;
-    waitFor(
-        [&] {
-            const QRect now = frameOnDesktop(top);
-            const bool same = now.isValid() && now == last;
-            last = now;
-            return same;
-        },
-        10000);
-    return last;
-}
 
 class DesktopOpenedWindows : public RunningProgram {
 public:
@@ -82,7 +42,7 @@ public:
         ASSERT_NE(o.from, nullptr) << what;
         ASSERT_NE(o.window, nullptr) << what;
         QTest::qWait(300); // the window manager frames and stacks them
-        const QRect from = settledFrame(o.from), opened = settledFrame(o.window);
+        const QRect from = SettledFrame(o.from), opened = SettledFrame(o.window);
         ASSERT_TRUE(from.isValid() && opened.isValid()) << what << ": not framed";
         ExpectOpenedClear(o, from, opened, o.from->mapToGlobal(QPoint(0, 0)), o.window->mapToGlobal(QPoint(0, 0)),
                           QGuiApplication::primaryScreen()->availableGeometry(), what, everyControl);
@@ -95,14 +55,14 @@ public:
 
 TEST_F(DesktopOpenedWindows, TheAdjustmentOpensBesideTheManager)
 {
-    expectClear(OpenAdjustmentFromManager(*this, settledFrame), "Position...", "desktop-adjustment.png");
+    expectClear(OpenAdjustmentFromManager(*this, SettledFrame), "Position...", "desktop-adjustment.png");
 }
 
 TEST_F(DesktopOpenedWindows, TheSpectrumOpensBesideTheDriftPlot)
 {
     app->params().set(core::IntKey::Tracking_test_fft_ms, 1);
     app->params().set(core::IntKey::Tracking_test_fft_labels, 1);
-    expectClear(OpenSpectrumFromDrift(*this, settledFrame), "Afficher FFT...", "desktop-spectrum.png");
+    expectClear(OpenSpectrumFromDrift(*this, SettledFrame), "Afficher FFT...", "desktop-spectrum.png");
 }
 
 // A 15-minute log in minutes and seconds: both windows widen to their labels, too wide and too
@@ -111,43 +71,43 @@ TEST_F(DesktopOpenedWindows, TheSpectrumOfAQuarterHourInMinutesLeavesTheDriftCon
 {
     app->params().set(core::IntKey::Tracking_test_fft_ms, 1);
     app->params().set(core::IntKey::Tracking_test_fft_labels, 1);
-    expectClear(OpenSpectrumFromDrift(*this, settledFrame, 451), "Afficher FFT..., 15 minutes", "desktop-spectrum-15min.png");
+    expectClear(OpenSpectrumFromDrift(*this, SettledFrame, 451), "Afficher FFT..., 15 minutes", "desktop-spectrum-15min.png");
 }
 
 // Keys typed in the image manager: F11 the picture window, F8 the survey window.
 TEST_F(DesktopOpenedWindows, ThePictureWindowByF11LeavesTheManagersControlsInSight)
 {
-    expectClear(OpenFromManagerByKey(*this, Qt::Key_F11, "fmPicture", settledFrame), "F11", "desktop-manager-picture.png", false);
+    expectClear(OpenFromManagerByKey(*this, Qt::Key_F11, "fmPicture", SettledFrame), "F11", "desktop-manager-picture.png", false);
 }
 
 TEST_F(DesktopOpenedWindows, TheSurveyByF8OpensBesideTheManager)
 {
-    expectClear(OpenFromManagerByKey(*this, Qt::Key_F8, "fmDSS", settledFrame), "F8", "desktop-manager-survey.png");
+    expectClear(OpenFromManagerByKey(*this, Qt::Key_F8, "fmDSS", SettledFrame), "F8", "desktop-manager-survey.png");
 }
 
 // The survey's "Envoyer": the image opens in the picture window.
 TEST_F(DesktopOpenedWindows, ThePictureWindowFromTheSurveyLeavesItsControlsInSight)
 {
-    expectClear(OpenPictureFromSurvey(*this, settledFrame), "Envoyer", "desktop-survey-picture.png", false);
+    expectClear(OpenPictureFromSurvey(*this, SettledFrame), "Envoyer", "desktop-survey-picture.png", false);
 }
 
 // The planner's "Visibilité" then its logbook button: the planner steps aside onto no window.
 TEST_F(DesktopOpenedWindows, ThePlannersLogbookBesideItsGraph)
 {
-    const Opened o = OpenLogbookFromPlannerBesideGraph(*this, settledFrame);
+    const Opened o = OpenLogbookFromPlannerBesideGraph(*this, SettledFrame);
     expectClear(o, "planner's logbook", "desktop-planner-logbook.png");
     if (QWidget *graph = shownWindow("fmVisibility"); graph && o.from) {
-        EXPECT_FALSE(settledFrame(o.from).intersects(settledFrame(graph))) << "the planner over its graph";
+        EXPECT_FALSE(SettledFrame(o.from).intersects(SettledFrame(graph))) << "the planner over its graph";
     }
 }
 
 // Maj+F9 in the main window beside the open planner.
 TEST_F(DesktopOpenedWindows, AWindowOfTheMainWindowBesideTheOpenPlanner)
 {
-    expectClear(OpenListFromMainBesidePlanner(*this, settledFrame), "Maj+F9", "desktop-main-list.png");
+    expectClear(OpenListFromMainBesidePlanner(*this, SettledFrame), "Maj+F9", "desktop-main-list.png");
 }
 
 TEST_F(DesktopOpenedWindows, TheVisibilityGraphOpensBesideThePlanetsChart)
 {
-    expectClear(OpenVisibilityFromPlanets(*this, settledFrame), "a planet's row", "desktop-visibility.png");
+    expectClear(OpenVisibilityFromPlanets(*this, SettledFrame), "a planet's row", "desktop-visibility.png");
 }

@@ -3,6 +3,7 @@
 // activated from another window of the program (or one of its own dialogs); a box of the
 // console closing, or the user coming back to the console from another program, ends nothing.
 #include "support/desktopdisplay.h"
+#include "support/desktopframes.h"
 
 #include "observatory/console/alarms.h"
 #include "observatory/console/consolecontroller.h"
@@ -154,10 +155,11 @@ TEST_F(ConsoleActivation, TheMaintenanceWindowIsFramedWholeOverTheConsole)
     MaintenanceTargetDialog dialog(texts, w.get());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 20000));
-    QTest::qWait(500); // the window manager frames it
+    const QRect frame = test::SettledFrame(&dialog), consoleFrame = test::SettledFrame(w.get());
+    ASSERT_TRUE(frame.isValid() && consoleFrame.isValid()) << "not framed by the window manager";
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(dialog.frameGeometry())) << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y();
-    EXPECT_TRUE(screen.contains(w->frameGeometry()));
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y();
+    EXPECT_TRUE(screen.contains(consoleFrame));
     const QByteArray owner = test::DesktopDisplay::command(QStringLiteral("xprop -id %1 WM_TRANSIENT_FOR").arg(dialog.winId()));
     EXPECT_TRUE(owner.contains(QByteArray::number(qulonglong(w->winId()), 16))) << owner.constData();
     // The caption in the window manager's bold title font, with the bar's buttons beside it.
