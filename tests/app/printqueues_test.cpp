@@ -255,8 +255,11 @@ TEST_P(PrintQueues, JobsThePrinterFailsAfterTheHandOverAreReported)
         const std::size_t handedOver = c.sink.boxes().size();
         const int ticksAtHandOver = ticks;
         ASSERT_TRUE(c.jobsEnded()) << "the job was not followed to its end";
-        const Shown all = c.boxes();
-        EXPECT_EQ(std::count(all.begin(), all.end(), 302), 1) << "Problème lors de l'impression, once";
+        // Told at the hand-over (by a box, or by the message the print returns to its
+        // window) plus the boxes after it.
+        const Shown after = c.boxes(handedOver);
+        EXPECT_EQ(std::count(atHandOver.begin(), atHandOver.end(), 302) + std::count(after.begin(), after.end(), 302), 1)
+            << "Problème lors de l'impression, once";
         if (atHandOver.empty()) {
             EXPECT_GT(ticks, ticksAtHandOver) << "the window waited for the job";
             EXPECT_EQ(c.boxes(handedOver), Shown{302});
