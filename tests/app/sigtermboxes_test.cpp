@@ -185,20 +185,27 @@ TEST_P(SigtermEndsTheProgram, WhateverWaitsForTheUser)
         return output.contains(line);
     };
     // A bound for a start-up on a loaded machine, not a measure of its speed.
-    ASSERT_TRUE(readUntil(QStringLiteral("READY"), 120000)) << "the case's window never waited:\n"
-                                                            << output.toStdString();
+    ASSERT_TRUE(readUntil(QStringLiteral("READY"), 120000))
+        << "the case's window never waited:\n" << output.toStdString() << "\nstandard error:\n"
+        << child.readAllStandardError().right(2000).toStdString();
     ::kill(pid_t(child.processId()), SIGTERM);
-    // Within a few seconds (the exit writes the settings), or the program lives on.
-    const bool ended = child.waitForFinished(15000);
+    QElapsedTimer sent;
+    sent.start();
+    // A bound for a loaded machine, where the settings' durable write may wait on the disk,
+    // not a measure of the exit's speed (it takes under a second); past it the program lives on.
+    const bool ended = child.waitForFinished(60000);
+    const std::string after = " (" + std::to_string(sent.elapsed()) + " ms after SIGTERM)";
     if (!ended) {
         child.kill();
         child.waitForFinished(5000);
     }
     output += QString::fromUtf8(child.readAllStandardOutput());
-    EXPECT_TRUE(ended) << "the program still runs after SIGTERM:\n" << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "ended by the signal itself, nothing written";
-    EXPECT_TRUE(output.contains(QStringLiteral("ENDED 0"))) << output.toStdString();
-    EXPECT_EQ(output.contains(QStringLiteral("QUESTION ")), c.asks) << output.toStdString();
+    const std::string said =
+        output.toStdString() + "\nstandard error:\n" + child.readAllStandardError().right(2000).toStdString();
+    EXPECT_TRUE(ended) << "the program still runs after SIGTERM:\n" << said;
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "ended by the signal itself, nothing written" << after << "\n" << said;
+    EXPECT_TRUE(output.contains(QStringLiteral("ENDED 0"))) << after << "\n" << said;
+    EXPECT_EQ(output.contains(QStringLiteral("QUESTION ")), c.asks) << after << "\n" << said;
     const QByteArray written = test::readFile(ini);
     EXPECT_NE(written, before) << "the settings were not written";
     EXPECT_TRUE(written.contains("Version_product=")) << written.left(300).toStdString();
