@@ -18,6 +18,7 @@
 #include "core/settings/paramstore.h"
 #include "elements/acrepository.h"
 #include "elements/wiring/elementdatabase.h"
+#include "support/clickable.h"
 #include "support/killedwrite.h"
 #include "support/mpcorblines.h"
 #include "support/muteserver.h"
@@ -141,7 +142,7 @@ TEST(ExitInsideWaitChild, RunsTheProgram)
         // The exit's question about the element database: answered No, as a user who does not
         // keep the edits.
         if (auto *box = qobject_cast<QMessageBox *>(modal);
-            box && box->windowTitle() == qor.texts().text(757) && box->button(QMessageBox::No)) {
+            box && box->windowTitle() == qor.texts().text(757) && test::Clickable(box->button(QMessageBox::No))) {
             ++questions;
             say(QStringLiteral("QUESTION %1").arg(questions));
             QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);

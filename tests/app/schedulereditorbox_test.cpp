@@ -7,6 +7,7 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "obslist/windows/schedulerwindow.h"
+#include "support/clickable.h"
 #include "support/testsupport.h"
 
 #include <QAbstractButton>
@@ -40,11 +41,16 @@ TEST(SchedulerEditorBox, TheWarningAsksOnTwoLinesAndOuiDropsTheItem)
     QStringList captions;
     bool editorOpenUnderTheBox = false;
     // The editor shows; OK on its empty boxes opens the warning, which is read and answered.
+    QTimer answer;
+    answer.setInterval(10);
     QTimer::singleShot(0, &window, [&] {
         obslist::SchedEditDialog &editor = window.editor();
-        QTimer::singleShot(0, &window, [&] {
+        // Answered once the box is shown laid out, as a user sees it.
+        QObject::connect(&answer, &QTimer::timeout, &window, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
+            if (!box || !test::Clickable(box->button(QMessageBox::Yes)))
+                return;
+            answer.stop();
             editorOpenUnderTheBox = editor.isVisible();
             text = box->text();
             for (QAbstractButton *b : box->buttons())
@@ -55,6 +61,7 @@ TEST(SchedulerEditorBox, TheWarningAsksOnTwoLinesAndOuiDropsTheItem)
             box->grab().save(QDir(shots.isEmpty() ? QDir::tempPath() : shots).filePath(QStringLiteral("qor-schededit-warning.png")));
             QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
         });
+        answer.start();
         QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("cmdSchedEditOK")), Qt::LeftButton);
     });
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdSchedulerAdd")), Qt::LeftButton);

@@ -14,6 +14,7 @@
 #include "elements/acrepository.h"
 #include "elements/wiring/elementdatabase.h"
 #include "core/messages.h"
+#include "support/clickable.h"
 #include "support/desktopdisplay.h"
 #include "support/testsupport.h"
 
@@ -123,7 +124,7 @@ TEST(SigtermChild, RunsTheProgram)
         }
         // The exit's question: answered No, as a user who does not keep the edit.
         auto *box = qobject_cast<QMessageBox *>(modal);
-        if (ready && c->asks && !answered && box && box->button(QMessageBox::No)) {
+        if (ready && c->asks && !answered && box && test::Clickable(box->button(QMessageBox::No))) {
             answered = true;
             say(QStringLiteral("QUESTION ") + box->text().simplified());
             QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
