@@ -81,6 +81,12 @@ struct Env : test::ElementsEnv {
         dialog = std::make_unique<elements::ImportDialog>(import, repo, params, messages, dir.path(), std::move(h));
     }
     QLineEdit *box(const char *name) { return dialog->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    // Every text the legend takes, in order.
+    QStringList legends;
+    void recordLegends()
+    {
+        QObject::connect(box("txtLegend"), &QLineEdit::textChanged, [this](const QString &t) { legends << t; });
+    }
     void web(const QString &url)
     {
         dialog->findChild<QRadioButton *>(QStringLiteral("optImportSource1"))->setChecked(true);
@@ -88,14 +94,27 @@ struct Env : test::ElementsEnv {
     }
 };
 
+// The test's web server (HttpServer above), ast.qor in a folder of its own.
+struct QorWebServer {
+    QTemporaryDir served;
+    test::PythonServer server{HttpServer, {written()}};
+    QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1/").arg(server.port) + QLatin1String(path); }
+
+private:
+    QString written()
+    {
+        const QString file = served.filePath(QStringLiteral("ast.qor"));
+        test::writeFile(file, QorFile);
+        return file;
+    }
+};
+
 TEST(ImportTransfer, WebSources)
 {
     Env env;
-    QTemporaryDir served;
-    test::writeFile(served.filePath(QStringLiteral("ast.qor")), QorFile);
-    test::PythonServer server(HttpServer, {served.filePath(QStringLiteral("ast.qor"))});
-    ASSERT_GT(server.port, 0);
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.port);
+    QorWebServer web;
+    ASSERT_GT(web.server.port, 0);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(web.server.port);
 
     // A 404: UI text 631 with the code, nothing imported, no vur.aci left.
     env.web(base + QStringLiteral("/missing"));
@@ -113,16 +132,16 @@ TEST(ImportTransfer, WebSources)
     EXPECT_EQ(env.repo.ElementCount(), 0);
 
     // The file, with "HTTP" in capitals: imported, the address stored and made recent.
-    env.web(QStringLiteral("HTTP://127.0.0.1:%1/ast.qor").arg(server.port));
+    env.web(QStringLiteral("HTTP://127.0.0.1:%1/ast.qor").arg(web.server.port));
     EXPECT_TRUE(env.dialog->runImport());
     ASSERT_EQ(env.repo.ElementCount(), 1);
     EXPECT_EQ(env.table.record(1).Name.text(), QStringLiteral("Astraea"));
     EXPECT_EQ(env.params.get(IntKey::Ac_imp_a_source), 1);
-    EXPECT_EQ(env.params.get(StrKey::Ac_imp_a_url), QStringLiteral("HTTP://127.0.0.1:%1/ast.qor").arg(server.port));
+    EXPECT_EQ(env.params.get(StrKey::Ac_imp_a_url), QStringLiteral("HTTP://127.0.0.1:%1/ast.qor").arg(web.server.port));
     EXPECT_EQ(env.box("txtSize")->text(), QStringLiteral("0 Ko"));
     EXPECT_FALSE(QFile::exists(env.dir.filePath(QStringLiteral("vur.aci"))));
     const auto lists = elements::ReadRecentSources(env.dir.filePath(QStringLiteral("vur.ref")));
-    EXPECT_EQ(lists[1][0].value, QStringLiteral("HTTP://127.0.0.1:%1/ast.qor").arg(server.port));
+    EXPECT_EQ(lists[1][0].value, QStringLiteral("HTTP://127.0.0.1:%1/ast.qor").arg(web.server.port));
 
     // A stalled reply, cancelled from the dialog while the window keeps running: nothing
     // imported, the address still recorded.
@@ -145,13 +164,11 @@ TEST(ImportTransfer, WebSources)
 TEST(ImportTransfer, TheLegendNamesEachStageOfTheConnection)
 {
     Env env;
-    QTemporaryDir served;
-    test::writeFile(served.filePath(QStringLiteral("ast.qor")), QorFile);
-    test::PythonServer server(HttpServer, {served.filePath(QStringLiteral("ast.qor"))});
-    ASSERT_GT(server.port, 0);
-    QStringList legends;
-    QObject::connect(env.box("txtLegend"), &QLineEdit::textChanged, [&](const QString &t) { legends << t; });
-    env.web(QStringLiteral("http://127.0.0.1:%1/ast.qor").arg(server.port));
+    QorWebServer web;
+    ASSERT_GT(web.server.port, 0);
+    env.recordLegends();
+    const QStringList &legends = env.legends;
+    env.web(web.url("ast.qor"));
     ASSERT_TRUE(env.dialog->runImport());
     qsizetype last = -1;
     for (int text = 618; text <= 627; ++text) {
@@ -167,10 +184,8 @@ TEST(ImportTransfer, TheLegendNamesEachStageOfTheConnection)
 TEST(ImportTransfer, TheLegendSaysTheRequestSentToASilentServer)
 {
     Env env;
-    QTemporaryDir served;
-    test::writeFile(served.filePath(QStringLiteral("ast.qor")), QorFile);
-    test::PythonServer server(HttpServer, {served.filePath(QStringLiteral("ast.qor"))});
-    ASSERT_GT(server.port, 0);
+    QorWebServer web;
+    ASSERT_GT(web.server.port, 0);
     QStringList legends;
     const QString sent = QStringLiteral("Requête envoyée à l'ordinateur distant");
     auto *cancel = env.dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
@@ -190,7 +205,7 @@ TEST(ImportTransfer, TheLegendSaysTheRequestSentToASilentServer)
         cancel->click();
     });
     deadline.start(10000);
-    env.web(QStringLiteral("http://127.0.0.1:%1/silent").arg(server.port));
+    env.web(web.url("silent"));
     EXPECT_FALSE(env.dialog->runImport());
     EXPECT_FALSE(gaveUp) << "no legend said the request sent while the server was silent: "
                          << legends.join(QStringLiteral(" | ")).toStdString();
@@ -205,13 +220,11 @@ TEST(ImportTransfer, TheLegendSaysTheRequestSentToASilentServer)
 TEST(ImportTransfer, TheLegendSaysTheResponseIsReceivedWhileDataArrive)
 {
     Env env;
-    QTemporaryDir served;
-    test::writeFile(served.filePath(QStringLiteral("ast.qor")), QorFile);
-    test::PythonServer server(HttpServer, {served.filePath(QStringLiteral("ast.qor"))});
-    ASSERT_GT(server.port, 0);
-    QStringList legends;
-    QObject::connect(env.box("txtLegend"), &QLineEdit::textChanged, [&](const QString &t) { legends << t; });
-    env.web(QStringLiteral("http://127.0.0.1:%1/pieces").arg(server.port));
+    QorWebServer web;
+    ASSERT_GT(web.server.port, 0);
+    env.recordLegends();
+    const QStringList &legends = env.legends;
+    env.web(web.url("pieces"));
     env.dialog->runImport();
     const qsizetype receiving = legends.indexOf(QStringLiteral("Réception de la réponse de l'ordinateur distant..."));
     const qsizetype received = legends.indexOf(QStringLiteral("Réponse de l'ordinateur distant reçue"));
@@ -224,10 +237,8 @@ TEST(ImportTransfer, TheLegendSaysTheResponseIsReceivedWhileDataArrive)
 TEST(ImportTransfer, TheUpdateWindowsLegendsFollowTheStages)
 {
     Env env;
-    QTemporaryDir served;
-    test::writeFile(served.filePath(QStringLiteral("ast.qor")), QorFile);
-    test::PythonServer server(HttpServer, {served.filePath(QStringLiteral("ast.qor"))});
-    ASSERT_GT(server.port, 0);
+    QorWebServer web;
+    ASSERT_GT(web.server.port, 0);
     const QString sent = QStringLiteral("Requête envoyée à l'ordinateur distant");
     const QString receiving = QStringLiteral("Réception de la réponse de l'ordinateur distant...");
     const QString received = QStringLiteral("Réponse de l'ordinateur distant reçue");
@@ -236,7 +247,7 @@ TEST(ImportTransfer, TheUpdateWindowsLegendsFollowTheStages)
     std::atomic<bool> cancel{false};
     QStringList legends;
     core::TransferRequest request(core::Durability::Scratch);
-    request.target = served.filePath(QStringLiteral("down.txt"));
+    request.target = web.served.filePath(QStringLiteral("down.txt"));
     request.limitSeconds = 30;
     const auto legend = [&](const QString &t) {
         legends << t;
@@ -252,7 +263,7 @@ TEST(ImportTransfer, TheUpdateWindowsLegendsFollowTheStages)
         cancel = true;
     });
 
-    request.url = QStringLiteral("http://127.0.0.1:%1/silent").arg(server.port);
+    request.url = web.url("silent");
     deadline.start(10000);
     elements::RunWindowTransfer(window, request, cancel, size, env.texts, legend);
     deadline.stop();
@@ -262,7 +273,7 @@ TEST(ImportTransfer, TheUpdateWindowsLegendsFollowTheStages)
     EXPECT_EQ(legends.value(at - 1), QStringLiteral("Envoi d'une requête à l'ordinateur distant"));
 
     legends.clear();
-    request.url = QStringLiteral("http://127.0.0.1:%1/pieces").arg(server.port);
+    request.url = web.url("pieces");
     deadline.start(10000);
     const core::TransferResult r = elements::RunWindowTransfer(window, request, cancel, size, env.texts, legend);
     EXPECT_EQ(r.state, core::TransferState::Complete);
