@@ -18,6 +18,7 @@
 #include "core/settings/paramstore.h"
 #include "elements/acrepository.h"
 #include "elements/wiring/elementdatabase.h"
+#include "support/childsteps.h"
 #include "support/clickable.h"
 #include "support/killedwrite.h"
 #include "support/mpcorblines.h"

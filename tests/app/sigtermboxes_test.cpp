@@ -14,6 +14,7 @@
 #include "elements/acrepository.h"
 #include "elements/wiring/elementdatabase.h"
 #include "core/messages.h"
+#include "support/childsteps.h"
 #include "support/clickable.h"
 #include "support/desktopdisplay.h"
 #include "support/testsupport.h"
@@ -78,11 +79,7 @@ bool isWaiting(const Case &c, QWidget *modal)
                                                    : modal->objectName() == waiting;
 }
 
-void say(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
+void say(const QString &line) { test::SayStep(line); }
 
 } // namespace
 
@@ -175,16 +172,7 @@ TEST_P(SigtermEndsTheProgram, WhateverWaitsForTheUser)
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SigtermChild.RunsTheProgram")});
     ASSERT_TRUE(child.waitForStarted(10000));
     QString output;
-    const auto readUntil = [&](const QString &line, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (!output.contains(line) && t.elapsed() < ms && child.state() == QProcess::Running) {
-            child.waitForReadyRead(100);
-            output += QString::fromUtf8(child.readAllStandardOutput());
-        }
-        output += QString::fromUtf8(child.readAllStandardOutput());
-        return output.contains(line);
-    };
+    const auto readUntil = [&](const QString &line, int ms) { return test::ReadStepsUntil(child, output, line, ms); };
     // A bound for a start-up on a loaded machine, not a measure of its speed.
     ASSERT_TRUE(readUntil(QStringLiteral("READY"), 120000))
         << "the case's window never waited:\n" << output.toStdString() << "\nstandard error:\n"
