@@ -69,21 +69,6 @@ public:
         a->trigger();
         QCoreApplication::processEvents();
     }
-    // The request's reply on the program's command socket.
-    QString socket(const QString &request)
-    {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, port);
-        if (!s.waitForConnected(3000))
-            return QStringLiteral("no connection");
-        s.write(request.toLatin1());
-        QString reply;
-        waitFor([&] {
-            reply += QString::fromLatin1(s.readAll());
-            return reply.endsWith(QLatin1String("\r\n"));
-        });
-        return reply.trimmed();
-    }
     QWidget *shown(const char *objectName)
     {
         for (QWidget *top : QApplication::topLevelWidgets())

@@ -7,6 +7,7 @@
 // test time) whatever the switch, and the list's altitude is PyEphem's, apparent when the switch
 // is on, geometric when off. Paris on 2024-01-15 at 21:00 UT, the horizon view; stars from 7 to
 // 46 degrees high.
+#include "support/sexagesimal.h"
 #include "support/runningprogram.h"
 
 #include "../elements/elementstestpeers.h"
@@ -58,19 +59,6 @@ const Star kStars[] = {
 struct Reference {
     double ra = 0, de = 0, geometric = 0, apparent = 0;
 };
-
-// Degrees of a sexagesimal text "+234° 06' 58\"", "-16°43'31\"" or "06h 45m 08,9s" (hours when
-// `hours`); 1e9 when the text is none.
-double sexagesimal(const QString &text, bool hours)
-{
-    static const QRegularExpression re(QStringLiteral("([+-]?)\\s*(\\d+)\\D+(\\d+)\\D+(\\d+(?:[.,]\\d+)?)"));
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch())
-        return 1e9;
-    const double v = m.captured(2).toDouble() + m.captured(3).toDouble() / 60.0
-                     + QString(m.captured(4)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() / 3600.0;
-    return (m.captured(1) == QStringLiteral("-") ? -v : v) * (hours ? 15.0 : 1.0);
-}
 
 // Angular distance in degrees between two places in degrees.
 double separation(double ra1, double de1, double ra2, double de2)
@@ -159,21 +147,6 @@ protected:
         return find(designation);
     }
 
-    // The request's reply on the program's command socket.
-    QString socket(const QString &request)
-    {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, port);
-        if (!s.waitForConnected(3000))
-            return QStringLiteral("no connection");
-        s.write(request.toLatin1());
-        QString reply;
-        waitFor([&] {
-            reply += QString::fromLatin1(s.readAll());
-            return reply.endsWith(QLatin1String("\r\n"));
-        });
-        return reply.trimmed();
-    }
 
     QString panelCell(int i)
     {
@@ -217,7 +190,7 @@ TEST_P(KeptPlaces, APickedStarsJ2000PlaceIsPyEphemsByEveryRoad)
         const QString ra = panelCell(3), de = panelCell(4);
         // Texts of whole seconds: half a second of time (7.5" at most) and half an arcsecond.
         const double shown = 9.0 * kArcsecond;
-        near(("side panel " + ra + " " + de).toStdString().c_str(), sexagesimal(ra, true), sexagesimal(de, false), shown);
+        near(("side panel " + ra + " " + de).toStdString().c_str(), qor::test::Sexagesimal(ra, true), qor::test::Sexagesimal(de, false), shown);
 
         // The pre-pointing's "current object".
         QString target;
@@ -230,8 +203,8 @@ TEST_P(KeptPlaces, APickedStarsJ2000PlaceIsPyEphemsByEveryRoad)
             d->reject();
         });
         action(QStringLiteral("TelescopePrepointTrackMenuItem"))->trigger();
-        near(("pre-pointing " + target).toStdString().c_str(), sexagesimal(target.section(QLatin1Char('|'), 0, 0), true),
-             sexagesimal(target.section(QLatin1Char('|'), 1, 1), false), shown);
+        near(("pre-pointing " + target).toStdString().c_str(), qor::test::Sexagesimal(target.section(QLatin1Char('|'), 0, 0), true),
+             qor::test::Sexagesimal(target.section(QLatin1Char('|'), 1, 1), false), shown);
 
         // "Ajouter au programme d'observations": the list, its file and its horizontal coordinates.
         const qor::chart::ChartView &v = engine().view();
@@ -261,7 +234,7 @@ TEST_P(KeptPlaces, APickedStarsJ2000PlaceIsPyEphemsByEveryRoad)
         // 20" and a tenth of the refraction, where counting it twice is off by all of it.
         const double altitude = GetParam().refraction ? ref.apparent : ref.geometric;
         const double tolerance = 20.0 * kArcsecond + 0.1 * (ref.apparent - ref.geometric);
-        EXPECT_LT(std::abs(sexagesimal(cell->text(), false) - altitude), tolerance)
+        EXPECT_LT(std::abs(qor::test::Sexagesimal(cell->text(), false) - altitude), tolerance)
             << "the list's altitude " << cell->text().toStdString() << " against PyEphem " << altitude
             << " (geometric " << ref.geometric << ", apparent " << ref.apparent << ")";
     }

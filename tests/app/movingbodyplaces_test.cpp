@@ -5,6 +5,7 @@
 // pre-pointing take from them, and the targets a simulated LX200 mount receives by every road
 // from a picked body to the mount. Vesta comes from the example element file through the element
 // window's import, as a user loads it.
+#include "support/sexagesimal.h"
 #include "support/runningprogram.h"
 
 #include "../elements/elementstestpeers.h"
@@ -174,18 +175,6 @@ protected:
     }
 };
 
-// Degrees of a sexagesimal text "+234° 06' 58\"" or "23h 17m 05s" (hours when `hours`).
-double sexagesimal(const QString &text, bool hours)
-{
-    static const QRegularExpression re(QStringLiteral("([+-]?)(\\d+)\\D+(\\d+)\\D+(\\d+(?:[.,]\\d+)?)"));
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch())
-        return 1e9;
-    const double v = m.captured(2).toDouble() + m.captured(3).toDouble() / 60.0
-                     + QString(m.captured(4)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() / 3600.0;
-    return (m.captured(1) == QStringLiteral("-") ? -v : v) * (hours ? 15.0 : 1.0);
-}
-
 // Minutes of the day of "21h44m"; -1 when the text is no time.
 double minutesOfDay(const QString &text)
 {
@@ -304,11 +293,11 @@ TEST_P(MovingBodyPlaces, JupiterAndVestaStandWherePyEphemPutsThem)
         ASSERT_TRUE(b.match(app->services()->objectInformation().currentObject()));
         auto box = [&info](const char *name) { return info.findChild<QLineEdit *>(QString::fromLatin1(name))->text(); };
         const QString az = box("txtInfoAz"), alt = box("txtInfoAlt"), ha = box("txtInfoH");
-        EXPECT_LT(std::abs(angleDifference(sexagesimal(az, false), b.ref.azimuth)), arcminute)
+        EXPECT_LT(std::abs(angleDifference(qor::test::Sexagesimal(az, false), b.ref.azimuth)), arcminute)
             << az.toStdString() << " against " << b.ref.azimuth;
-        EXPECT_LT(std::abs(sexagesimal(alt, false) - b.ref.altitude), arcminute)
+        EXPECT_LT(std::abs(qor::test::Sexagesimal(alt, false) - b.ref.altitude), arcminute)
             << alt.toStdString() << " against " << b.ref.altitude;
-        EXPECT_LT(std::abs(angleDifference(sexagesimal(ha, true), b.ref.hourAngle)), arcminute)
+        EXPECT_LT(std::abs(angleDifference(qor::test::Sexagesimal(ha, true), b.ref.hourAngle)), arcminute)
             << ha.toStdString() << " against " << b.ref.hourAngle / 15.0 << " h";
 
         // The side panel: the same horizontal place, the transit to the minute as shown.
@@ -343,7 +332,7 @@ TEST_P(MovingBodyPlaces, JupiterAndVestaStandWherePyEphemPutsThem)
 // Decimal degrees of an angle cell: sexagesimal, or decimal with a degree sign.
 double cellDegrees(const QString &text)
 {
-    const double dms = sexagesimal(text, false);
+    const double dms = qor::test::Sexagesimal(text, false);
     if (dms < 1e8)
         return dms;
     QString t = text;
@@ -446,8 +435,8 @@ TEST_P(MovingBodyPlaces, ThePrePointingTakesThePickedBodyAtJ2000)
             d->reject();
         });
         action(QStringLiteral("TelescopePrepointTrackMenuItem"))->trigger();
-        const double distance = vur::AngularDistance(sexagesimal(ra, true) * kPi / 180.0,
-                                                     sexagesimal(de, false) * kPi / 180.0, b.ref.ra, b.ref.de);
+        const double distance = vur::AngularDistance(qor::test::Sexagesimal(ra, true) * kPi / 180.0,
+                                                     qor::test::Sexagesimal(de, false) * kPi / 180.0, b.ref.ra, b.ref.de);
         EXPECT_LT(distance * 180.0 / kPi, kArcminute) << ra.toStdString() << " " << de.toStdString();
     }
 }
@@ -686,8 +675,8 @@ TEST_P(MovingBodyMountTargets, TheMountReceivesEachBodyWherePyEphemPutsIt)
                     else if (c.startsWith(QLatin1String(":Sd")))
                         de = c.mid(3);
                 }
-                const double distance = vur::AngularDistance(sexagesimal(ra, true) * kPi / 180.0,
-                                                             sexagesimal(de, false) * kPi / 180.0, expected.first,
+                const double distance = vur::AngularDistance(qor::test::Sexagesimal(ra, true) * kPi / 180.0,
+                                                             qor::test::Sexagesimal(de, false) * kPi / 180.0, expected.first,
                                                              expected.second);
                 EXPECT_LT(distance * 180.0 / kPi, kArcminute)
                     << ":Sr" << ra.toStdString() << " :Sd" << de.toStdString() << " against "

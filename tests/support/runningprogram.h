@@ -20,11 +20,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QMenu>
 #include <QSet>
 #include <QTest>
 #include <QToolBar>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -156,6 +158,22 @@ public:
         app->RequestChartRedraw();
         waitFor([&] { return picture().drawingCount() > before && app->state().ChartRedrawPending == 0; });
         QCoreApplication::processEvents();
+    }
+    // The reply to a request on the program's command socket, read while the program's
+    // events run (up to its closing CR LF).
+    QString socket(const QString &request)
+    {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (!s.waitForConnected(3000))
+            return QStringLiteral("no connection");
+        s.write(request.toLatin1());
+        QString reply;
+        waitFor([&] {
+            reply += QString::fromLatin1(s.readAll());
+            return reply.endsWith(QLatin1String("\r\n"));
+        });
+        return reply.trimmed();
     }
     // A chart object of the last computation by its designation (the first 24 characters).
     const vur::ChartObject *find(const char *designation)
