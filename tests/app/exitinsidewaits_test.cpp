@@ -85,11 +85,7 @@ const Case *caseNamed(const QString &name)
     return nullptr;
 }
 
-void say(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
+void say(const QString &line) { test::SayStep(line); }
 
 template <typename T>
 T *child(QWidget *in, const char *name)
@@ -326,16 +322,7 @@ TEST_P(ExitInsideAWait, EndsAsTheFileMenuDoes)
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ExitInsideWaitChild.RunsTheProgram")});
     ASSERT_TRUE(child.waitForStarted(10000));
     QString output;
-    const auto readUntil = [&](const QString &line, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (!output.contains(line) && t.elapsed() < ms && child.state() == QProcess::Running) {
-            child.waitForReadyRead(100);
-            output += QString::fromUtf8(child.readAllStandardOutput());
-        }
-        output += QString::fromUtf8(child.readAllStandardOutput());
-        return output.contains(line);
-    };
+    const auto readUntil = [&](const QString &line, int ms) { return test::ReadStepsUntil(child, output, line, ms); };
     // Bounds for a loaded machine, not measures of its speed.
     ASSERT_TRUE(readUntil(QStringLiteral("READY"), 180000)) << "the case's wait never began:\n" << output.toStdString();
     if (way == Way::SocketQuit)
