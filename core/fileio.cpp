@@ -209,16 +209,7 @@ QString KeepBackupCopy(const QString &path, const QByteArray &bytes, bool *alrea
     if (fd < 0)
         return QString();
     ::fchmod(fd, mode_t(vur::files::NewFileMode()));
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    const bool whole = done == bytes.size() && ::fsync(fd) == 0;
+    const bool whole = vur::files::WriteAll(fd, bytes.constData(), std::size_t(bytes.size())) == 0 && ::fsync(fd) == 0;
     ::close(fd);
     const QString backup = whole ? renameToFreeBackupName(temporary, path) : QString();
     if (backup.isEmpty())

@@ -141,21 +141,6 @@ std::string_view sideFileOwner(std::string_view name)
     return {};
 }
 
-// Writes all of `size` bytes; 0 or the system's error number.
-int writeAll(int fd, const char *data, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : ENOSPC;
-        done += std::size_t(n);
-    }
-    return 0;
-}
-
 void syncFolder(const std::string &folder)
 {
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -291,6 +276,21 @@ int checkTarget(const std::string &path, std::string &target, mode_t &mode, bool
 }
 
 } // namespace
+
+int WriteAll(int fd, const void *data, std::size_t size)
+{
+    const char *bytes = static_cast<const char *>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += std::size_t(n);
+    }
+    return 0;
+}
 
 std::string TemporaryPrefix(std::string_view name, std::size_t nameMax)
 {
@@ -467,7 +467,7 @@ bool AtomicFile::Write(const void *data, std::size_t size)
     }
     if (m_error != 0)
         return false;
-    if (const int e = writeAll(m_fd, static_cast<const char *>(data), size)) {
+    if (const int e = WriteAll(m_fd, data, size)) {
         Fail(e);
         return false;
     }

@@ -124,6 +124,10 @@ private:
     bool m_renameFailed = false;
 };
 
+// Writes all of `size` bytes at `data` to `fd`, again after an interruption; 0 or the
+// system's error number.
+int WriteAll(int fd, const void *data, std::size_t size);
+
 // Replaces the file at `path` with `size` bytes at `data`; false with `error` (when given)
 // set, the old file unchanged.
 bool WriteFileWhole(const std::string &path, const void *data, std::size_t size, Durability durability,
