@@ -752,18 +752,18 @@ bool Application::DeferExit()
 {
     if (!m_running || !core::InsideWindowWait(m_baseLoopLevel))
         return false;
-    if (!m_exitDeferred) {
-        m_exitDeferred = true;
-        if (!m_deferredExit) {
-            m_deferredExit = std::make_unique<QTimer>();
-            m_deferredExit->setInterval(20);
-            QObject::connect(m_deferredExit.get(), &QTimer::timeout, [this] { deferredExitTick(); });
-        }
-        m_deferredExit->start();
+    if (!m_deferredExit) {
+        m_deferredExit = std::make_unique<QTimer>();
+        m_deferredExit->setInterval(20);
+        QObject::connect(m_deferredExit.get(), &QTimer::timeout, [this] { deferredExitTick(); });
     }
+    if (!m_deferredExit->isActive())
+        m_deferredExit->start();
     endWaits();
     return true;
 }
+
+bool Application::exitDeferred() const { return m_deferredExit && m_deferredExit->isActive(); }
 
 void Application::endWaits()
 {
@@ -790,7 +790,6 @@ void Application::deferredExitTick()
         return;
     }
     m_deferredExit->stop();
-    m_exitDeferred = false;
     if (m_mainWindow && !m_mainWindow->isClosing())
         m_mainWindow->close();
     core::StopEndingWindowWaits();

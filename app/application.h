@@ -237,7 +237,7 @@ public:
     // True when the exit was deferred so; false when it may run now.
     bool DeferExit();
     // The exit waits for the stack to unwind.
-    bool exitDeferred() const { return m_exitDeferred; }
+    bool exitDeferred() const;
     // While the exit runs: its questions take their default answers on standard error when the
     // session gave no leave to ask.
     void divertExitQuestions(bool on);
@@ -311,7 +311,6 @@ private:
     bool m_running = false;
     // The event-loop level of the program's own loop (0 when the events are run by hand).
     int m_baseLoopLevel = 0;
-    bool m_exitDeferred = false;
     // The session's end gave no leave to ask.
     bool m_exitUnattended = false;
     // Looks, from whatever loop runs, whether the stack is back in the program's own loop.
