@@ -249,6 +249,25 @@ QWidget *KeepWindowsOnScreen::opener(const QWidget *shown) const
     return o;
 }
 
+QScreen *KeepWindowsOnScreen::screenOf(const QRect &frame, const QWidget *window)
+{
+    if (QScreen *screen = QGuiApplication::screenAt(frame.center()))
+        return screen;
+    return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+void KeepWindowsOnScreen::otherWindows(const QWidget *window, const QWidget *opener, std::vector<QRect> &frames,
+                                       std::vector<QRect> &controls) const
+{
+    const QWidget *front = frontWindow ? frontWindow() : nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == window || w == opener || w == front || !w->isVisible() || placedByItself(w))
+            continue;
+        frames.push_back(core::FrameGeometry(*w));
+        core::CollectControls(*w, controls);
+    }
+}
+
 QPoint KeepWindowsOnScreen::clearOfOpener(QWidget *window, QPoint place, QWidget *opener, std::optional<QPoint> stood)
 {
     const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
@@ -276,22 +295,14 @@ QPoint KeepWindowsOnScreen::clearOfOpener(QWidget *window, QPoint place, QWidget
         moveOpener(owner.topLeft());
         return place;
     }
-    QScreen *screen = QGuiApplication::screenAt(owner.center());
-    if (!screen)
-        screen = opener->screen() ? opener->screen() : QGuiApplication::primaryScreen();
+    QScreen *screen = screenOf(owner, opener);
     if (!screen)
         return place;
     // The program's windows on the screen, the opener first; the front window is none of them
     // (the windows float over its chart). Where the screen has no room clear of them all, the
     // window covers the least of its opener, none of the others' controls if it can.
     std::vector<QRect> others, controls;
-    const QWidget *front = frontWindow ? frontWindow() : nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w == window || w == opener || w == front || !w->isVisible() || placedByItself(w))
-            continue;
-        others.push_back(core::FrameGeometry(*w));
-        core::CollectControls(*w, controls);
-    }
+    otherWindows(window, opener, others, controls);
     // The opener's own buttons and boxes, where its frame is counted (the place it steps from,
     // or where it was hidden): what the user worked with stays in sight when the window cannot
     // stand clear of it.
@@ -316,21 +327,12 @@ QPoint KeepWindowsOnScreen::awayFromToolWindows(QWidget *window, QPoint place) c
 {
     const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
     const QRect frame(place, window->size().grownBy(margins));
-    QScreen *screen = QGuiApplication::screenAt(frame.center());
-    if (!screen)
-        screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    QScreen *screen = screenOf(frame, window);
     if (!screen)
         return place;
     std::vector<QRect> windows, controls;
-    const QWidget *front = frontWindow ? frontWindow() : nullptr;
-    bool onTop = false;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w == window || w == front || !w->isVisible() || placedByItself(w))
-            continue;
-        windows.push_back(core::FrameGeometry(*w));
-        core::CollectControls(*w, controls);
-        onTop = onTop || windows.back().topLeft() == place;
-    }
+    otherWindows(window, nullptr, windows, controls);
+    const bool onTop = std::any_of(windows.begin(), windows.end(), [place](const QRect &w) { return w.topLeft() == place; });
     // A place of the window's own that only overlaps another window is the user's choice; one
     // that is another open window's very place (both at the place a first start gives every
     // window) would hide that window whole.

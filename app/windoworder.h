@@ -178,6 +178,13 @@ private:
     // `place`: there unless a tool window shown stands at that very place, else the nearest
     // place clear of the tool windows shown (core::PlaceAwayFromWindows).
     QPoint awayFromToolWindows(QWidget *window, QPoint place) const;
+    // The screen a frame stands on (the window's own, or the first, when its centre is off
+    // every screen).
+    static QScreen *screenOf(const QRect &frame, const QWidget *window);
+    // The frames and controls of the program's shown windows a placement keeps clear of: all
+    // but `window`, `opener`, the front window and the windows that place themselves.
+    void otherWindows(const QWidget *window, const QWidget *opener, std::vector<QRect> &frames,
+                      std::vector<QRect> &controls) const;
     QPointer<QWidget> m_lastInput;
     bool m_moving = false;
     QTimer *m_look = nullptr;
