@@ -30,8 +30,13 @@ bool ParseNaturalSatelliteAnswer(const QString &line, int count, double planetRA
         const QStringList fields = parts[j].split(QLatin1Char(';'));
         if (fields.size() != 3)
             continue;
-        raOffsets[j] = (leadingNumber(fields[1]) - planetRA) * arcsecondsPerRadian;
-        deOffsets[j] = (leadingNumber(fields[2]) - planetDE) * arcsecondsPerRadian;
+        const double ra = (leadingNumber(fields[1]) - planetRA) * arcsecondsPerRadian;
+        const double de = (leadingNumber(fields[2]) - planetDE) * arcsecondsPerRadian;
+        // An offset beyond any double is no place: the record is left as one not read.
+        if (!std::isfinite(ra) || !std::isfinite(de))
+            continue;
+        raOffsets[j] = ra;
+        deOffsets[j] = de;
     }
     return true;
 }

@@ -668,6 +668,10 @@ TEST(PrintNaturalSatellites, ScriptAnswer)
         {"a record of two fields is left alone", QStringLiteral("a;1.0001#b;1;0.2001#"), 2, true, 0,
          0.0001 / arcsec},
         {"text where a number is expected reads 0", QStringLiteral("a;x;y#b;1;0.2#"), 2, true, -1.0 / arcsec, 0},
+        // A number whose offset is beyond any double (a damaged answer) is left alone as a
+        // record it cannot read, never an endless offset drawn.
+        {"a right ascension too large for an offset", QStringLiteral(";1e305k;##"), 2, true, 0, 0},
+        {"a declination too large for an offset", QStringLiteral("a;1;0.2#b;1;-1e306#"), 2, true, 0, 0},
     };
     for (const Row &r : rows) {
         double ra[8] = {}, de[8] = {};
