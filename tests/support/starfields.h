@@ -316,8 +316,10 @@ inline Frame starlessFrame(Starless kind, std::uint32_t seed, int side = 31, int
         const double px = d.uniform(f.x1 + 2, f.x2 - 4), py = d.uniform(f.y1 + 2, f.y2 - 4);
         const double angle = d.uniform(0, 3.141592653589793), s = d.uniform(1.5, 5) / kFwhmPerSigma;
         const double peak = d.logUniform(3 * noise, 300 * noise), nx = -std::sin(angle), ny = std::cos(angle);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
+        // Drawn over the window and 8 pixels round it (the rest of the frame is left to the
+        // other stars the tests measure there).
+        for (int y = std::max(0, f.y1 - 9); y <= std::min(height - 1, f.y2 + 7); ++y)
+            for (int x = std::max(0, f.x1 - 9); x <= std::min(width - 1, f.x2 + 7); ++x) {
                 const double across = (x - px) * nx + (y - py) * ny;
                 f.at(x, y) += peak * std::exp(-across * across / (2 * s * s));
             }
