@@ -161,9 +161,9 @@ int HistogramFromCount(const PixelCount &count, int low, int high, std::int32_t 
 inline constexpr double kProfileMinFwhm = 1.0;
 void Compute_PSF(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int width, int height, double &fwhmX,
                  double &fwhmY, double &centreX, double &centreY, double &background, double &intensity);
-// The same fit and tests with the narrowest FWHM taken for a star given (pixels): the image
-// statistics, which set lone pixels aside and check each candidate's shape first, take stars
-// down to a pixel.
+// The Gaussian fit and its tests alone, with the narrowest FWHM taken for a star given
+// (pixels): the image statistics, which set lone pixels aside and check each candidate's shape
+// first, take stars down to a pixel, and their widths are Gaussian FWHMs only.
 void FitStarProfile(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int width, int height, double minFwhm,
                     double &fwhmX, double &fwhmY, double &centreX, double &centreY, double &background,
                     double &intensity);
