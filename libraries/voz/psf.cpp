@@ -1,8 +1,7 @@
-// Star profile: an elliptical Gaussian plus a flat sky fitted by
-// Levenberg-Marquardt (Press et al., Numerical Recipes, 3rd ed.,
-// section 15.5.2) over the window freed of its sky's slope; where no Gaussian
-// explains the source (a defocused star's donut or disc, a blended double, a
-// trail), its half-flux diameter.
+// Star profile: an elliptical Gaussian plus a flat sky fitted by Levenberg-Marquardt (Press et al.,
+// Numerical Recipes, 3rd ed., section 15.5.2) over the window freed of its sky's slope; where no
+// Gaussian explains the source (a defocused star's donut or disc, a blended double, a trail), its
+// half-flux diameter.
 #include "voz/voz.h"
 
 #include <algorithm>
@@ -80,14 +79,99 @@ double evaluateOver(const Window &win, const Params &p, std::array<double, N * N
     return sse;
 }
 
+// The same over a window without pixels left out, through the Gaussian's separability: each
+// derivative g_a is c_a X_a(i) Y_a(j), so the sums of g_a g_b are products of sums along the
+// rows and the columns, and those of g_a r are sums over each row of X_a(i) r taken with
+// Y_a(j); some ten operations a pixel instead of some sixty.
+double evaluateSeparable(const Window &win, const Params &p, std::array<double, N * N> *jtj,
+                         std::array<double, N> *jtr, std::vector<double> &ex, std::vector<double> &ey)
+{
+    const double ix = 1.0 / (p[SX] * p[SX]);
+    const double iy = 1.0 / (p[SY] * p[SY]);
+    const double ixs = ix / p[SX], iys = iy / p[SY];
+    ex.resize(std::size_t(win.w));
+    ey.resize(std::size_t(win.h));
+    for (int i = 0; i < win.w; ++i) {
+        const double d = i - p[X0];
+        ex[std::size_t(i)] = std::exp(-0.5 * d * d * ix);
+    }
+    for (int j = 0; j < win.h; ++j) {
+        const double d = j - p[Y0];
+        ey[std::size_t(j)] = std::exp(-0.5 * d * d * iy);
+    }
+    const double a0 = p[A], b0 = p[B];
+    double sse = 0;
+    if (!jtj) {
+        for (int j = 0; j < win.h; ++j) {
+            const double *z = &win.z[std::size_t(j) * std::size_t(win.w)];
+            const double aey = a0 * ey[std::size_t(j)];
+            for (int i = 0; i < win.w; ++i) {
+                const double r = z[i] - (b0 + aey * ex[std::size_t(i)]);
+                sse += r * r;
+            }
+        }
+        return sse;
+    }
+    // Column functions 1, ex, ex dx ix, ex dx^2 ixs; row functions 1, ey, ey dy iy, ey dy^2 iys.
+    enum { F1, FE, F2, F4 };
+    double cx[4][4] = {}, cy[4][4] = {};
+    std::vector<double> xf(std::size_t(win.w) * 4);
+    for (int i = 0; i < win.w; ++i) {
+        const double d = i - p[X0], e = ex[std::size_t(i)];
+        const double f[4] = {1.0, e, e * d * ix, e * d * d * ixs};
+        for (int u = 0; u < 4; ++u) {
+            xf[std::size_t(i) * 4 + std::size_t(u)] = f[u];
+            for (int v = 0; v <= u; ++v)
+                cx[u][v] += f[u] * f[v];
+        }
+    }
+    double r0 = 0, r1 = 0, r2 = 0, r3 = 0, r4 = 0, r5 = 0;
+    for (int j = 0; j < win.h; ++j) {
+        const double d = j - p[Y0], e = ey[std::size_t(j)];
+        const double f[4] = {1.0, e, e * d * iy, e * d * d * iys};
+        for (int u = 0; u < 4; ++u)
+            for (int v = 0; v <= u; ++v)
+                cy[u][v] += f[u] * f[v];
+        const double *z = &win.z[std::size_t(j) * std::size_t(win.w)];
+        const double aey = a0 * e;
+        double s1 = 0, sE = 0, s2 = 0, s4 = 0, rowSse = 0;
+        for (int i = 0; i < win.w; ++i) {
+            const double *x = &xf[std::size_t(i) * 4];
+            const double r = z[i] - (b0 + aey * x[FE]);
+            rowSse += r * r;
+            s1 += r;
+            sE += x[FE] * r;
+            s2 += x[F2] * r;
+            s4 += x[F4] * r;
+        }
+        sse += rowSse;
+        r0 += s1;
+        r1 += f[FE] * sE;
+        r2 += f[FE] * s2;
+        r3 += f[F2] * sE;
+        r4 += f[FE] * s4;
+        r5 += f[F4] * sE;
+    }
+    const auto sym = [](const double (&c)[4][4], std::size_t u, std::size_t v) {
+        return u >= v ? c[u][v] : c[v][u];
+    };
+    // g_a = coefficient * X(i) * Y(j): (column function, row function, coefficient) of each.
+    const std::size_t xs[N] = {F1, FE, F2, FE, F4, FE}, ys[N] = {F1, FE, FE, F2, FE, F4};
+    const double cs[N] = {1.0, 1.0, a0, a0, a0, a0};
+    for (int a = 0; a < N; ++a)
+        for (int b = 0; b < N; ++b)
+            (*jtj)[std::size_t(a * N + b)] = cs[a] * cs[b] * sym(cx, xs[a], xs[b]) * sym(cy, ys[a], ys[b]);
+    *jtr = {r0, r1, a0 * r2, a0 * r3, a0 * r4, a0 * r5};
+    return sse;
+}
+
 double evaluate(const Window &win, const Params &p, std::array<double, N * N> *jtj, std::array<double, N> *jtr,
                 std::vector<double> &ex, std::vector<double> &ey)
 {
-    return win.out.empty() ? evaluateOver<false>(win, p, jtj, jtr, ex, ey) : evaluateOver<true>(win, p, jtj, jtr, ex, ey);
+    return win.out.empty() ? evaluateSeparable(win, p, jtj, jtr, ex, ey) : evaluateOver<true>(win, p, jtj, jtr, ex, ey);
 }
 
-// Solves m x = v in place (Gaussian elimination with partial pivoting); false
-// when singular.
+// Solves m x = v in place (Gaussian elimination with partial pivoting); false when singular.
 bool solve(std::array<double, N * N> m, std::array<double, N> &v)
 {
     for (int c = 0; c < N; ++c) {
@@ -118,9 +202,8 @@ bool solve(std::array<double, N * N> m, std::array<double, N> &v)
     return true;
 }
 
-// The sky under a window: the plane z = c + gx (i - cx) + gy (j - cy), (cx, cy)
-// the window's middle, fitted by least squares to the pixels `keep` marks (all
-// when empty); its sum of squared residuals over them.
+// The sky under a window: the plane z = c + gx (i - cx) + gy (j - cy), (cx, cy) the window's
+// middle, fitted by least squares; its sum of squared residuals over the pixels fitted.
 struct Plane {
     double c = 0, gx = 0, gy = 0, sse = 0;
     double at(const Window &win, int i, int j) const
@@ -166,88 +249,87 @@ struct PlaneSums {
     }
 };
 
-// Over the pixels of index `pixels`.
-Plane fitPlane(const Window &win, const std::vector<std::size_t> &pixels)
-{
-    const double cx = 0.5 * (win.w - 1), cy = 0.5 * (win.h - 1);
-    PlaneSums sums;
-    for (const std::size_t k : pixels)
-        sums.add(double(k % std::size_t(win.w)) - cx, double(k / std::size_t(win.w)) - cy, win.z[k]);
-    return sums.solve();
-}
-
-// The noise of integer pixels cannot be known below their rounding (1 /
-// sqrt(12) of a step).
+// The noise of integer pixels cannot be known below their rounding (1 / sqrt(12) of a step).
 constexpr double kMinNoise = 0.5;
 
-// The sky of a window whatever stands on it: the plane through the window's
-// outer ring of kSkyRing pixels (what a user drags round a star, however tight,
-// has sky there), fitted again three times without the pixels more than
-// kSkyClip sigma above it (a star beside the window, a trail) or below it (a
-// dead pixel); sigma = 1.4826 median |residual| of the pixels kept.
+// The sky of a window whatever stands on it: the plane through the window's outer ring of kSkyRing
+// pixels (what a user drags round a star, however tight, has sky there), fitted again three times
+// without the pixels more than kSkyClip sigma above it (a star beside the window, a trail) or below
+// it (a dead pixel); sigma = 1.4826 median |residual| of the pixels kept.
 constexpr int kSkyRing = 2;
 constexpr double kSkyClip = 2.5;
 Plane skyPlane(const Window &win, double &noise)
 {
     const int ring = std::min(kSkyRing, std::min(win.w, win.h) / 3 + 1);
-    std::vector<std::size_t> outer;
+    const double cx = 0.5 * (win.w - 1), cy = 0.5 * (win.h - 1);
+    struct Point {
+        double x, y, z;
+    };
+    std::vector<Point> outer;
     outer.reserve(std::size_t(2 * ring * (win.w + win.h)));
-    for (int j = 0; j < win.h; ++j)
-        for (int i = 0; i < win.w; ++i) {
-            const std::size_t k = std::size_t(j) * std::size_t(win.w) + std::size_t(i);
-            if ((i < ring || j < ring || i >= win.w - ring || j >= win.h - ring) && win.used(k))
-                outer.push_back(k);
+    const auto take = [&](int i, int j) {
+        const std::size_t k = std::size_t(j) * std::size_t(win.w) + std::size_t(i);
+        if (win.used(k))
+            outer.push_back({i - cx, j - cy, win.z[k]});
+    };
+    for (int j = 0; j < win.h; ++j) {
+        if (j < ring || j >= win.h - ring) {
+            for (int i = 0; i < win.w; ++i)
+                take(i, j);
+            continue;
         }
-    std::vector<std::size_t> keep = outer;
-    Plane pl = fitPlane(win, keep);
+        for (int i = 0; i < ring; ++i)
+            take(i, j);
+        for (int i = std::max(ring, win.w - ring); i < win.w; ++i)
+            take(i, j);
+    }
+    const auto fit = [](const std::vector<Point> &points) {
+        PlaneSums sums;
+        for (const Point &q : points)
+            sums.add(q.x, q.y, q.z);
+        return sums.solve();
+    };
+    std::vector<Point> keep = outer;
+    Plane pl = fit(keep);
     std::vector<double> r;
     r.reserve(outer.size());
     noise = kMinNoise;
-    const auto residual = [&win, &pl](std::size_t k) {
-        return win.z[k] - pl.at(win, int(k % std::size_t(win.w)), int(k / std::size_t(win.w)));
-    };
     for (int round = 0; round < 3; ++round) {
         r.clear();
-        for (const std::size_t k : keep)
-            r.push_back(std::abs(residual(k)));
+        for (const Point &q : keep)
+            r.push_back(std::abs(q.z - (pl.c + pl.gx * q.x + pl.gy * q.y)));
         if (r.size() < 3)
             break;
         std::nth_element(r.begin(), r.begin() + std::ptrdiff_t(r.size() / 2), r.end());
         noise = std::max(kMinNoise, 1.4826 * r[r.size() / 2]);
         keep.clear();
-        for (const std::size_t k : outer) {
-            const double d = residual(k);
+        for (const Point &q : outer) {
+            const double d = q.z - (pl.c + pl.gx * q.x + pl.gy * q.y);
             if (d < kSkyClip * noise && d > -2 * kSkyClip * noise)
-                keep.push_back(k);
+                keep.push_back(q);
         }
-        pl = fitPlane(win, keep);
+        pl = fit(keep);
     }
     return pl;
 }
 
 // What tells a star from what is none, once the Gaussian is fitted:
-// - its width: a star imaged through optics and air spreads over more than a
-// pixel, so a
-//   FWHM that is not above the narrowest width taken (minFwhm) by twice its own
-//   uncertainty (from the fit's covariance) either way is a hot pixel, a block
-//   of them, a cosmic-ray hit or noise; a star's core fits in the window that
-//   holds it; a sharp star is nearly round;
-// - its signal over the window's noise, sigma_n = 1.4826 median |residual| of
-// the fit (robust
-//   to hot pixels and to whatever the model leaves of a star): the peak A at
-//   least kMinPeakOverNoise sigma_n, and the fit lowering the squared residuals
-//   of the best plane through the window (the sky with its gradient, no star)
-//   by at least kMinSignalToNoise^2 sigma_n^2, the likelihood-ratio test of a
-//   Gaussian source against white noise; noise alone in a window of some
-//   thousand pixels reaches about 5;
-// - a fit that explains the pixels of the star: over its core (model above
-// kCoreLevel A, and
-//   the 3 x 3 pixels round its centre however narrow the fit), the
-//   squared residuals beyond the noise stay below kMaxCoreMisfit of the model's
-//   own signal there; a sharp track or block of a few pixels, with nothing
-//   beside it where a star's flanks would be, fails this (a real star's wings,
-//   a Moffat profile, a saturated top pass). A star narrower than kSharpFwhm
-//   has few pixels to show its shape, and its core is held to kMaxSharpMisfit.
+// - its width: a star imaged through optics and air spreads over more than a pixel, so a FWHM that
+//   is not above the narrowest width taken (minFwhm) by twice its own uncertainty (from the fit's
+//   covariance) either way is a hot pixel, a block of them, a cosmic-ray hit or noise; a star's
+//   core fits in the window that holds it; a sharp star is nearly round;
+// - its signal over the window's noise, sigma_n = 1.4826 median |residual| of the fit (robust to
+//   hot pixels and to whatever the model leaves of a star): the peak A at least kMinPeakOverNoise
+//   sigma_n, and the fit lowering the squared residuals of the best plane through the window (the
+//   sky with its gradient, no star) by at least kMinSignalToNoise^2 sigma_n^2, the likelihood-ratio
+//   test of a Gaussian source against white noise; noise alone in a window of some thousand pixels
+//   reaches about 5;
+// - a fit that explains the pixels of the star: over its core (model above kCoreLevel A, and the 3
+//   x 3 pixels round its centre however narrow the fit), the squared residuals beyond the noise
+//   stay below kMaxCoreMisfit of the model's own signal there; a sharp track or block of a few
+//   pixels, with nothing beside it where a star's flanks would be, fails this (a real star's wings,
+//   a Moffat profile, a saturated top pass). A star narrower than kSharpFwhm has few pixels to show
+//   its shape, and its core is held to kMaxSharpMisfit.
 constexpr double kMinPeakOverNoise = 3.0;
 constexpr double kMinSignalToNoise = 8.0;
 constexpr double kMaxCoreMisfit = 0.1;
@@ -258,14 +340,13 @@ constexpr int kSaturatedPlateau = 3;
 constexpr double kMaxSharpMisfit = 0.05;
 // A star's core fits in the window that holds it.
 constexpr double kMaxFwhmPerSide = 0.75;
-// A star sharper than kSharpFwhm is nearly round (the air and the optics blur
-// it alike both ways; a trailed star is wider than that across its trail): a
-// sharp line is a cosmic-ray hit.
+// A star sharper than kSharpFwhm is nearly round (the air and the optics blur it alike both ways; a
+// trailed star is wider than that across its trail): a sharp line is a cosmic-ray hit.
 constexpr double kMaxSharpElongation = 1.6;
 constexpr double kWideFit = 0.2;
 
-// The standard deviation of the fitted sx and sy for residuals of variance
-// `variance`: the diagonal of (J^T J)^-1 variance.
+// The standard deviation of the fitted sx and sy for residuals of variance `variance`: the diagonal
+// of (J^T J)^-1 variance.
 bool widthErrors(const std::array<double, N * N> &jtj, double variance, double &ex, double &ey)
 {
     std::array<double, N> ux{}, uy{};
@@ -278,16 +359,15 @@ bool widthErrors(const std::array<double, N * N> &jtj, double variance, double &
     return true;
 }
 
-// Whether a sky curved over the window explains it within its noise: a
-// quadratic surface fitted by least squares leaves squared residuals within
-// kSmoothSkyExcess standard deviations of their chi-square (vignetting, a glow
-// or the moon's light curve the sky smoothly; a defocused star's edges are as
-// sharp as the seeing).
+// Whether a sky curved over the window explains it within its noise: a quadratic surface fitted by
+// least squares leaves squared residuals within kSmoothSkyExcess standard deviations of their
+// chi-square (vignetting, a glow or the moon's light curve the sky smoothly; a defocused star's
+// edges are as sharp as the seeing).
 constexpr double kSmoothSkyExcess = 8.0;
 bool smoothSky(const std::vector<double> &e, int w, int h, double noise)
 {
-    // Basis 1, x, y, x^2, xy, y^2 on coordinates scaled to -1..1; six unknowns,
-    // the size of the fit's own normal equations.
+    // Basis 1, x, y, x^2, xy, y^2 on coordinates scaled to -1..1; six unknowns, the size of the
+    // fit's own normal equations.
     static_assert(N == 6);
     std::array<double, N * N> m{};
     std::array<double, N> v{};
@@ -330,6 +410,8 @@ bool isStar(const Window &win, const Params &p, const std::array<double, N * N> 
     double coreMisfit = 0, coreSignal = 0, coreCount = 0, sse = 0;
     // The best plane through the window (the sky with its gradient, no star).
     PlaneSums planeSums;
+    double sumZ = 0, sumZZ = 0, sumXZ = 0, sumYZ = 0;
+    const double mx = 0.5 * (win.w - 1), my = 0.5 * (win.h - 1);
     const int ci = int(std::lround(p[X0])), cj = int(std::lround(p[Y0]));
     std::vector<double> ex(std::size_t(win.w)), ey(std::size_t(win.h));
     for (int i = 0; i < win.w; ++i)
@@ -343,7 +425,14 @@ bool isStar(const Window &win, const Params &p, const std::array<double, N * N> 
                 continue;
             const double s = p[A] * ex[std::size_t(i)] * ey[std::size_t(j)];
             const double r = win.z[k] - (p[B] + s);
-            planeSums.add(i - 0.5 * (win.w - 1), j - 0.5 * (win.h - 1), win.z[k]);
+            if (win.out.empty()) {
+                sumZ += win.z[k];
+                sumZZ += win.z[k] * win.z[k];
+                sumXZ += (i - mx) * win.z[k];
+                sumYZ += (j - my) * win.z[k];
+            } else {
+                planeSums.add(i - mx, j - my, win.z[k]);
+            }
             residual.push_back(std::abs(r));
             sse += r * r;
             if (s >= kCoreLevel * p[A] || (std::abs(i - ci) <= 1 && std::abs(j - cj) <= 1)) {
@@ -355,10 +444,20 @@ bool isStar(const Window &win, const Params &p, const std::array<double, N * N> 
     }
     if (residual.empty())
         return false;
-    const Plane plane = planeSums.solve();
+    Plane plane;
+    if (win.out.empty()) {
+        // Over the whole grid the centred columns and rows are orthogonal: the plane's squared
+        // residuals are those about the mean less what each slope explains.
+        const double count = double(win.w) * double(win.h);
+        const double sxx = double(win.h) * double(win.w) * (double(win.w) * win.w - 1) / 12.0;
+        const double syy = double(win.w) * double(win.h) * (double(win.h) * win.h - 1) / 12.0;
+        plane.sse = sumZZ - sumZ * sumZ / count - sumXZ * sumXZ / sxx - sumYZ * sumYZ / syy;
+    } else {
+        plane = planeSums.solve();
+    }
 
-    // The residuals of a fit with its own sky level are centred on 0: their
-    // median distance from 0 stands for the MAD.
+    // The residuals of a fit with its own sky level are centred on 0: their median distance from 0
+    // stands for the MAD.
     const std::size_t m = residual.size();
     std::nth_element(residual.begin(), residual.begin() + std::ptrdiff_t(m / 2), residual.end());
     const double noise = std::max(kMinNoise, 1.4826 * residual[m / 2]);
@@ -376,8 +475,8 @@ bool isStar(const Window &win, const Params &p, const std::array<double, N * N> 
     const double allowed = std::min(fx, fy) < kSharpFwhm ? kMaxSharpMisfit : kMaxCoreMisfit;
     if (coreMisfit - coreCount * variance > allowed * coreSignal)
         return false;
-    // A fit as wide as a good part of the window may be the sky's own curve (a
-    // glow rising towards an edge).
+    // A fit as wide as a good part of the window may be the sky's own curve (a glow rising towards
+    // an edge).
     if (std::max(fx / win.w, fy / win.h) > kWideFit) {
         std::vector<double> e(win.z.size());
         for (std::size_t k = 0; k < e.size(); ++k)
@@ -388,15 +487,14 @@ bool isStar(const Window &win, const Params &p, const std::array<double, N * N> 
     return true;
 }
 
-// The Gaussian fit of the window: its FWHM both ways, centre (0-based, in the
-// window), sky and integrated intensity, when it is a star (isStar).
+// The Gaussian fit of the window: its FWHM both ways, centre (0-based, in the window), sky and
+// integrated intensity, when it is a star (isStar).
 bool fitGaussian(const Window &win, double minFwhm, double &fwhmX, double &fwhmY, double &centreX, double &centreY,
                  double &background, double &intensity)
 {
-    // First guess: the median as sky; the star where the window, smoothed by a
-    // median of 3 along each row and then along each column, is highest, so that
-    // a hot pixel or a cosmic-ray hit (a few pixels, sharp) does not draw the fit
-    // away from a fainter star.
+    // First guess: the median as sky; the star where the window, smoothed by a median of 3 along
+    // each row and then along each column, is highest, so that a hot pixel or a cosmic-ray hit (a
+    // few pixels, sharp) does not draw the fit away from a fainter star.
     std::vector<double> sorted = win.z;
     std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
     const double sky = sorted[sorted.size() / 2];
@@ -430,10 +528,9 @@ bool fitGaussian(const Window &win, double minFwhm, double &fwhmX, double &fwhmY
             }
         }
     }
-    // From there, in the box of half a window round it, the pixels themselves:
-    // the height of the highest of the 3 x 3 round the top, the centre from the
-    // moments of what rises above the sky, and the width from the area above half
-    // the height.
+    // From there, in the box of half a window round it, the pixels themselves: the height of the
+    // highest of the 3 x 3 round the top, the centre from the moments of what rises above the sky,
+    // and the width from the area above half the height.
     double rise = 0;
     for (int j = std::max(0, tj - 1); j <= std::min(win.h - 1, tj + 1); ++j)
         for (int i = std::max(0, ti - 1); i <= std::min(win.w - 1, ti + 1); ++i)
@@ -472,7 +569,7 @@ bool fitGaussian(const Window &win, double minFwhm, double &fwhmX, double &fwhmY
     double sse = evaluate(win, p, &jtj, &jtr, ex, ey);
     double lambda = 1e-3;
     for (int iteration = 0; iteration < 100; ++iteration) {
-        std::array<double, N *N> m = jtj;
+        std::array<double, N * N> m = jtj;
         for (int a = 0; a < N; ++a)
             m[std::size_t(a * N + a)] *= 1.0 + lambda;
         std::array<double, N> step = jtr;
@@ -519,30 +616,23 @@ bool fitGaussian(const Window &win, double minFwhm, double &fwhmX, double &fwhmY
     return true;
 }
 
-// A source that no Gaussian explains, told from what is none by where its flux
-// lies over the sky plane (the window freed of its slope, `noise` the sky's):
-// - it is found in the window smoothed by a box of kBox x kBox pixels (a
-// defocused star's
-//   ring may stand only a few noise units above the sky in each pixel) as the
-//   pixels joined to the highest one that stand above kDetect noise units of
-//   the smoothed window;
-// - its flux over those pixels and a margin of kMargin round them is at least
-// kMinFluxOverNoise
+// A source that no Gaussian explains, told from what is none by where its flux lies over the sky
+// plane (the window freed of its slope, `noise` the sky's):
+// - it is found in the window smoothed by a box of kBox x kBox pixels (a defocused star's ring may
+//   stand only a few noise units above the sky in each pixel) as the pixels joined to the highest
+//   one that stand above kDetect noise units of the smoothed window;
+// - its flux over those pixels and a margin of kMargin round them is at least kMinFluxOverNoise
 //   times its noise there;
-// - it stands within the window: less than kMaxBorderFlux of its flux on the
-// window's outer
-//   pixels (a star beside the window, a glow or gradient rising towards an
-//   edge, a trail or a column crossing the window put much there);
-// - it is not a line: the ratio of its second moments along its axes is at most
-//   kMaxElongation (a trail or a bright column is far longer than wide);
-// - it is no cluster of defects: its pixels are smooth on the scale of a pixel,
-// the power
-//   that a 3 x 3 mean takes away from them, beyond the noise's, at most
-//   kMaxRoughness of their own (a star's image is blurred by the air and the
-//   optics, hot pixels and cosmic-ray hits are not);
-// - its half-flux diameter is at least kMinExtent pixels (a sharper source is a
-// star's core
-//   the Gaussian path judges).
+// - it stands within the window: less than kMaxBorderFlux of its flux on the window's outer pixels
+//   (a star beside the window, a glow or gradient rising towards an edge, a trail or a column
+//   crossing the window put much there);
+// - it is not a line: the ratio of its second moments along its axes is at most kMaxElongation (a
+//   trail or a bright column is far longer than wide);
+// - it is no cluster of defects: its pixels are smooth on the scale of a pixel, the power that a 3
+//   x 3 mean takes away from them, beyond the noise's, at most kMaxRoughness of their own (a star's
+//   image is blurred by the air and the optics, hot pixels and cosmic-ray hits are not);
+// - its half-flux diameter is at least kMinExtent pixels (a sharper source is a star's core the
+//   Gaussian path judges).
 constexpr int kBox = 5;
 constexpr double kDetect = 4.0;
 constexpr int kMargin = 2;
@@ -564,8 +654,7 @@ bool extendedSource(const Window &win, const Plane &sky, double noise, Extended 
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)
             e[at(i, j)] = win.z[at(i, j)] - sky.at(win, i, j);
-    // Box means through the summed-area table; at the edges over the pixels there
-    // are.
+    // Box means through the summed-area table; at the edges over the pixels there are.
     std::vector<double> sat(std::size_t(w + 1) * std::size_t(h + 1), 0.0);
     const auto S = [&sat, w](int i, int j) -> double & {
         return sat[std::size_t(j) * std::size_t(w + 1) + std::size_t(i)];
@@ -638,8 +727,7 @@ bool extendedSource(const Window &win, const Plane &sky, double noise, Extended 
                 border += v;
             double c3 = 0;
             const double m3 = boxMean(i, j, 1, c3);
-            // What the 3 x 3 mean takes away, less what it takes of white noise (8/9
-            // of its power).
+            // What the 3 x 3 mean takes away, less what it takes of white noise (8/9 of its power).
             rough += (v - m3) * (v - m3) - noise * noise * (1 - 1 / c3);
             power += v * v;
         }
@@ -654,8 +742,7 @@ bool extendedSource(const Window &win, const Plane &sky, double noise, Extended 
         return false;
     if (smoothSky(e, w, h, noise))
         return false;
-    // Second moments and the enclosed flux round the centre, over the source's
-    // pixels.
+    // Second moments and the enclosed flux round the centre, over the source's pixels.
     double mxx = 0, myy = 0, mxy = 0, reach = 0;
     std::vector<std::pair<double, double>> rings;
     rings.reserve(std::size_t(count));
@@ -681,8 +768,8 @@ bool extendedSource(const Window &win, const Plane &sky, double noise, Extended 
     const double major = trace / 2 + root, minor = trace / 2 - root;
     if (!(minor > 0) || major > kMaxElongation * minor)
         return false;
-    // Half-flux radius: where the flux summed outwards from the centre reaches
-    // half the whole, each pixel spread over its own width in radius.
+    // Half-flux radius: where the flux summed outwards from the centre reaches half the whole, each
+    // pixel spread over its own width in radius.
     std::sort(rings.begin(), rings.end());
     double sum = 0, radius = 0;
     for (const auto &[r, v] : rings) {
@@ -697,8 +784,8 @@ bool extendedSource(const Window &win, const Plane &sky, double noise, Extended 
     const double hfd = 2 * radius;
     if (hfd < kMinExtent)
         return false;
-    // The half-flux diameter along each axis in the ratio of the spreads (their
-    // geometric mean is the diameter).
+    // The half-flux diameter along each axis in the ratio of the spreads (their geometric mean is
+    // the diameter).
     const double ratio = std::pow(mxx / myy, 0.25);
     out.fwhmX = hfd * ratio;
     out.fwhmY = hfd / ratio;
@@ -733,21 +820,25 @@ void profile(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int wid
         return;
     win.z.resize(std::size_t(win.w) * std::size_t(win.h));
     double highest = -std::numeric_limits<double>::infinity();
+    std::size_t atTop = 0;
     for (int j = 0; j < win.h; ++j)
         for (int i = 0; i < win.w; ++i) {
             const double v = pixels[std::size_t(y1 + j) * std::size_t(width) + std::size_t(x1 + i)];
             win.z[std::size_t(j) * std::size_t(win.w) + std::size_t(i)] = v;
-            highest = std::max(highest, v);
+            if (v > highest) {
+                highest = v;
+                atTop = 0;
+            }
+            atTop += v == highest;
         }
-    // A saturated star's top is a plateau at the highest value: those pixels say
-    // only that the star was brighter there, and the fit leaves them out. A
-    // plateau is kSaturatedPlateau such pixels or more joined to each other (the
-    // top of a flat disc in the noise reaches the highest value at scattered
-    // pixels).
-    std::vector<unsigned char> top(win.z.size());
-    for (std::size_t k = 0; k < win.z.size(); ++k)
+    // A saturated star's top is a plateau at the highest value: those pixels say only that the star
+    // was brighter there, and the fit leaves them out. A plateau is kSaturatedPlateau such pixels
+    // or more joined to each other (the top of a flat disc in the noise reaches the highest value
+    // at scattered pixels).
+    std::vector<unsigned char> top(atTop >= std::size_t(kSaturatedPlateau) ? win.z.size() : 0);
+    for (std::size_t k = 0; k < top.size(); ++k)
         top[k] = win.z[k] == highest;
-    for (std::size_t k = 0; k < win.z.size() && win.out.empty(); ++k) {
+    for (std::size_t k = 0; k < top.size() && win.out.empty(); ++k) {
         if (top[k] != 1)
             continue;
         std::vector<std::size_t> stack{k}, group;
@@ -772,14 +863,18 @@ void profile(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int wid
                 win.out[q] = 1;
         }
     }
-    // The sky's slope (twilight, the moon, a glow) taken out: the fit's sky is
-    // flat.
+    // The sky's slope (twilight, the moon, a glow) taken out: the fit's sky is flat.
     double skyNoise = 0;
     const Plane sky = skyPlane(win, skyNoise);
-    for (int j = 0; j < win.h; ++j)
-        for (int i = 0; i < win.w; ++i)
-            win.z[std::size_t(j) * std::size_t(win.w) + std::size_t(i)] -=
-                sky.gx * (i - 0.5 * (win.w - 1)) + sky.gy * (j - 0.5 * (win.h - 1));
+    // (A slope that moves the sky by less than a hundredth of its noise across the window is
+    // left as it is.)
+    if ((std::abs(sky.gx) * win.w + std::abs(sky.gy) * win.h) > 0.01 * skyNoise)
+        for (int j = 0; j < win.h; ++j) {
+            const double dy = sky.gy * (j - 0.5 * (win.h - 1));
+            double *row = &win.z[std::size_t(j) * std::size_t(win.w)];
+            for (int i = 0; i < win.w; ++i)
+                row[i] -= sky.gx * (i - 0.5 * (win.w - 1)) + dy;
+        }
     Plane level;
     level.c = sky.c;
 
