@@ -228,14 +228,19 @@ std::shared_ptr<ServicePlatform::Waiter> ServicePlatform::answeredBy(bool carrie
     }
     auto &queue = m_statusWaiters;
     auto takes = [](const std::vector<Asked> &of, Asked kind) { return std::find(of.begin(), of.end(), kind) != of.end(); };
-    // A request still waiting: of the first kind that has one, the latest.
-    const bool anyKind = kinds == any;
-    for (Asked kind : kinds) {
-        auto it = std::find_if(queue.rbegin(), queue.rend(), [&](const auto &w) {
-            return !w->expired && (anyKind ? takes(kinds, w->asked) : w->asked == kind);
-        });
-        if (it != queue.rend())
-            return *it;
+    // A request still waiting: of the first kind that has one, the latest; for a reply that
+    // answers every kind alike, the latest of all.
+    auto latestWaiting = [&queue, &takes](const std::vector<Asked> &of) -> std::shared_ptr<Waiter> {
+        auto it = std::find_if(queue.rbegin(), queue.rend(), [&](const auto &w) { return !w->expired && takes(of, w->asked); });
+        return it != queue.rend() ? *it : nullptr;
+    };
+    if (kinds == any) {
+        if (auto w = latestWaiting(kinds))
+            return w;
+    } else {
+        for (Asked kind : kinds)
+            if (auto w = latestWaiting({kind}))
+                return w;
     }
     // Else the oldest request that nobody reads any more (its wait ended) or ever (the loop,
     // the sky analysis) and that the status may answer: it takes the status, which goes no
