@@ -120,11 +120,13 @@ void BM_ComputeChart_Field60(benchmark::State &state)
 }
 BENCHMARK(BM_ComputeChart_Field60)->Unit(benchmark::kMillisecond);
 
+// Argument: the refraction option (every star and line then raised one by one).
 void BM_ComputeChart_WholeSkyHorizon(benchmark::State &state)
 {
     ChartSetup s;
     s.params.set(IntKey::Map_field, 0);
     s.params.set(IntKey::Display_horizon, 1);
+    s.params.set(IntKey::Refraction_used, std::int16_t(state.range(0)));
     s.engine.viewController().UpdateHorizonCentre(0.0, 90 * kDeg);
     for (IntKey k : {IntKey::Field_x_d, IntKey::Field_y_d})
         s.params.set(k, 180);
@@ -136,7 +138,7 @@ void BM_ComputeChart_WholeSkyHorizon(benchmark::State &state)
     reportFlushes(state, flushes);
     reportCounts(state, s);
 }
-BENCHMARK(BM_ComputeChart_WholeSkyHorizon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeChart_WholeSkyHorizon)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The ten bodies with the Moon's age at a new instant each call (the one-second timer): one
 // second later each time; the Moon's age comes from its month's new Moon, found once a month.
