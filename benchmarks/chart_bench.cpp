@@ -388,3 +388,27 @@ void BM_MouseMoveReadout(benchmark::State &state)
     }
 }
 BENCHMARK(BM_MouseMoveReadout)->Unit(benchmark::kMicrosecond);
+
+// The same read-out as the program gives it: the place of what is drawn under the pointer,
+// the chart's refraction undone (argument: the refraction option).
+void BM_MouseMoveReadoutTrueSky(benchmark::State &state)
+{
+    ChartSetup s;
+    s.params.set(IntKey::Map_field, 1);
+    s.params.set(IntKey::Refraction_used, std::int16_t(state.range(0)));
+    s.site.Latitude = 0.85;
+    s.instant.SiderealTime = 1.2;
+    for (IntKey k : {IntKey::Field_x_d, IntKey::Field_y_d})
+        s.params.set(k, 60);
+    s.engine.ValidateView();
+    s.engine.viewController().SetProjectionScale(19200.0f, 14400.0f);
+    const ChartView &v = s.engine.view();
+    float x = 5000.0f;
+    for (auto _ : state) {
+        x = x > 15000.0f ? 5000.0f : x + 15.0f;
+        const PointerPlane p = PlaneOfPointer(v, x, 7000.0);
+        benchmark::DoNotOptimize(
+            EquatorialReadout(TrueSkyOfPlane(p, v, s.engine.refraction()), std::min(v.FieldWidth, v.FieldHeight)));
+    }
+}
+BENCHMARK(BM_MouseMoveReadoutTrueSky)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
