@@ -408,7 +408,7 @@ void BM_MouseMoveReadoutTrueSky(benchmark::State &state)
         x = x > 15000.0f ? 5000.0f : x + 15.0f;
         const PointerPlane p = PlaneOfPointer(v, x, 7000.0);
         benchmark::DoNotOptimize(
-            EquatorialReadout(TrueSkyOfPlane(p, v, s.engine.refraction()), std::min(v.FieldWidth, v.FieldHeight)));
+            EquatorialReadout(TrueSkyOfPlane(p, v, s.engine.skyRefraction()), std::min(v.FieldWidth, v.FieldHeight)));
     }
 }
 BENCHMARK(BM_MouseMoveReadoutTrueSky)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

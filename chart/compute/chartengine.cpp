@@ -315,7 +315,7 @@ void ChartEngine::buildRequest(std::int16_t fieldOnly)
 // ---------------------------------------------------------------------------------------
 // The computation
 
-vur::SkyRefraction ChartEngine::refraction() const
+vur::SkyRefraction ChartEngine::skyRefraction() const
 {
     return ChartRefraction(m_ctx.instant, m_ctx.site, m_ctx.params.get(IntKey::Refraction_used) != 0);
 }
@@ -323,7 +323,7 @@ vur::SkyRefraction ChartEngine::refraction() const
 bool ChartEngine::callLibrary(std::int16_t &status)
 {
     const vur::DateRecord &date = m_ctx.instant.Date;
-    const double epoch = ChartEpoch(date);
+    const double epoch = ChartDateEpoch(date);
     ChartObjectBuffers &b = m_buffers;
     try {
         m_request.ErrorNumber = -1;

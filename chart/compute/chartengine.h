@@ -128,7 +128,7 @@ public:
     const ChartView &view() const { return m_view.view(); }
     // The refraction the chart is drawn with: the chart's instant and site, the setting
     // Refraction_used as it stands (ChartRefraction).
-    vur::SkyRefraction refraction() const;
+    vur::SkyRefraction skyRefraction() const;
     ChartObjectBuffers &buffers() { return m_buffers; }
     const ChartObjectBuffers &buffers() const { return m_buffers; }
     const ChartResults &results() const { return m_results; }

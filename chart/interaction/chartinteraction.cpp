@@ -159,7 +159,7 @@ void ChartInteraction::showObjectTip(float x, float y)
 
 PointerSky ChartInteraction::trueSkyOfPlane(const PointerPlane &p) const
 {
-    return TrueSkyOfPlane(p, m_engine.view(), m_engine.refraction());
+    return TrueSkyOfPlane(p, m_engine.view(), m_engine.skyRefraction());
 }
 
 void ChartInteraction::showHorizontalReadout(float x, float y)
@@ -263,7 +263,7 @@ void ChartInteraction::horizonViewPan(float u, float v)
 {
     // The chart's places are drawn refracted: their horizontal place is that of the true place
     // under them, with the refraction the altitudes are read with (the apparent altitude).
-    const vur::SkyRefraction refraction = m_engine.refraction();
+    const vur::SkyRefraction refraction = m_engine.skyRefraction();
     auto horizontal = [this, &refraction](float ra, float de) {
         double r = ra, d = de;
         refraction.unrefract(r, d);

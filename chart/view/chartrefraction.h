@@ -9,7 +9,7 @@ namespace qor::chart {
 
 // The epoch (Julian years) the chart computation carries its places to, from the chart's
 // date: year + (month - 1) / 12 + day / days of the year.
-double ChartEpoch(const vur::DateRecord &date);
+double ChartDateEpoch(const vur::DateRecord &date);
 
 // The chart computation's refraction (vur::ChartSkyRefraction) at this instant and site;
 // `on` as the setting Refraction_used.

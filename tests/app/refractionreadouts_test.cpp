@@ -145,24 +145,33 @@ protected:
     }
 
     // The chart on a 1-degree field around the star's drawn disc; the disc's pixel, or (-1, -1).
+    // The centre is corrected by where the disc lands on a 4-degree field, so the star stands
+    // at the centre whether a centre given is taken as drawn or lifted by refraction.
     QPoint showStar(const Reference &r)
     {
-        const qor::chart::ChartView &v0 = engine().view();
+        const double ra = r.ra * kPi / 180.0, de = r.de * kPi / 180.0;
+        double centreRa = ra, centreDe = de;
         const float wide = float(4.0 * kPi / 180.0);
-        engine().SetView(float(r.ra * kPi / 180.0), float(r.de * kPi / 180.0), wide * v0.FieldWidth / v0.FieldHeight,
-                         wide);
+        for (int pass = 0; pass < 2; ++pass) {
+            const qor::chart::ChartView &v0 = engine().view();
+            engine().SetView(float(centreRa), float(centreDe), wide * v0.FieldWidth / v0.FieldHeight, wide);
+            drawn();
+            const vur::ChartObject *o = nearest(r.ra, r.de);
+            if (!o)
+                return {-1, -1};
+            const qor::chart::ChartView &v = engine().view();
+            const qor::chart::PointerSky at =
+                qor::chart::SkyOfPlane(qor::chart::PlaneOfPointer(v, v.pictureX(o->X), v.pictureY(o->Y)), v);
+            const qor::chart::PointerSky middle =
+                qor::chart::SkyOfPlane(qor::chart::PlaneOfPointer(v, v.ScreenCentreX, v.ScreenCentreY), v);
+            centreRa += std::remainder(double(at.ra) - double(middle.ra), 2.0 * kPi);
+            centreDe += double(at.de) - double(middle.de);
+        }
+        const qor::chart::ChartView &v1 = engine().view();
+        const float field = float(1.0 * kPi / 180.0);
+        engine().SetView(float(centreRa), float(centreDe), field, field * v1.FieldHeight / v1.FieldWidth);
         drawn();
         const vur::ChartObject *o = nearest(r.ra, r.de);
-        if (!o)
-            return {-1, -1};
-        // The centre where the disc is drawn, then the small field.
-        const qor::chart::ChartView &v = engine().view();
-        const qor::chart::PointerSky at =
-            qor::chart::SkyOfPlane(qor::chart::PlaneOfPointer(v, v.pictureX(o->X), v.pictureY(o->Y)), v);
-        const float field = float(1.0 * kPi / 180.0);
-        engine().SetView(at.ra, at.de, field, field * v.FieldHeight / v.FieldWidth);
-        drawn();
-        o = nearest(r.ra, r.de);
         if (!o)
             return {-1, -1};
         const QPoint p = pixelOf(*o);
