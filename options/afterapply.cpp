@@ -160,7 +160,7 @@ void RunAfterApply(OptionsState &state, OptionsContext &c, const AfterApplyActio
         && state.flags.VisibilityRepainted == 0)
         call(a.refreshVisibility);
     if (c.params.get(IntKey::Refraction_used) != s.get(IntKey::Refraction_used))
-        call(a.refreshObservationList);
+        call(a.refreshAltitudes);
     // The greyed automatic limits show those of the chart Apply has just computed.
     if (c.readLimitsInForce)
         c.readLimitsInForce();

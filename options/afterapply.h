@@ -53,8 +53,10 @@ struct AfterApplyActions {
     std::function<void(int window, bool onTop)> keepOnTop;
     std::function<bool()> visibilityShown;
     std::function<void()> refreshVisibility;
-    // The observation list's lines again (their altitudes), when Refraction_used changed.
-    std::function<void()> refreshObservationList;
+    // The altitudes shown again (the current object's horizontal coordinates in the
+    // information window and the side panel, the observation list's lines), when
+    // Refraction_used changed.
+    std::function<void()> refreshAltitudes;
 };
 
 // Stage 13: runs the decision, mirrors the tool-bar buttons and refills the dialog.

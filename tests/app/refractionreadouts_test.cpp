@@ -16,6 +16,8 @@
 #include "chart/interaction/chartgeometry.h"
 #include "chart/interaction/chartinteraction.h"
 #include "chart/windows/sidepanel.h"
+#include "info/windows/infowindow.h"
+#include "info/wiring/objectinformation.h"
 #include "obslist/windows/schedulerwindow.h"
 #include "obslist/wiring/observationlistservice.h"
 #include "telescope/wiring/mountsession.h"
@@ -348,6 +350,42 @@ INSTANTIATE_TEST_SUITE_P(BothViews, RefractionStarts,
                          [](const ::testing::TestParamInfo<Start> &i) {
                              return std::string(i.param.mapField ? "Field" : "Horizon") + (i.param.refraction ? "On" : "Off");
                          });
+
+// The information window, started in the field view with the option on: Sirius' "Hauteur" is
+// apparent, then geometric once the option is switched off, then apparent again.
+class RefractionInformationWindow : public RefractionReadouts {
+protected:
+    Start start() const override { return {"field view, refraction on", 1, 1}; }
+    QString moreSettings() const override { return QStringLiteral("Info_integrate=0\r\nInfo_on_top=0\r\n"); }
+};
+
+TEST_F(RefractionInformationWindow, SiriusAltitudeFollowsTheOption)
+{
+    if (!qor::test::pythonWithEphem())
+        GTEST_SKIP() << "python3-ephem is not installed";
+    std::vector<Reference> refs;
+    ASSERT_TRUE(references(refs)) << "PyEphem failed";
+    const Reference &sirius = refs[2];
+    const QPoint p = showStar(sirius);
+    ASSERT_GE(p.x(), 0) << "Sirius is not on the chart";
+    QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, p);
+    QCoreApplication::processEvents();
+    qor::info::InfoWindow &info = app->services()->objectInformation().infoWindow();
+    ASSERT_TRUE(info.isVisible());
+    auto altitude = [&info] { return info.findChild<QLineEdit *>(QStringLiteral("txtInfoAlt"))->text(); };
+    const double tolerance = 25.0 * kArcsecond + 0.05 * (sirius.apparent - sirius.geometric);
+    for (const bool on : {true, false, true}) {
+        if (app->params().get(IntKey::Refraction_used) != (on ? 1 : 0))
+            setRefractionOption(on);
+        QCoreApplication::processEvents();
+        const double expected = on ? sirius.apparent : sirius.geometric;
+        EXPECT_LT(std::abs(qor::test::Sexagesimal(altitude(), false) - expected), tolerance)
+            << (on ? "refraction on" : "refraction off") << ": \"Hauteur\" " << altitude().toStdString()
+            << " against PyEphem's " << expected << " (geometric " << sirius.geometric << ", apparent "
+            << sirius.apparent << ")";
+    }
+}
 
 // The same program with a simulated LX200 controller on a pseudo-terminal.
 class RefractionPositions : public RefractionReadouts {
