@@ -1,5 +1,6 @@
 #include "chart/compute/chartengine.h"
 #include "chart/compute/cataloguepaths.h"
+#include "chart/view/chartrefraction.h"
 
 #include "core/fileio.h"
 #include "core/messages.h"
@@ -314,10 +315,15 @@ void ChartEngine::buildRequest(std::int16_t fieldOnly)
 // ---------------------------------------------------------------------------------------
 // The computation
 
+vur::SkyRefraction ChartEngine::skyRefraction() const
+{
+    return ChartRefraction(m_ctx.instant, m_ctx.site, m_ctx.params.get(IntKey::Refraction_used) != 0);
+}
+
 bool ChartEngine::callLibrary(std::int16_t &status)
 {
     const vur::DateRecord &date = m_ctx.instant.Date;
-    const double epoch = date.Year + (date.Month - 1) / 12.0 + date.Day / static_cast<double>(vur::DaysInYear(date.Year));
+    const double epoch = ChartDateEpoch(date);
     ChartObjectBuffers &b = m_buffers;
     try {
         m_request.ErrorNumber = -1;
