@@ -505,6 +505,19 @@ TEST_F(SessionTest, ALogbookIsOpenedThroughLinksAndOneThatCannotBeWrittenIsRefus
          9303},
         {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 9384},
         {"a folder", [](const QString &p) { QDir().mkpath(p); }, 9340},
+        // SQLite keeps its journal beside the logbook: a folder its user may not write
+        // refuses it as surely as the file.
+        {"a logbook in a folder its user may not write",
+         [keptBytes](const QString &p) {
+             test::writeFile(p, keptBytes);
+             QFile::setPermissions(QFileInfo(p).path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         },
+         9303},
+        {"a new logbook in a folder its user may not write",
+         [](const QString &p) {
+             QFile::setPermissions(QFileInfo(p).path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         },
+         9303},
     };
     int n = 0;
     for (const auto &row : rows) {
@@ -547,6 +560,7 @@ TEST_F(SessionTest, ALogbookIsOpenedThroughLinksAndOneThatCannotBeWrittenIsRefus
         EXPECT_TRUE(said.startsWith(texts.text(7529).section(QLatin1Char('\n'), 0, 0))) << said.toStdString();
         EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << "the box does not name the file: " << said.toStdString();
         EXPECT_TRUE(said.contains(texts.text(row.reason))) << "the box does not say why: " << said.toStdString();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) {
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             EXPECT_EQ(test::readFile(path), keptBytes) << "the refused logbook was changed";
