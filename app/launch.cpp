@@ -255,8 +255,9 @@ CatalogPathFallback PrepareLaunch(core::ParamStore &store, core::Messages &messa
         if (services.readParams)
             services.readParams(store, iniPath);
         const QString defaultConfig = QDir(folders.workFolder).filePath(QStringLiteral("qor_default.ccf"));
-        if (store.get(IntKey::Load_default_config) != 0 && QFileInfo(defaultConfig).isFile()
-            && services.loadConfiguration)
+        // As for the settings, anything in its place is read, and said when it cannot be.
+        if (store.get(IntKey::Load_default_config) != 0
+            && core::RegularFileStatus(defaultConfig) != core::FileReadStatus::Missing && services.loadConfiguration)
             services.loadConfiguration(defaultConfig);
     } else {
         store.resetToDefaults();

@@ -80,6 +80,8 @@ const StartFile kFiles[] = {
     {"qor.ini", Where::Work, true},
     {"vur.ac", Where::Work, true},
     {"user.loc", Where::Work, true},
+    // The default configuration, asked for by the settings below.
+    {"qor_default.ccf", Where::Work, true},
     {"dynamic_catalogues.txt", Where::Work, false},
     {"vur.bil", Where::Work, false},
     {"vur.adi", Where::Work, false},
@@ -124,7 +126,8 @@ TEST(SpecialStartFiles, TheStartUpGoesOnAndABoxThatNamesTheFileSaysWhatStandsThe
             if (QLatin1String(f.file) != QLatin1String("qor.ini"))
                 test::writeFile(work.filePath(QStringLiteral("qor.ini")),
                                 QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\n"
-                                               "Catalog_path=%1\r\nCommand_socket_port=0\r\n")
+                                               "Catalog_path=%1\r\nCommand_socket_port=0\r\n"
+                                               "Load_default_config=1\r\n")
                                     .arg(data.path())
                                     .toUtf8());
             ASSERT_TRUE(test::makeSpecial(kind, path));
@@ -152,13 +155,16 @@ TEST(SpecialStartFiles, TheStartUpGoesOnAndABoxThatNamesTheFileSaysWhatStandsThe
                     naming << sink.boxes()[i].text.simplified();
                     saidAtStart = saidAtStart || i < shownAtStart;
                 }
-            if (QLatin1String(f.file) != QLatin1String("vur.b98") && QLatin1String(f.file) != QLatin1String("vur.hip"))
+            if (QLatin1String(f.file) != QLatin1String("vur.b98") && QLatin1String(f.file) != QLatin1String("vur.hip")) {
                 EXPECT_TRUE(started);
-            for (const QString &box : naming)
+            }
+            for (const QString &box : naming) {
                 EXPECT_TRUE(box.contains(notRegular) || box.contains(libraryNotRegular))
                     << "named without the reason: " << box.toStdString();
-            if (f.users)
+            }
+            if (f.users) {
                 EXPECT_TRUE(saidAtStart) << "nothing said at the start of a user's file that cannot be read";
+            }
         }
     }
 }
