@@ -133,13 +133,15 @@ TEST(UnreadSettings, OnAFullDiskTheUnreadFileIsKeptAndSaidAndTheExitNeverLosesIt
     core::UiTexts texts;
     core::RecordingMessageSink sink;
     app::AppEnvironment env;
-    env.programFolder = env.workFolder = env.documentsFolder = work.path();
+    // The program's folder holds the catalogue data, which the defaults lead to.
+    env.programFolder = test::dataDir();
+    env.workFolder = env.documentsFolder = work.path();
     env.interactive = false;
     std::size_t shownAtStart = 0;
     {
         app::Application program({QStringLiteral("qor")}, &sink, env);
         program.onUnload = [] {};
-        program.start();
+        ASSERT_TRUE(program.start());
         shownAtStart = sink.boxes().size();
         disk.free();
         sink.presetAnswer(core::Cancel);
