@@ -5,6 +5,7 @@
 
 #include "support/currentfolder.h"
 #include "support/fulldisk.h"
+#include "support/ordinaryrights.h"
 #include "support/settingsranges.h"
 #include "support/testsupport.h"
 
@@ -690,6 +691,44 @@ TEST(IniFile, AnUnreadFileOnAFullDiskIsKeptAndSaidBeforeAnyWriteReplacesIt)
     ASSERT_TRUE(WriteParams(store, kSettingsSection, path, u'.'));
     EXPECT_EQ(filesHolding(work, original).size(), 1) << "the unread settings were replaced without being kept";
     EXPECT_TRUE(readFile(path).startsWith("[qor]"));
+}
+
+// An unread settings file in a folder its user may not write: it can be neither copied nor
+// renamed. The box names it, says why and that it stays, and no later write replaces it
+// until it could be kept.
+TEST(IniFile, AnUnreadFileThatCannotBeKeptIsSaidAndLeftAsItIs)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("qor.ini"));
+    const QByteArray original = unreadSettings();
+    writeFile(path, original);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    UiTexts texts;
+    RecordingMessageSink sink;
+    Messages messages(texts, sink);
+    ParamStore store(fixedEnvironment());
+    bool unkept = false;
+    QString kept;
+    int error = 0;
+    {
+        const qor::test::OrdinaryRights rights(dir.path());
+        if (!rights.held())
+            GTEST_SKIP() << "no ordinary user's rights can be taken";
+        ReadSettingsAtStart(store, messages, kSettingsSection, path, &unkept);
+        kept = KeepUnkeptSettingsFile(path, &error);
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(unkept);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    const QString said = sink.boxes()[0].text;
+    EXPECT_TRUE(said.contains(path)) << said.toStdString();
+    EXPECT_TRUE(said.contains(texts.text(9440))) << said.toStdString();
+    EXPECT_TRUE(said.contains(texts.text(9303))) << "the box does not say why: " << said.toStdString();
+    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_EQ(error, EACCES);
+    EXPECT_EQ(readFile(path), original);
 }
 
 // The start's copy of an unread settings file, killed in the middle (the process dies of
