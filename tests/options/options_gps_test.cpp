@@ -15,7 +15,10 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -762,6 +765,31 @@ TEST_F(GpsDialog, ALineLostDuringTheReadingIsSaidLost)
     ASSERT_EQ(f.sink.boxes().size(), 1u);
     EXPECT_TRUE(f.sink.boxes()[0].text.startsWith(QStringLiteral("9218"))) << f.sink.boxes()[0].text.toStdString();
     EXPECT_TRUE(f.sink.boxes()[0].text.contains(pty.path)) << f.sink.boxes()[0].text.toStdString();
+}
+
+// The three GPS buttons of the dialog, clicked with a device typed in the GPS port field that
+// is not there: each says the device and why, in one box.
+TEST_F(GpsDialog, EachGpsButtonSaysTheDeviceThatDidNotOpenAndWhy)
+{
+    dialog.showValues();
+    dialog.show();
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("txtGPSComPortNumber"));
+    ASSERT_NE(field, nullptr);
+    const QString device = QStringLiteral("/dev/qor-unplugged-gps");
+    field->clear();
+    QTest::keyClicks(field, device);
+    for (const char *name : {"cmdGPSNMEAPosition", "cmdSyncGPSNMEADateAndTime", "cmdSetGPSNMEADateAndTime"}) {
+        SCOPED_TRACE(name);
+        auto *b = dialog.findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr);
+        f.sink.clear();
+        QTest::mouseClick(b, Qt::LeftButton);
+        ASSERT_EQ(f.sink.boxes().size(), 1u);
+        const QString said = f.sink.boxes()[0].text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("7666"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(device)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("9442"))) << "the box does not say why: " << said.toStdString();
+    }
 }
 
 // A GPS port that does not open is said with its device and the system's reason, whatever
