@@ -229,7 +229,8 @@ QString dataFolderFallback(const QString &stored, const QString &defaultFolder, 
         return !folder.isEmpty() && QFileInfo(QDir(folder).filePath(QStringLiteral("vur.hip"))).isFile();
     };
     // A vur.hip that is there but cannot be read keeps the folder: its reader names it.
-    if (!stored.isEmpty() && QFileInfo::exists(QDir(stored).filePath(QStringLiteral("vur.hip"))))
+    if (!stored.isEmpty()
+        && core::RegularFileStatus(QDir(stored).filePath(QStringLiteral("vur.hip"))) != core::FileReadStatus::Missing)
         return QString();
     // The data are installed in the default folder, not beside the program.
     return holdsData(defaultFolder) ? defaultFolder : programFolder;

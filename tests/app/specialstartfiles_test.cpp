@@ -111,9 +111,13 @@ TEST(SpecialStartFiles, TheStartUpGoesOnAndABoxThatNamesTheFileSaysWhatStandsThe
     // "Ce n'est pas un fichier ordinaire : …", or the computation library's own words.
     const QString notRegular = texts.text(9340).simplified();
     const QString libraryNotRegular = QStringLiteral("pas un fichier ordinaire");
-    for (Special kind : test::kSpecialKinds) {
+    // The special files, then a loop of links (said as such: "Trop de liens symboliques").
+    const QString linkLoop = texts.text(9384).simplified();
+    for (int shape = 0; shape <= int(std::size(test::kSpecialKinds)); ++shape) {
+        const bool loop = shape == int(std::size(test::kSpecialKinds));
+        const Special kind = loop ? Special::Folder : test::kSpecialKinds[shape];
         for (const StartFile &f : kFiles) {
-            const std::string what = std::string(f.file) + " as a " + test::specialName(kind);
+            const std::string what = std::string(f.file) + " as a " + (loop ? "loop of links" : test::specialName(kind));
             SCOPED_TRACE(what);
             QTemporaryDir dir;
             const QDir work(dir.path());
@@ -130,7 +134,11 @@ TEST(SpecialStartFiles, TheStartUpGoesOnAndABoxThatNamesTheFileSaysWhatStandsThe
                                                "Load_default_config=1\r\n")
                                     .arg(data.path())
                                     .toUtf8());
-            ASSERT_TRUE(test::makeSpecial(kind, path));
+            if (loop) {
+                ASSERT_TRUE(QFile::link(path, path));
+            } else {
+                ASSERT_TRUE(test::makeSpecial(kind, path));
+            }
             core::RecordingMessageSink sink;
             app::AppEnvironment env;
             env.programFolder = env.workFolder = env.documentsFolder = work.path();
@@ -159,8 +167,13 @@ TEST(SpecialStartFiles, TheStartUpGoesOnAndABoxThatNamesTheFileSaysWhatStandsThe
                 EXPECT_TRUE(started);
             }
             for (const QString &box : naming) {
-                EXPECT_TRUE(box.contains(notRegular) || box.contains(libraryNotRegular))
-                    << "named without the reason: " << box.toStdString();
+                if (loop) {
+                    EXPECT_TRUE(box.contains(linkLoop) || box.contains(QStringLiteral("(une boucle de liens)")))
+                        << "named without the reason: " << box.toStdString();
+                } else {
+                    EXPECT_TRUE(box.contains(notRegular) || box.contains(libraryNotRegular))
+                        << "named without the reason: " << box.toStdString();
+                }
             }
             if (f.users) {
                 EXPECT_TRUE(saidAtStart) << "nothing said at the start of a user's file that cannot be read";
