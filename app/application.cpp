@@ -163,9 +163,18 @@ QString Application::settingsPath() const
 
 bool Application::writeSettingsFile(const core::ParamStore &store, const QString &path, QString *failure) const
 {
+    int error = 0;
+    // The unread file the start could not keep is kept now, before anything replaces it.
+    if (m_settingsUnkept && QFileInfo(path).absoluteFilePath() == QFileInfo(settingsPath()).absoluteFilePath()) {
+        if (core::KeepUnkeptSettingsFile(path, &error).isEmpty()) {
+            if (failure)
+                *failure = m_texts.text(9440) + core::kCrLf + core::FileErrorText(m_texts, error);
+            return false;
+        }
+        m_settingsUnkept = false;
+    }
     core::ParamStore saved = store;
     restoreStoredCatalogPath(saved, m_catalogPathFallback);
-    int error = 0;
     const bool written = core::WriteParams(saved, core::kSettingsSection, path,
                                            core::SettingsEnvironment::localeDecimalSeparator(), &error);
     if (!written && failure)
@@ -344,7 +353,7 @@ bool Application::start()
         for (const QString &folder : {m_state.WorkFolder, m_state.DocumentsFolder})
             core::RemoveLeftTemporaries(folder);
         services.readParams = [this](core::ParamStore &store, const QString &path) {
-            core::ReadSettingsAtStart(store, *m_messages, core::kSettingsSection, path);
+            core::ReadSettingsAtStart(store, *m_messages, core::kSettingsSection, path, &m_settingsUnkept);
         };
         services.loadConfiguration = hooks.loadConfiguration;
         services.loadColourLookup = hooks.loadColourLookup;

@@ -319,6 +319,8 @@ private:
     void endWaits();
     // The settings file has been read: an exit before then writes nothing over it.
     bool m_settingsRead = false;
+    // The start could not keep an unread settings file: the next write keeps it first.
+    mutable bool m_settingsUnkept = false;
 };
 
 // The main window's geometry as the exit stores it: its frame's place and its client size, in

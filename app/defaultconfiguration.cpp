@@ -49,8 +49,17 @@ bool SaveDefaultConfiguration(const QString &work, core::Messages &messages, con
 bool LoadDefaultConfiguration(const QString &work, core::Messages &messages, const DefaultConfigurationHooks &h)
 {
     const QString ccf = inWork(work, QStringLiteral("qor_default.ccf"));
-    if (!QFileInfo(ccf).isFile()) {
+    // Only a name that leads nowhere is no default configuration; anything else in its place
+    // that cannot be read (a folder, a FIFO, a loop of links, no right) is said with why, as
+    // the configuration reader says it, and nothing is replaced.
+    int error = 0;
+    const core::FileReadStatus found = core::RegularFileStatus(ccf, &error);
+    if (found == core::FileReadStatus::Missing) {
         messages.MsgRes(8835, 0);
+        return false;
+    }
+    if (found != core::FileReadStatus::Read) {
+        messages.MsgResText(950, ccf + core::kCrLf + core::FileReadStatusText(messages.texts(), found, error), -1);
         return false;
     }
     if (h.load)

@@ -229,7 +229,8 @@ QString dataFolderFallback(const QString &stored, const QString &defaultFolder, 
         return !folder.isEmpty() && QFileInfo(QDir(folder).filePath(QStringLiteral("vur.hip"))).isFile();
     };
     // A vur.hip that is there but cannot be read keeps the folder: its reader names it.
-    if (!stored.isEmpty() && QFileInfo::exists(QDir(stored).filePath(QStringLiteral("vur.hip"))))
+    if (!stored.isEmpty()
+        && core::RegularFileStatus(QDir(stored).filePath(QStringLiteral("vur.hip"))) != core::FileReadStatus::Missing)
         return QString();
     // The data are installed in the default folder, not beside the program.
     return holdsData(defaultFolder) ? defaultFolder : programFolder;
@@ -255,8 +256,9 @@ CatalogPathFallback PrepareLaunch(core::ParamStore &store, core::Messages &messa
         if (services.readParams)
             services.readParams(store, iniPath);
         const QString defaultConfig = QDir(folders.workFolder).filePath(QStringLiteral("qor_default.ccf"));
-        if (store.get(IntKey::Load_default_config) != 0 && QFileInfo(defaultConfig).isFile()
-            && services.loadConfiguration)
+        // As for the settings, anything in its place is read, and said when it cannot be.
+        if (store.get(IntKey::Load_default_config) != 0
+            && core::RegularFileStatus(defaultConfig) != core::FileReadStatus::Missing && services.loadConfiguration)
             services.loadConfiguration(defaultConfig);
     } else {
         store.resetToDefaults();

@@ -186,10 +186,12 @@ QString renameToFreeBackupName(const QByteArray &from, const QString &path)
 
 } // namespace
 
-QString KeepBackupCopy(const QString &path, const QByteArray &bytes, bool *already)
+QString KeepBackupCopy(const QString &path, const QByteArray &bytes, bool *already, int *why)
 {
     if (already)
         *already = false;
+    if (why)
+        *why = 0;
     for (int n = 0; n < kMaxBackups; ++n) {
         QByteArray old;
         const QString name = BackupName(path, n);
@@ -202,18 +204,33 @@ QString KeepBackupCopy(const QString &path, const QByteArray &bytes, bool *alrea
             return name;
         }
     }
-    const QFileInfo info(path);
-    QByteArray temporary =
-        QFile::encodeName(info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".bak~XXXXXX")));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    // The copy is made under one of the writer's temporary names: a kill before its rename
+    // leaves a file the next write into the folder clears.
+    std::string name;
+    int error = 0;
+    const int fd = vur::files::CreateTemporaryFile(QFile::encodeName(BackupName(path, 0)).toStdString(), name, &error);
+    if (fd < 0) {
+        if (why)
+            *why = error;
         return QString();
+    }
+    const QByteArray temporary = QByteArray::fromStdString(name);
     ::fchmod(fd, mode_t(vur::files::NewFileMode()));
-    const bool whole = vur::files::WriteAll(fd, bytes.constData(), std::size_t(bytes.size())) == 0 && ::fsync(fd) == 0;
-    ::close(fd);
-    const QString backup = whole ? renameToFreeBackupName(temporary, path) : QString();
+    error = vur::files::WriteAll(fd, bytes.constData(), std::size_t(bytes.size()));
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    QString backup;
+    if (error == 0) {
+        backup = renameToFreeBackupName(temporary, path);
+        if (backup.isEmpty())
+            error = errno;
+    }
     if (backup.isEmpty())
         ::unlink(temporary.constData());
+    // The lock goes with the descriptor, once the file has its name or is gone.
+    ::close(fd);
+    if (why)
+        *why = error;
     return backup;
 }
 
@@ -420,9 +437,13 @@ QStringList RemoveStaleTemporaries(const QString &path, const QDateTime &started
 {
     const QFileInfo info(path);
     QStringList removed = RemoveLeftTemporaries(info.absolutePath());
-    // Names of mkstemp's six random characters, from before the writer's own names.
+    // Names of mkstemp's six random characters, from before the writer's own names: a write's,
+    // and the copy kept of a file before it is replaced (KeepBackupCopy's, killed before its
+    // rename).
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(TemporaryFilePrefix(path)) + QStringLiteral("[A-Za-z0-9]{6}")));
+        QStringLiteral("(%1|%2)[A-Za-z0-9]{6}")
+            .arg(QRegularExpression::escape(TemporaryFilePrefix(path)),
+                 QRegularExpression::escape(QLatin1Char('.') + info.fileName() + QStringLiteral(".bak~")))));
     const QFileInfoList entries = info.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
         if (entry.isSymLink() || !entry.isFile() || !pattern.match(entry.fileName()).hasMatch())

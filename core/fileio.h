@@ -143,8 +143,9 @@ QString BackupName(const QString &path, int n);
 // `path`: written whole and flushed under a temporary name of the folder, then renamed to a
 // name no file holds, so that an older backup is never replaced. When a backup of the same
 // bytes is already there, its name is returned, nothing is written and `already` (when
-// given) is set. Empty when the copy failed.
-QString KeepBackupCopy(const QString &path, const QByteArray &bytes, bool *already = nullptr);
+// given) is set. Empty when the copy failed, `why` (when given) then holding the system's
+// error number (ENOSPC for a full disk...).
+QString KeepBackupCopy(const QString &path, const QByteArray &bytes, bool *already = nullptr, int *why = nullptr);
 
 // Moves the file at `path` that could not be read, and that a later write would replace, to
 // the first free backup name, without reading it and never over a name taken. A link's target
@@ -160,7 +161,8 @@ QString TemporaryFilePrefix(const QString &path);
 
 // Removes in the folder of `path` the temporary files that killed writes left (the writer's
 // names, regular files no live writer holds), and those of `path` that an earlier version
-// of the program named with six random characters, modified before `startedAt` (the
+// of the program named with six random characters (".NAME.tmp-" and ".NAME.bak~" followed by
+// them), modified before `startedAt` (the
 // program's start: a write of another running instance is left alone). Returns their
 // paths.
 QStringList RemoveStaleTemporaries(const QString &path, const QDateTime &startedAt);

@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include "core/fileio.h"
+#include "core/transfer.h"
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -73,7 +74,6 @@ bool HttpDownloadToFile(const QString &url, const QString &path, Durability dura
 
     const QByteArray urlBytes = url.toUtf8();
     WriteTarget target{&file, false};
-    char curlError[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -88,7 +88,6 @@ bool HttpDownloadToFile(const QString &url, const QString &path, Durability dura
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
 
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
@@ -101,7 +100,7 @@ bool HttpDownloadToFile(const QString &url, const QString &path, Durability dura
     }
     if (result != CURLE_OK) {
         file.cancelWriting();
-        return fail(QString::fromLocal8Bit(curlError[0] ? curlError : curl_easy_strerror(result)));
+        return fail(TransferErrorText(int(result)));
     }
     if (status != 200) {
         file.cancelWriting();

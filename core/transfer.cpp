@@ -166,6 +166,54 @@ QString ReasonOf(const QList<QByteArray> &lines, long status)
     return {};
 }
 
+QString TransferErrorText(int curlCode)
+{
+    const char *text = nullptr;
+    switch (CURLcode(curlCode)) {
+    // (A reply in no protocol the transfer takes, such as a bare line: HTTP/0.9 to libcurl.)
+    case CURLE_UNSUPPORTED_PROTOCOL: text = "Le serveur a répondu dans un protocole non pris en charge"; break;
+    case CURLE_URL_MALFORMAT: text = "Adresse mal formée"; break;
+    case CURLE_COULDNT_RESOLVE_PROXY: text = "Le nom du proxy est inconnu"; break;
+    case CURLE_COULDNT_RESOLVE_HOST: text = "Le nom de l'ordinateur distant est inconnu"; break;
+    case CURLE_COULDNT_CONNECT:
+        text = "L'ordinateur distant a refusé la connexion ou ne répond pas (rien n'écoute à cette adresse)";
+        break;
+    case CURLE_WEIRD_SERVER_REPLY: text = "Le serveur a envoyé une réponse incompréhensible"; break;
+    case CURLE_REMOTE_ACCESS_DENIED: text = "Le serveur a refusé l'accès"; break;
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_PORT_FAILED: text = "Le serveur FTP n'a pas ouvert la connexion des données"; break;
+    case CURLE_FTP_COULDNT_RETR_FILE: text = "Le serveur FTP n'a pas pu envoyer le fichier"; break;
+    case CURLE_PARTIAL_FILE: text = "Le transfert s'est interrompu avant la fin du fichier"; break;
+    case CURLE_QUOTE_ERROR: text = "Le serveur FTP a refusé une commande"; break;
+    case CURLE_HTTP_RETURNED_ERROR: text = "Le serveur a répondu par une erreur"; break;
+    case CURLE_WRITE_ERROR: text = "Les données reçues n'ont pas pu être écrites"; break;
+    case CURLE_READ_ERROR: text = "Les données à envoyer n'ont pas pu être lues"; break;
+    case CURLE_OUT_OF_MEMORY: text = "Mémoire insuffisante"; break;
+    case CURLE_OPERATION_TIMEDOUT: text = "Le délai d'attente est dépassé"; break;
+    case CURLE_RANGE_ERROR: text = "Le serveur ne permet pas de reprendre le transfert"; break;
+    case CURLE_SSL_CONNECT_ERROR: text = "La connexion sécurisée (TLS) n'a pas pu être établie"; break;
+    case CURLE_ABORTED_BY_CALLBACK: text = "Transfert annulé"; break;
+    case CURLE_TOO_MANY_REDIRECTS: text = "Trop de redirections"; break;
+    case CURLE_GOT_NOTHING: text = "Le serveur a fermé la connexion sans rien répondre"; break;
+    case CURLE_SEND_ERROR: text = "Les données n'ont pas pu être envoyées sur le réseau"; break;
+    case CURLE_RECV_ERROR: text = "La réception des données a échoué (connexion coupée)"; break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM: text = "Le certificat du serveur n'a pas pu être vérifié"; break;
+    case CURLE_BAD_CONTENT_ENCODING: text = "Le codage de la réponse n'est pas reconnu"; break;
+    case CURLE_FILESIZE_EXCEEDED: text = "Le fichier dépasse la taille permise"; break;
+    case CURLE_LOGIN_DENIED: text = "Le serveur a refusé le nom d'utilisateur ou le mot de passe"; break;
+    case CURLE_REMOTE_FILE_NOT_FOUND: text = "Le fichier demandé n'existe pas sur le serveur"; break;
+    case CURLE_PROXY: text = "Le proxy a refusé la connexion"; break;
+    default: text = "Erreur de transfert"; break;
+    }
+    return QString::fromUtf8(text) + QStringLiteral(" (erreur libcurl %1).").arg(curlCode);
+}
+
 QString KiloBytesText(std::int64_t bytes) { return QString::number(bytes / 1024) + QStringLiteral(" Ko"); }
 
 TransferResult TransferToFile(const TransferRequest &request, const std::atomic<bool> *cancel,
@@ -208,7 +256,6 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
     const QByteArray user = request.user.toUtf8(), password = request.password.toUtf8();
     const QByteArray proxy = (request.proxy.isEmpty() ? TransferProxy() : request.proxy).toUtf8();
     Sink sink{&file, false, 0, cancel, &progress, request.maxBytes, false, {}, &stage, 0};
-    char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -231,7 +278,6 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     if (ftp && !user.isEmpty()) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
@@ -266,7 +312,7 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
         return result;
     };
     if (sink.tooLarge) {
-        result.error = QStringLiteral("reply larger than %1 bytes").arg(request.maxBytes);
+        result.error = QStringLiteral("La réponse dépasse la taille permise de %1 octets.").arg(request.maxBytes);
         return failWith(TransferState::Failed);
     }
     if (sink.failed) {
@@ -279,7 +325,9 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
     case CURLE_OPERATION_TIMEDOUT: return failWith(TransferState::TimedOut);
     case CURLE_PARTIAL_FILE: return failWith(TransferState::Truncated);
     default:
-        result.error = QString::fromLocal8Bit(error[0] ? error : curl_easy_strerror(code));
+        // libcurl's own text is English: the code says it in French.
+        result.code = int(code);
+        result.error = TransferErrorText(int(code));
         return failWith(TransferState::Failed);
     }
     // Through an HTTP proxy an FTP file comes back as an HTTP answer: 200, not 226.

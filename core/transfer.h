@@ -37,7 +37,7 @@ enum class TransferState {
     Complete,  // target written
     BadStatus, // the server answered with another status (status holds it, error its
                // reason phrase: the server's, else the standard one)
-    Failed,    // connection or protocol failure (error holds libcurl's text)
+    Failed,    // connection or protocol failure (error says it in French, code holds libcurl's)
     TimedOut,  // limit, connection or stall time-out
     Cancelled,
     Truncated, // fewer bytes than announced
@@ -49,8 +49,13 @@ struct TransferResult {
     TransferState state = TransferState::Failed;
     long status = 0;
     std::int64_t bytes = 0;
-    QString error;
+    QString error; // in French; a failure of the library carries its code (TransferErrorText)
+    int code = 0;  // libcurl's result code of a failed transfer, 0 when it did not fail there
 };
+
+// What a failure of libcurl (its result code) means, in French, with the code kept for whoever
+// looks further: "Le serveur a fermé la connexion sans rien répondre (erreur libcurl 52)".
+QString TransferErrorText(int curlCode);
 
 // The stages of a transfer as its legends name them, in the order they come: the name looked
 // up, the connection made, the request sent, the reply received, the connection closed.

@@ -31,6 +31,8 @@ public:
     void cancel();
     // Closes the line; false when closing failed.
     bool close();
+    // What the port said of its last failure (a failed open or close).
+    QSerialPort::SerialPortError portError() const { return m_port.error(); }
 
     const NmeaReading &reading() const { return m_reading; }
     bool cancelled() const { return m_cancelled; }

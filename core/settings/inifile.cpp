@@ -21,6 +21,7 @@ namespace qor::core {
 namespace {
 constexpr int kSettingsKeptAsBackup = 9533;
 constexpr int kSettingsUnreadable = 9534;
+constexpr int kSettingsNotSetAside = 9440;
 
 // Settings whose stored value, when it does not convert, must not become the default: the
 // default would switch on what the user's text tried to set (a command socket listening on
@@ -167,8 +168,10 @@ bool ReadParams(ParamStore &store, const QString &section, const QString &path, 
     return ReadParamsFile(store, section, path, decimalSeparator).readable;
 }
 
-QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path)
+QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path, int *why)
 {
+    if (why)
+        *why = 0;
     if (!read.readable || read.size == 0 || read.settingsRead > 0)
         return QString();
     QByteArray bytes;
@@ -177,8 +180,27 @@ QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path)
     // Already kept (a second start-up run of the same session, or a file still unread since
     // the last one): nothing new to say.
     bool already = false;
-    const QString backup = KeepBackupCopy(path, bytes, &already);
-    return already ? QString() : backup;
+    int error = 0;
+    const QString backup = KeepBackupCopy(path, bytes, &already, &error);
+    if (already)
+        return QString();
+    if (!backup.isEmpty())
+        return backup;
+    // No room for a copy (a full disk, a quota): the file itself takes the backup name, which
+    // needs no space; the next write makes a new one in its place.
+    const QString moved = MoveToFreeBackupName(path);
+    if (moved.isEmpty() && why)
+        *why = error;
+    return moved;
+}
+
+QString KeepUnkeptSettingsFile(const QString &path, int *error)
+{
+    errno = 0;
+    const QString moved = MoveToFreeBackupName(path);
+    if (moved.isEmpty() && error)
+        *error = errno != 0 ? errno : vur::files::ReadOnlyError; // the writer leaves it as it is
+    return moved;
 }
 
 QString SetUnreadSettingsFileAside(FileReadStatus status, const QString &path)
@@ -256,8 +278,11 @@ void TakeSettingPlacesWhole(ParamStore &store)
     }
 }
 
-void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path)
+void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path,
+                         bool *unkept)
 {
+    if (unkept)
+        *unkept = false;
     const ParamsFileRead read = ReadParamsFile(store, section, path);
     TakeSettingPlacesWhole(store);
     if (read.status != FileReadStatus::Read && read.status != FileReadStatus::Missing) {
@@ -271,9 +296,20 @@ void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &s
         messages.MsgResText(kSettingsUnreadable, text, 0);
         return;
     }
-    const QString backup = KeepUnreadSettingsFile(read, path);
-    if (!backup.isEmpty())
+    int error = 0;
+    const QString backup = KeepUnreadSettingsFile(read, path, &error);
+    if (!backup.isEmpty()) {
         messages.MsgResText(kSettingsKeptAsBackup, backup, 0);
+    } else if (error != 0) {
+        // Neither copied nor moved: the file named, why, and that it stays as it is.
+        if (unkept)
+            *unkept = true;
+        const UiTexts &t = messages.texts();
+        messages.MsgText(t.text(kSettingsKeptAsBackup).section(QLatin1Char('\n'), 0, 0) + kCrLf
+                             + QDir::toNativeSeparators(path) + kCrLf + t.text(kSettingsNotSetAside) + kCrLf
+                             + FileErrorText(t, error),
+                         0);
+    }
 }
 
 QString paramsFileText(const ParamStore &store, const QString &section, QChar decimalSeparator)

@@ -44,9 +44,11 @@ ParamsFileRead ReadParamsFile(ParamStore &store, const QString &section, const Q
 
 // An existing, non-empty settings file from which not one setting was read is about to be
 // replaced by the defaults at the next write: it is copied first to the first free name of
-// path + ".bak", ".bak.1", ... (an older backup is never replaced). Returns the backup's
-// path, empty when no copy was needed (a backup of the same bytes exists) or the copy failed.
-QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path);
+// path + ".bak", ".bak.1", ... (an older backup is never replaced); when the copy cannot be
+// written (a full disk), the file itself is renamed to that name. Returns the backup's path,
+// empty when no copy was needed (a backup of the same bytes exists) or nothing could keep
+// the file: `why` (when given) then holds the copy's system error number.
+QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path, int *why = nullptr);
 
 // A settings file that is there but could not be read (`status` TooLarge, Unreadable or
 // CannotOpen: no access, a loop of links, a read error) would be replaced by the defaults at
@@ -57,7 +59,9 @@ QString KeepUnreadSettingsFile(const ParamsFileRead &read, const QString &path);
 QString SetUnreadSettingsFileAside(FileReadStatus status, const QString &path);
 
 // Start-up reading of the settings file: ReadParamsFile, then KeepUnreadSettingsFile; a
-// backup made is named in a warning box (UI text 9533), once per unread file content. A file
+// backup made is named in a warning box (UI text 9533), once per unread file content; a file
+// that could be neither copied nor renamed is named with the reason, and `unkept` (when
+// given) is set: no write may replace it (KeepUnkeptSettingsFile). A file
 // that is there but cannot be read (a FIFO, a device or a folder in its place, one too large,
 // one that cannot be opened, a read that fails) is named with the reason (UI text 9534): the
 // run starts with the defaults, and a regular one or a link to nothing is set aside
@@ -65,7 +69,14 @@ QString SetUnreadSettingsFileAside(FileReadStatus status, const QString &path);
 // is read silently as the defaults.
 // The folders, files and programs the settings name are then taken whole from the program's
 // current folder (TakeSettingPlacesWhole).
-void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path);
+void ReadSettingsAtStart(ParamStore &store, Messages &messages, const QString &section, const QString &path,
+                         bool *unkept = nullptr);
+
+// Before the settings are written over an unread file the start could not keep: it is
+// renamed to the first free backup name now (space may have been freed since). Returns its
+// new name; empty with `error` set (the system's number) when it still cannot be kept, and
+// the write must not replace it.
+QString KeepUnkeptSettingsFile(const QString &path, int *error);
 
 // The settings that name a folder or file of this computer, a program or a source file, as
 // whole paths from the program's current folder (WholePath, WholeProgramPath and

@@ -275,6 +275,42 @@ int checkTarget(const std::string &path, std::string &target, mode_t &mode, bool
     return 0;
 }
 
+// Creates and locks a temporary file of the writer's names for `target` in its folder (the
+// first write into a folder in this run removes there what killed writes left): 0 with `fd`
+// and `temporary` set, or the system's error number.
+int createTemporary(const std::string &target, std::string &temporary, int &fd)
+{
+    fd = -1;
+    const std::string folder = folderOf(target);
+    std::size_t nameMax = DefaultNameMax;
+    if (markCleaned(folder, nameMax))
+        RemoveLeftTemporaries(folder);
+    const std::string name = baseName(target);
+    const std::string stem(stemOf(name, nameMax));
+    const std::string prefix = inFolder(folder, TemporaryPrefix(name, nameMax));
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string random = randomChars();
+        const std::string candidate = prefix + random + checkChars(stem, random);
+        const int made = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (made < 0) {
+            if (errno == EEXIST || errno == EINTR)
+                continue;
+            return errno;
+        }
+        // Between the creation and the lock, another writer's clean-up may have taken the
+        // file for a killed write's: then it is gone, and another name is tried.
+        struct stat own {};
+        if (lockFile(made, LOCK_EX) != 0 || ::fstat(made, &own) != 0 || own.st_nlink == 0) {
+            ::close(made);
+            continue;
+        }
+        fd = made;
+        temporary = candidate;
+        return 0;
+    }
+    return EEXIST;
+}
+
 } // namespace
 
 int WriteAll(int fd, const void *data, std::size_t size)
@@ -375,6 +411,15 @@ std::vector<std::string> RemoveLeftTemporaries(const std::string &folder)
     return removed;
 }
 
+int CreateTemporaryFile(const std::string &path, std::string &temporary, int *error)
+{
+    int fd = -1;
+    const int e = createTemporary(path, temporary, fd);
+    if (error)
+        *error = e;
+    return fd;
+}
+
 AtomicFile::~AtomicFile()
 {
     Discard();
@@ -391,36 +436,8 @@ bool AtomicFile::Open(const std::string &path, bool keepContent)
         m_error = e;
         return false;
     }
-    const std::string folder = folderOf(m_target);
-    // The first write into a folder in this run removes what killed writes left there.
-    std::size_t nameMax = DefaultNameMax;
-    if (markCleaned(folder, nameMax))
-        RemoveLeftTemporaries(folder);
-    const std::string name = baseName(m_target);
-    const std::string stem(stemOf(name, nameMax));
-    const std::string prefix = inFolder(folder, TemporaryPrefix(name, nameMax));
-    for (int attempt = 0; attempt < 1000 && m_fd < 0; ++attempt) {
-        const std::string random = randomChars();
-        const std::string candidate = prefix + random + checkChars(stem, random);
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST || errno == EINTR)
-                continue;
-            m_error = errno;
-            return false;
-        }
-        // Between the creation and the lock, another writer's clean-up may have taken the
-        // file for a killed write's: then it is gone, and another name is tried.
-        struct stat own {};
-        if (lockFile(fd, LOCK_EX) != 0 || ::fstat(fd, &own) != 0 || own.st_nlink == 0) {
-            ::close(fd);
-            continue;
-        }
-        m_fd = fd;
-        m_temporary = candidate;
-    }
-    if (m_fd < 0) {
-        m_error = EEXIST;
+    if (const int e = createTemporary(m_target, m_temporary, m_fd)) {
+        m_error = e;
         return false;
     }
     // The file gets the old file's access rights, else those the user's mask gives a new

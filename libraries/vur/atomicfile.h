@@ -68,6 +68,13 @@ bool IsWriterTemporaryName(std::string_view name);
 // them (see the header); returns their names. The folder counts as cleaned for this run.
 std::vector<std::string> RemoveLeftTemporaries(const std::string &folder);
 
+// Creates in the folder of `path` a temporary file of this writer's names for `path`, locked
+// until its descriptor is closed (mode 0600): for a caller that renames it itself (a backup
+// kept under a name no file holds), so that a kill leaves a name the next write clears. The
+// first one in a folder in this run clears what killed writes left there, as Open does. The
+// descriptor, or -1 with `error` set.
+int CreateTemporaryFile(const std::string &path, std::string &temporary, int *error = nullptr);
+
 // A file written through a temporary file. Open, Write (or write by name into
 // TemporaryPath()), Commit; a file neither committed nor discarded is discarded when the
 // object goes: the old file stays as it was.

@@ -1,4 +1,6 @@
 #include "vur/catalogfiles.h"
+
+#include <cerrno>
 #include "vur/regularfile.h"
 
 #include <cmath>
@@ -79,11 +81,28 @@ std::unique_ptr<MappedFile> MappedFile::open(const std::string &path, std::strin
     // read.
     std::uint64_t size = 0;
     files::ReadStatus why = files::ReadStatus::Read;
-    const int fd = files::OpenRegular(path, &size, &why);
+    int openError = 0;
+    const int fd = files::OpenRegular(path, &size, &why, &openError);
     if (fd < 0) {
-        *error = why == files::ReadStatus::NotRegular ? "pas un fichier ordinaire"
-                 : why == files::ReadStatus::Missing  ? "fichier introuvable"
-                                                      : "ouverture du fichier impossible";
+        if (why == files::ReadStatus::NotRegular) {
+            *error = "pas un fichier ordinaire";
+        } else if (why == files::ReadStatus::Missing) {
+            *error = "fichier introuvable";
+        } else {
+            // What the system said, in the words the program's boxes use.
+            switch (openError) {
+            case ELOOP: *error = "trop de liens symboliques dans le chemin (une boucle de liens)"; break;
+            case EACCES:
+            case EPERM: *error = "accès refusé : droits insuffisants sur le dossier ou le fichier"; break;
+            case ENOTDIR: *error = "un élément du chemin n'est pas un dossier"; break;
+            case ENAMETOOLONG: *error = "nom du fichier ou du chemin trop long"; break;
+            case EIO: *error = "erreur de lecture sur le disque"; break;
+            default:
+                *error = "ouverture du fichier impossible"
+                         + (openError != 0 ? " (erreur système n° " + std::to_string(openError) + ")" : std::string());
+                break;
+            }
+        }
         return nullptr;
     }
     struct stat st {};

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -569,6 +570,19 @@ std::int16_t LogbookStore::LogbookOpen(const std::string &path)
     } else if (errno != ENOENT) {
         m_fileError = errno;
     }
+    // SQLite keeps its journal (WAL and shared-memory files) beside the logbook, in the folder
+    // of the file a link names: a folder that may not be written refuses the logbook.
+    if (m_fileError == 0) {
+        std::string folder = path;
+        if (char *resolved = ::realpath(path.c_str(), nullptr)) {
+            folder = resolved;
+            std::free(resolved);
+        }
+        const auto slash = folder.find_last_of('/');
+        folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
+        if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && errno != ENOENT)
+            m_fileError = errno;
+    }
     if (m_fileError != 0)
         return kErrOpen;
     sqlite3 *db = nullptr;
@@ -579,6 +593,20 @@ std::int16_t LogbookStore::LogbookOpen(const std::string &path)
     }
     m_db = db;
     auto fail = [this](std::int16_t code) {
+        // What the system said of the last failed call (a journal that cannot be made, a full
+        // disk), 0 for a damaged file.
+        if (m_fileError == 0) {
+            switch (sqlite3_extended_errcode(m_db) & 0xFF) {
+            case SQLITE_IOERR:
+            case SQLITE_CANTOPEN:
+            case SQLITE_READONLY:
+            case SQLITE_PERM:
+                m_fileError = sqlite3_system_errno(m_db) != 0 ? sqlite3_system_errno(m_db) : EACCES;
+                break;
+            case SQLITE_FULL: m_fileError = ENOSPC; break;
+            default: break;
+            }
+        }
         finalizeAll();
         sqlite3_close_v2(m_db);
         m_db = nullptr;

@@ -135,10 +135,11 @@ public:
     bool isOpen() const { return m_db != nullptr; }
 
     // Opens (creating when missing) the database at `path` (UTF-8), through links. The folder
-    // is not created. 7529 for a file that cannot be opened or fails its check (LastFileError()
-    // then holds the system's error number, NotRegularError or ReadOnlyError for a file the
-    // user made read-only; 0 for a damaged file), 7531 when the tables cannot be made, 8593
-    // when an older file cannot be upgraded.
+    // is not created. 7529 for a file that cannot be opened or fails its check, or in a folder
+    // that may not be written (SQLite keeps its journal there); LastFileError() then holds the
+    // system's error number, NotRegularError or ReadOnlyError for a file the user made
+    // read-only, 0 for a damaged file. 7531 when the tables cannot be made (LastFileError()
+    // as for 7529: ENOSPC for a full disk), 8593 when an older file cannot be upgraded.
     std::int16_t LogbookOpen(const std::string &path);
     // Records the writing program in a new database.
     std::int16_t LogbookSetInformation();

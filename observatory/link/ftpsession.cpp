@@ -1,5 +1,6 @@
 #include "observatory/link/ftpsession.h"
 
+#include "core/transfer.h"
 #include "core/windowwaits.h"
 #include "elements/elementtransfer.h"
 #include "vur/atomicfile.h"
@@ -110,7 +111,7 @@ void FtpSession::connectToServer()
     }
     m_connected = code == CURLE_OK;
     std::lock_guard lock(m_errorLock);
-    m_error = code == CURLE_OK ? QString() : QString::fromUtf8(m_handle->error[0] ? m_handle->error : curl_easy_strerror(code));
+    m_error = code == CURLE_OK ? QString() : core::TransferErrorText(int(code));
 }
 
 void FtpSession::waitForDownload()
@@ -160,7 +161,7 @@ bool FtpSession::startDownload(const QString &remotePath, const QString &localPa
         }
         {
             std::lock_guard lock(m_errorLock);
-            m_error = ok ? QString() : QString::fromUtf8(m_handle->error[0] ? m_handle->error : curl_easy_strerror(code));
+            m_error = ok ? QString() : core::TransferErrorText(int(code));
         }
         // A failed login or a lost connection leaves the session unusable.
         if (code == CURLE_LOGIN_DENIED || code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT ||

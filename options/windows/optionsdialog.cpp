@@ -1,4 +1,6 @@
 #include "options/windows/optionsdialog.h"
+
+#include "core/seriallost.h"
 #include "core/windowwaits.h"
 
 #include "core/windowplacement.h"
@@ -1008,7 +1010,12 @@ void OptionsDialog::ReadGpsNmea(int mode)
     // Resolved once: a device that goes away changes the system's list of ports.
     const QString device = ResolveGpsDevice(p);
     if (!reader.open(device, kGpsBaudRates[static_cast<std::size_t>(p.get(IntKey::Gps_nmea_baud) % 12)])) {
-        m_context.messages.MsgRes(7666, -1);
+        // The device named (none when the system lists no port), and why it did not open.
+        m_context.messages.MsgResText(
+            7666,
+            (device.isEmpty() ? QString() : device + core::kCrLf)
+                + core::SerialOpenFailureText(m_context.messages.texts(), device, reader.portError()),
+            -1);
         return;
     }
     QProgressDialog progress(text(9614), text(297), 0, 0, this);
@@ -1070,7 +1077,8 @@ void OptionsDialog::ReadGpsNmea(int mode)
     else if (const int message = r.closingMessage(); message != 0 && !reader.cancelled())
         m_context.messages.MsgRes(message, -1);
     if (!reader.close())
-        m_context.messages.MsgRes(7667, -1);
+        m_context.messages.MsgResText(
+            7667, device + core::kCrLf + core::SerialErrorText(m_context.messages.texts(), reader.portError()), -1);
 }
 
 // ---- Opening and closing ---------------------------------------------------------------------

@@ -387,7 +387,11 @@ void MountLink::open()
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_opening = false;
         m_linkOpen = false;
-        m_messages.MsgResText(5178, portText(5180), 0);
+        // The device named, and why the system did not open it.
+        m_messages.MsgResText(5178,
+                              portText(5180) + core::kCrLf
+                                  + core::SerialOpenFailureText(m_texts, m_path, m_port.error()),
+                              0);
         emit opened(false);
         return;
     }

@@ -404,6 +404,11 @@ int TelescopeOptionsModel::PortIndex(const QStringList &ports, int comPort, cons
     const int byDevice = device.isEmpty() ? -1 : int(ports.indexOf(device));
     if (byDevice >= 0)
         return byDevice;
+    // A port stored by its number: its Linux device (COMn is /dev/ttyS(n-1), as the link
+    // opens it), or its old name.
+    const int byDeviceOfNumber = comPort >= 1 ? int(ports.indexOf(QStringLiteral("/dev/ttyS%1").arg(comPort - 1))) : -1;
+    if (byDeviceOfNumber >= 0)
+        return byDeviceOfNumber;
     const int byName = int(ports.indexOf(QStringLiteral("COM%1").arg(comPort)));
     return byName >= 0 ? byName : 0;
 }
@@ -412,7 +417,9 @@ TelescopeOptionsValues TelescopeOptionsModel::Fill(const QStringList &ports, con
 {
     const core::ParamStore &p = m_params;
     TelescopeOptionsValues v;
-    v.ports = ports.isEmpty() ? QStringList{QStringLiteral("COM1")} : ports;
+    // No port listed: the first serial port under its Linux name (COM1's), never a Windows name
+    // the link could not open.
+    v.ports = ports.isEmpty() ? QStringList{QStringLiteral("/dev/ttyS0")} : ports;
     v.portIndex = PortIndex(v.ports, p.get(IntKey::Lx200_com_port), p.get(StrKey::Lx200_com_device).trimmed());
     v.debugMode = p.get(IntKey::Thc_debug_mode) == 1;
     v.debugPos = p.get(IntKey::Thc_debug_pos) == 1;

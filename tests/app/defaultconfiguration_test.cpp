@@ -4,11 +4,14 @@
 #include "core/fileio.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
+#include "support/specialfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace qor;
 using namespace qor::app;
@@ -84,6 +87,47 @@ TEST_F(DefaultConfiguration, LoadWithoutADefaultSaysSo)
     DefaultConfigurationHooks h;
     EXPECT_FALSE(LoadDefaultConfiguration(dir.path(), messages, h));
     ASSERT_EQ(sink.boxes().size(), 1u);
+}
+
+// Ctrl+End's default configuration replaced by something that cannot be read: said with
+// box 950, the file and the reason (not as a configuration never saved), never waited on,
+// and the element database is left as it is.
+TEST_F(DefaultConfiguration, ADefaultConfigurationThatCannotBeReadIsSaidWithTheReason)
+{
+    const QString ccf = path("qor_default.ccf");
+    const struct {
+        const char *name;
+        std::function<void()> prepare;
+        int reason;
+    } rows[] = {
+        {"a folder", [&] { QDir().mkpath(ccf); }, 9340},
+        {"a FIFO", [&] { test::makeSpecial(test::Special::Fifo, ccf); }, 9340},
+        {"a loop of links", [&] { QFile::link(ccf, ccf); }, 9384},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(ccf);
+        QDir().rmdir(ccf);
+        row.prepare();
+        write(path("qor_default.acf"), "default elements");
+        write(path("vur.ac"), "user's elements");
+        sink.clear();
+        int loads = 0;
+        DefaultConfigurationHooks h;
+        h.load = [&](const QString &) { ++loads; };
+        {
+            const test::FifoWatchdog watchdog(ccf, 5000);
+            EXPECT_FALSE(LoadDefaultConfiguration(dir.path(), messages, h));
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        }
+        EXPECT_EQ(loads, 0);
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        const QString said = sink.boxes()[0].text;
+        EXPECT_TRUE(said.startsWith(texts.text(950))) << said.toStdString();
+        EXPECT_TRUE(said.contains(ccf)) << said.toStdString();
+        EXPECT_TRUE(said.contains(texts.text(row.reason))) << "the box does not say why: " << said.toStdString();
+        EXPECT_EQ(read(path("vur.ac")), "user's elements");
+    }
 }
 
 TEST_F(DefaultConfiguration, AFailedSaveKeepsTheOldImagesAndANewOneReplacesThem)

@@ -1,6 +1,11 @@
 #include "app/constants.h"
 #include "app/launch.h"
 #include "core/messages.h"
+#include "core/settings/configfile.h"
+#include "core/uitexts.h"
+#include "support/ordinaryrights.h"
+#include "support/specialfiles.h"
+#include "support/testsupport.h"
 #include "core/settings/inifile.h"
 #include "core/settings/paramstore.h"
 
@@ -8,6 +13,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 using namespace qor::app;
 using qor::core::IntKey;
@@ -296,4 +304,78 @@ TEST_F(PrepareLaunchTest, DataFolderFallbackPrefersTheDefaultDataFolder)
     store.set(StrKey::Catalog_path, program);
     restoreStoredCatalogPath(store, {withoutData, withData});
     EXPECT_EQ(store.get(StrKey::Catalog_path), program);
+}
+
+// The default configuration asked for at the start (Load_default_config 1), whatever stands
+// at qor_default.ccf: a configuration is loaded; anything else in its place that cannot be
+// read is said with box 950, the file and the reason, and waited on by nothing; only a
+// name that leads nowhere is silent.
+TEST_F(PrepareLaunchTest, ADefaultConfigurationThatCannotBeReadIsSaidWithTheReason)
+{
+    const QString ccf = QDir(dir.path()).filePath(QStringLiteral("qor_default.ccf"));
+    const struct {
+        const char *name;
+        std::function<void()> prepare;
+        int reason; // 0: read without a box; -1: nothing said, nothing read
+        bool ordinaryUser;
+    } rows[] = {
+        {"a configuration", [&] { qor::test::writeFile(ccf, "Map_field 33\r\n$\r\n"); }, 0, false},
+        {"nothing there", [] {}, -1, false},
+        {"a link that leads nowhere", [&] { QFile::link(ccf + QStringLiteral(".gone"), ccf); }, -1, false},
+        {"a folder", [&] { QDir().mkpath(ccf); }, 9340, false},
+        {"a FIFO", [&] { qor::test::makeSpecial(qor::test::Special::Fifo, ccf); }, 9340, false},
+        {"a loop of links", [&] { QFile::link(ccf, ccf); }, 9384, false},
+        {"a file its user may not read",
+         [&] {
+             qor::test::writeFile(ccf, "Map_field 33\r\n$\r\n");
+             ::chmod(QFile::encodeName(ccf).constData(), 0200);
+         },
+         9303, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(ccf);
+        QDir().rmdir(ccf);
+        writeIni(QStringLiteral("Load_default_config=1\r\nMap_field=5\r\n"));
+        row.prepare();
+        sink.clear();
+        store.resetToDefaults();
+        int loads = 0;
+        LaunchServices services;
+        services.readParams = [](qor::core::ParamStore &s, const QString &path) {
+            qor::core::ReadParams(s, qor::core::kSettingsSection, path);
+        };
+        services.loadConfiguration = [&](const QString &path) {
+            ++loads;
+            qor::core::ConfigurationContext ctx{store, messages, dir.path(), QString(), {}};
+            qor::core::LoadConfiguration(ctx, path, false, false);
+        };
+        {
+            const qor::test::FifoWatchdog watchdog(ccf, 5000);
+            if (row.ordinaryUser) {
+                const qor::test::OrdinaryRights rights(dir.path());
+                if (!rights.held())
+                    GTEST_SKIP() << "no ordinary user's rights can be taken";
+                PrepareLaunch(store, messages, texts, {dir.path(), dir.path()}, constants, lists, services);
+            } else {
+                PrepareLaunch(store, messages, texts, {dir.path(), dir.path()}, constants, lists, services);
+            }
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        }
+        if (row.reason == -1) {
+            EXPECT_EQ(loads, 0);
+            EXPECT_TRUE(sink.boxes().empty());
+            continue;
+        }
+        EXPECT_EQ(loads, 1) << "the default configuration was skipped";
+        if (row.reason == 0) {
+            EXPECT_TRUE(sink.boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(sink.boxes().size(), 1u) << "nothing said of the default configuration";
+        const QString said = sink.boxes()[0].text;
+        EXPECT_TRUE(said.startsWith(texts.text(950))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(ccf))) << said.toStdString();
+        EXPECT_TRUE(said.contains(texts.text(row.reason))) << "the box does not say why: " << said.toStdString();
+    }
 }

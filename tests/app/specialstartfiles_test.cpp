@@ -80,6 +80,8 @@ const StartFile kFiles[] = {
     {"qor.ini", Where::Work, true},
     {"vur.ac", Where::Work, true},
     {"user.loc", Where::Work, true},
+    // The default configuration, asked for by the settings below.
+    {"qor_default.ccf", Where::Work, true},
     {"dynamic_catalogues.txt", Where::Work, false},
     {"vur.bil", Where::Work, false},
     {"vur.adi", Where::Work, false},
@@ -109,9 +111,13 @@ TEST(SpecialStartFiles, TheStartUpGoesOnAndABoxThatNamesTheFileSaysWhatStandsThe
     // "Ce n'est pas un fichier ordinaire : …", or the computation library's own words.
     const QString notRegular = texts.text(9340).simplified();
     const QString libraryNotRegular = QStringLiteral("pas un fichier ordinaire");
-    for (Special kind : test::kSpecialKinds) {
+    // The special files, then a loop of links (said as such: "Trop de liens symboliques").
+    const QString linkLoop = texts.text(9384).simplified();
+    for (int shape = 0; shape <= int(std::size(test::kSpecialKinds)); ++shape) {
+        const bool loop = shape == int(std::size(test::kSpecialKinds));
+        const Special kind = loop ? Special::Folder : test::kSpecialKinds[shape];
         for (const StartFile &f : kFiles) {
-            const std::string what = std::string(f.file) + " as a " + test::specialName(kind);
+            const std::string what = std::string(f.file) + " as a " + (loop ? "loop of links" : test::specialName(kind));
             SCOPED_TRACE(what);
             QTemporaryDir dir;
             const QDir work(dir.path());
@@ -124,10 +130,15 @@ TEST(SpecialStartFiles, TheStartUpGoesOnAndABoxThatNamesTheFileSaysWhatStandsThe
             if (QLatin1String(f.file) != QLatin1String("qor.ini"))
                 test::writeFile(work.filePath(QStringLiteral("qor.ini")),
                                 QStringLiteral("[qor]\r\nVersion_product=2115\r\nDisplay_welcome_window=0\r\n"
-                                               "Catalog_path=%1\r\nCommand_socket_port=0\r\n")
+                                               "Catalog_path=%1\r\nCommand_socket_port=0\r\n"
+                                               "Load_default_config=1\r\n")
                                     .arg(data.path())
                                     .toUtf8());
-            ASSERT_TRUE(test::makeSpecial(kind, path));
+            if (loop) {
+                ASSERT_TRUE(QFile::link(path, path));
+            } else {
+                ASSERT_TRUE(test::makeSpecial(kind, path));
+            }
             core::RecordingMessageSink sink;
             app::AppEnvironment env;
             env.programFolder = env.workFolder = env.documentsFolder = work.path();
@@ -152,13 +163,21 @@ TEST(SpecialStartFiles, TheStartUpGoesOnAndABoxThatNamesTheFileSaysWhatStandsThe
                     naming << sink.boxes()[i].text.simplified();
                     saidAtStart = saidAtStart || i < shownAtStart;
                 }
-            if (QLatin1String(f.file) != QLatin1String("vur.b98") && QLatin1String(f.file) != QLatin1String("vur.hip"))
+            if (QLatin1String(f.file) != QLatin1String("vur.b98") && QLatin1String(f.file) != QLatin1String("vur.hip")) {
                 EXPECT_TRUE(started);
-            for (const QString &box : naming)
-                EXPECT_TRUE(box.contains(notRegular) || box.contains(libraryNotRegular))
-                    << "named without the reason: " << box.toStdString();
-            if (f.users)
+            }
+            for (const QString &box : naming) {
+                if (loop) {
+                    EXPECT_TRUE(box.contains(linkLoop) || box.contains(QStringLiteral("(une boucle de liens)")))
+                        << "named without the reason: " << box.toStdString();
+                } else {
+                    EXPECT_TRUE(box.contains(notRegular) || box.contains(libraryNotRegular))
+                        << "named without the reason: " << box.toStdString();
+                }
+            }
+            if (f.users) {
                 EXPECT_TRUE(saidAtStart) << "nothing said at the start of a user's file that cannot be read";
+            }
         }
     }
 }

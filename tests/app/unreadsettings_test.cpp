@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
+#include "support/fulldisk.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -107,4 +108,57 @@ TEST(UnreadSettings, AFileTooLargeToReadIsSetAsideAndTheExitWritesTheDefaultsInI
         EXPECT_TRUE(written.contains("Version_product=")) << written.left(200).toStdString();
         EXPECT_LT(written.size(), kBound);
     }
+}
+
+// A settings file from which no setting can be read, in a work folder whose disk is full:
+// the start cannot write a copy of it. It is kept all the same (under the backup name) and
+// said at the start; space freed during the run, the exit writes the run's settings and the
+// unread file is still there.
+TEST(UnreadSettings, OnAFullDiskTheUnreadFileIsKeptAndSaidAndTheExitNeverLosesIt)
+{
+    if (!QFileInfo::exists(test::dataDir() + QStringLiteral("/vur.b98")))
+        GTEST_SKIP() << "no catalogue data in " << test::dataDir().toStdString();
+    QTemporaryDir dir;
+    const QString workPath = dir.filePath(QStringLiteral("work"));
+    test::FullDisk disk(workPath, 512);
+    if (!disk.held())
+        GTEST_SKIP() << "no file system can be mounted here";
+    const QDir work(workPath);
+    const QString ini = work.filePath(QStringLiteral("qor.ini"));
+    QByteArray original = "[autre]\r\n";
+    for (int i = 0; original.size() < 16 * 1024; ++i)
+        original += "Cle_" + QByteArray::number(i) + "=" + QByteArray(40, 'v') + "\r\n";
+    test::writeFile(ini, original);
+    ASSERT_TRUE(disk.fill());
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    app::AppEnvironment env;
+    // The program's folder holds the catalogue data, which the defaults lead to.
+    env.programFolder = test::dataDir();
+    env.workFolder = env.documentsFolder = work.path();
+    env.interactive = false;
+    std::size_t shownAtStart = 0;
+    {
+        app::Application program({QStringLiteral("qor")}, &sink, env);
+        program.onUnload = [] {};
+        ASSERT_TRUE(program.start());
+        shownAtStart = sink.boxes().size();
+        disk.free();
+        sink.presetAnswer(core::Cancel);
+        if (program.mainWindow())
+            program.mainWindow()->close();
+    }
+    QStringList startBoxes;
+    for (std::size_t i = 0; i < shownAtStart; ++i)
+        startBoxes << sink.boxes()[i].text;
+    const QString said = startBoxes.join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(texts.text(9533).section(QLatin1Char('\n'), 0, 0)))
+        << "nothing said of the settings that could not be read:\n" << said.toStdString();
+    QStringList holding;
+    for (const QString &name : work.entryList(QDir::Files | QDir::Hidden))
+        if (test::readFile(work.filePath(name)) == original)
+            holding << name;
+    ASSERT_EQ(holding.size(), 1) << "the unread settings were lost";
+    EXPECT_TRUE(said.contains(work.filePath(holding[0]))) << said.toStdString();
+    EXPECT_TRUE(test::readFile(ini).contains("Version_product=")) << "the exit did not write the run's settings";
 }

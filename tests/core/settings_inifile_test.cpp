@@ -4,6 +4,8 @@
 #include "core/textcodec.h"
 
 #include "support/currentfolder.h"
+#include "support/fulldisk.h"
+#include "support/ordinaryrights.h"
 #include "support/settingsranges.h"
 #include "support/testsupport.h"
 
@@ -630,4 +632,146 @@ TEST(IniFile, OnlyFiniteNumbersAreWritten)
     EXPECT_TRUE(bytes.contains("\r\nzoom_factor=0.5\r\n"));
     EXPECT_TRUE(bytes.contains("\r\nmap_field_rotation=0\r\n"));
     EXPECT_TRUE(bytes.contains("\r\nalt=0.523598\r\n"));
+}
+
+namespace {
+
+// A settings file from which no setting can be read: another program's section, 24 KB.
+QByteArray unreadSettings()
+{
+    QByteArray bytes = "[autre]\r\n";
+    for (int i = 0; bytes.size() < 24 * 1024; ++i)
+        bytes += "Cle_" + QByteArray::number(i) + "=" + QByteArray(40, 'v') + "\r\n";
+    return bytes;
+}
+
+// The files of a folder that hold `bytes`, hidden ones too.
+QStringList filesHolding(const QString &folder, const QByteArray &bytes)
+{
+    QStringList names;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+        if (readFile(dir.filePath(name)) == bytes)
+            names << name;
+    return names;
+}
+
+} // namespace
+
+// A settings file with no setting read, in a work folder whose disk is full: the copy kept
+// before it is replaced cannot be written. It is then set aside by its name (a rename takes
+// no space) and said; a disk too full even for that is said with the reason. Either way the
+// next write of the settings, once space is freed, never replaces it unkept.
+TEST(IniFile, AnUnreadFileOnAFullDiskIsKeptAndSaidBeforeAnyWriteReplacesIt)
+{
+    QTemporaryDir dir;
+    const QString work = dir.filePath(QStringLiteral("work"));
+    qor::test::FullDisk disk(work);
+    if (!disk.held())
+        GTEST_SKIP() << "no file system can be mounted here";
+    const QString path = QDir(work).filePath(QStringLiteral("qor.ini"));
+    const QByteArray original = unreadSettings();
+    writeFile(path, original);
+    ASSERT_TRUE(disk.fill());
+    UiTexts texts;
+    RecordingMessageSink sink;
+    Messages messages(texts, sink);
+    ParamStore store(fixedEnvironment());
+    ReadSettingsAtStart(store, messages, kSettingsSection, path);
+    ASSERT_EQ(sink.boxes().size(), 1u) << "nothing said of the settings that could not be kept";
+    const QString said = sink.boxes()[0].text;
+    EXPECT_TRUE(said.startsWith(texts.text(9533).section(QLatin1Char('\n'), 0, 0))) << said.toStdString();
+    const QStringList holding = filesHolding(work, original);
+    ASSERT_EQ(holding.size(), 1) << holding.join(u' ').toStdString();
+    EXPECT_TRUE(said.contains(QDir(work).filePath(holding[0]))) << "the box does not name where the file is: "
+                                                                << said.toStdString();
+
+    // Space freed, the settings are written: the unread file is still there, by some name.
+    disk.free();
+    ASSERT_TRUE(WriteParams(store, kSettingsSection, path, u'.'));
+    EXPECT_EQ(filesHolding(work, original).size(), 1) << "the unread settings were replaced without being kept";
+    EXPECT_TRUE(readFile(path).startsWith("[qor]"));
+}
+
+// An unread settings file in a folder its user may not write: it can be neither copied nor
+// renamed. The box names it, says why and that it stays, and no later write replaces it
+// until it could be kept.
+TEST(IniFile, AnUnreadFileThatCannotBeKeptIsSaidAndLeftAsItIs)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("qor.ini"));
+    const QByteArray original = unreadSettings();
+    writeFile(path, original);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    UiTexts texts;
+    RecordingMessageSink sink;
+    Messages messages(texts, sink);
+    ParamStore store(fixedEnvironment());
+    bool unkept = false;
+    QString kept;
+    int error = 0;
+    {
+        const qor::test::OrdinaryRights rights(dir.path());
+        if (!rights.held())
+            GTEST_SKIP() << "no ordinary user's rights can be taken";
+        ReadSettingsAtStart(store, messages, kSettingsSection, path, &unkept);
+        kept = KeepUnkeptSettingsFile(path, &error);
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(unkept);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    const QString said = sink.boxes()[0].text;
+    EXPECT_TRUE(said.contains(path)) << said.toStdString();
+    EXPECT_TRUE(said.contains(texts.text(9440))) << said.toStdString();
+    EXPECT_TRUE(said.contains(texts.text(9303))) << "the box does not say why: " << said.toStdString();
+    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_EQ(error, EACCES);
+    EXPECT_EQ(readFile(path), original);
+}
+
+// The start's copy of an unread settings file, killed in the middle (the process dies of
+// SIGXFSZ when its file passes 4 KB), leaves a temporary file that the next write into the
+// folder clears, as it clears the writer's own.
+TEST(IniFile, AKilledCopyOfAnUnreadFileLeavesNothingTheNextWriteKeeps)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qor.ini"));
+    const QByteArray original = unreadSettings();
+    writeFile(path, original);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limit {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+        UiTexts texts;
+        RecordingMessageSink sink;
+        Messages messages(texts, sink);
+        ParamStore store(fixedEnvironment());
+        ReadSettingsAtStart(store, messages, kSettingsSection, path);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the copy was to be killed";
+    const QStringList killed = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_GE(killed.size(), 2) << "the copy left nothing: " << killed.join(u' ').toStdString();
+
+    ParamStore store(fixedEnvironment());
+    ASSERT_TRUE(WriteParams(store, kSettingsSection, dir.filePath(QStringLiteral("other.ini")), u'.'));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("other.ini"), QStringLiteral("qor.ini")})) << left.join(u' ').toStdString();
+    EXPECT_EQ(readFile(path), original);
+
+    // What an earlier version's killed copy left (mkstemp's six characters) goes at the next
+    // start; a user's file of a like name stays.
+    const QString old = dir.filePath(QStringLiteral(".qor.ini.bak~Ab12Cd"));
+    writeFile(old, original.left(4096));
+    writeFile(dir.filePath(QStringLiteral("qor.ini.bak~Ab12Cd")), "keep");
+    const QStringList removed = RemoveStaleTemporaries(path, QDateTime::currentDateTime().addSecs(1));
+    EXPECT_EQ(removed, QStringList{old});
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("qor.ini.bak~Ab12Cd"))));
 }

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -85,6 +88,39 @@ struct Server {
         process.waitForFinished(3000);
     }
 };
+
+// A peer that is no web server: it accepts, reads the request and then closes without a
+// word ("close"), closes at once without reading ("hangup"), answers with a line no protocol
+// knows ("garbage"), or never answers ("silent").
+const char *RawServer = R"(
+import socket, sys, threading, time
+mode = sys.argv[1]
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(('127.0.0.1', 0)); s.listen(8)
+print(s.getsockname()[1], flush=True)
+def serve(c):
+    try:
+        if mode == 'hangup':
+            return
+        c.recv(65536)
+        if mode == 'garbage':
+            c.sendall(b'BONJOUR\r\n\r\n')
+        elif mode == 'silent':
+            time.sleep(60)
+    finally:
+        c.close()
+while True:
+    c, _ = s.accept()
+    threading.Thread(target=serve, args=(c,), daemon=True).start()
+)";
+
+// A port of the loopback that nothing listens on: taken, then let go.
+int closedPort()
+{
+    Server probe(RawServer, {QStringLiteral("close")});
+    const int port = probe.port;
+    return port;
+}
 
 TEST(Transfer, HttpCases)
 {
@@ -272,3 +308,70 @@ TEST(Transfer, TheProgramProxyCarriesHttpAndFtp)
 }
 
 } // namespace
+
+// Every failure of a transfer is said in French, with the code of the library that met it;
+// never in the library's own English words.
+TEST(Transfer, FailuresAreSaidInFrenchWithTheLibrarysCode)
+{
+    Server closing(RawServer, {QStringLiteral("close")});
+    Server hangingUp(RawServer, {QStringLiteral("hangup")});
+    Server garbage(RawServer, {QStringLiteral("garbage")});
+    Server http(HttpServer);
+    ASSERT_GT(closing.port, 0);
+    ASSERT_GT(hangingUp.port, 0);
+    ASSERT_GT(garbage.port, 0);
+    ASSERT_GT(http.port, 0);
+    const int refused = closedPort();
+    QTemporaryDir dir;
+    struct Case {
+        const char *name;
+        QString url;
+        std::int64_t maxBytes;
+        TransferState state;
+        int code;       // the library's code the text carries; 0: none
+        QString phrase; // what the text says
+    } cases[] = {
+        {"a server that closes without a reply", QStringLiteral("http://127.0.0.1:%1/a").arg(closing.port), 0,
+         TransferState::Failed, CURLE_GOT_NOTHING, QStringLiteral("sans rien répondre")},
+        {"nothing listening", QStringLiteral("http://127.0.0.1:%1/a").arg(refused), 0, TransferState::Failed,
+         CURLE_COULDNT_CONNECT, QStringLiteral("connexion")},
+        {"a reply no protocol knows", QStringLiteral("http://127.0.0.1:%1/a").arg(garbage.port), 0,
+         TransferState::Failed, CURLE_UNSUPPORTED_PROTOCOL, QStringLiteral("protocole")},
+        {"an FTP server that closes without a greeting", QStringLiteral("ftp://127.0.0.1:%1/a").arg(hangingUp.port), 0,
+         TransferState::Failed, -1, QString()},
+        {"a reply longer than allowed", QStringLiteral("http://127.0.0.1:%1/ok").arg(http.port), 100,
+         TransferState::Failed, 0, QStringLiteral("100 octets")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TransferRequest r(Durability::Kept);
+        r.url = c.url;
+        r.target = dir.filePath(QStringLiteral("vur.aci"));
+        r.limitSeconds = 20;
+        r.stallSeconds = 5;
+        r.maxBytes = c.maxBytes;
+        const TransferResult result = TransferToFile(r);
+        EXPECT_EQ(result.state, c.state);
+        const std::string said = result.error.toStdString();
+        EXPECT_FALSE(result.error.isEmpty());
+        if (c.code != 0) {
+            // The library's code, kept: the one expected, or any for a failure whose code the
+            // library chooses.
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("libcurl (\\d+)")).match(result.error);
+            EXPECT_TRUE(m.hasMatch()) << "the library's code is not kept: " << said;
+            const int code = m.hasMatch() ? m.captured(1).toInt() : c.code;
+            if (c.code > 0) {
+                EXPECT_EQ(code, c.code) << said;
+            }
+            // Not the library's words: neither its text for the code nor any sentence of its own.
+            EXPECT_FALSE(result.error.contains(QString::fromLatin1(curl_easy_strerror(CURLcode(code))), Qt::CaseInsensitive))
+                << said;
+        }
+        for (const char *english : {"reply", "server", "connect", "failed", "Empty", "larger", "bytes", "Weird"})
+            EXPECT_FALSE(result.error.contains(QLatin1String(english), Qt::CaseInsensitive)) << said;
+        if (!c.phrase.isEmpty()) {
+            EXPECT_TRUE(result.error.contains(c.phrase)) << said;
+        }
+    }
+}

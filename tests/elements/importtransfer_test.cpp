@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -161,6 +162,42 @@ TEST(ImportTransfer, WebSources)
 
 // The legend follows the connection through each of its stages, in order, from the name
 // looked up to the connection closed.
+// A peer that is no web server: it accepts, reads the request and closes without a word.
+const char *ClosingServer = R"(
+import socket
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(('127.0.0.1', 0)); s.listen(8)
+print(s.getsockname()[1], flush=True)
+while True:
+    c, _ = s.accept()
+    c.recv(65536)
+    c.close()
+)";
+
+// The "Connexion Internet" box of a transfer that failed in the library says what happened
+// in French and keeps the library's code; the library's English words never reach it.
+TEST(ImportTransfer, AFailedConnectionIsSaidInFrenchWithTheLibrarysCode)
+{
+    Env env;
+    test::PythonServer closing(ClosingServer, {});
+    ASSERT_GT(closing.port, 0);
+    env.web(QStringLiteral("http://127.0.0.1:%1/ast.qor").arg(closing.port));
+    env.dialog->show();
+    auto *buttons = env.dialog->findChild<QDialogButtonBox *>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    ASSERT_EQ(env.sink.boxes().size(), 1u);
+    const auto &box = env.sink.boxes()[0];
+    EXPECT_EQ(box.title, env.texts.text(632));
+    const std::string said = box.text.toStdString();
+    EXPECT_TRUE(box.text.startsWith(env.texts.text(631))) << said;
+    EXPECT_TRUE(box.text.contains(QStringLiteral("sans rien répondre"))) << said;
+    EXPECT_TRUE(box.text.contains(QStringLiteral("libcurl 52"))) << said;
+    EXPECT_FALSE(box.text.contains(QStringLiteral("Empty reply"), Qt::CaseInsensitive)) << said;
+    EXPECT_FALSE(box.text.contains(QStringLiteral("server"), Qt::CaseInsensitive)) << said;
+    EXPECT_EQ(env.repo.ElementCount(), 0);
+}
+
 TEST(ImportTransfer, TheLegendNamesEachStageOfTheConnection)
 {
     Env env;

@@ -15,6 +15,7 @@
 #include "core/uitexts.h"
 #include "logbook/logbookrules.h"
 #include "logbook/logbooksession.h"
+#include "support/fulldisk.h"
 #include "support/ordinaryrights.h"
 #include "support/specialfiles.h"
 #include "support/sexagesimalcases.h"
@@ -463,6 +464,25 @@ TEST_F(SessionTest, ExchangeAndBackupFailuresNameTheFileAndTheReason)
 // logbook it names is read and written, the link stays), and a logbook that cannot be
 // written is refused whoever runs the program, its box naming the file and the reason. The
 // file refused is left as it was.
+// A logbook made on a full disk: refused with the file and the disk full, nothing half made
+// taken for a logbook.
+TEST_F(SessionTest, ALogbookOnAFullDiskIsRefusedWithWhy)
+{
+    const QString folder = dir.filePath(QStringLiteral("full"));
+    test::FullDisk disk(folder);
+    if (!disk.held())
+        GTEST_SKIP() << "no file system can be mounted here";
+    ASSERT_TRUE(disk.fill());
+    params.set(StrKey::Logbook_path, folder);
+    sink.clear();
+    EXPECT_FALSE(session->OpenLogbook());
+    ASSERT_FALSE(sink.boxes().empty());
+    const QString said = sink.boxes().back().text;
+    const QString path = QDir(folder).filePath(QStringLiteral("Logbook.sqlite"));
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << "the box does not name the file: " << said.toStdString();
+    EXPECT_TRUE(said.contains(texts.text(9301))) << "the box does not say why: " << said.toStdString();
+}
+
 TEST_F(SessionTest, ALogbookIsOpenedThroughLinksAndOneThatCannotBeWrittenIsRefusedWithWhy)
 {
     // A logbook of one entry, in a folder of its own.
@@ -505,6 +525,19 @@ TEST_F(SessionTest, ALogbookIsOpenedThroughLinksAndOneThatCannotBeWrittenIsRefus
          9303},
         {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 9384},
         {"a folder", [](const QString &p) { QDir().mkpath(p); }, 9340},
+        // SQLite keeps its journal beside the logbook: a folder its user may not write
+        // refuses it as surely as the file.
+        {"a logbook in a folder its user may not write",
+         [keptBytes](const QString &p) {
+             test::writeFile(p, keptBytes);
+             QFile::setPermissions(QFileInfo(p).path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         },
+         9303},
+        {"a new logbook in a folder its user may not write",
+         [](const QString &p) {
+             QFile::setPermissions(QFileInfo(p).path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         },
+         9303},
     };
     int n = 0;
     for (const auto &row : rows) {
@@ -547,6 +580,7 @@ TEST_F(SessionTest, ALogbookIsOpenedThroughLinksAndOneThatCannotBeWrittenIsRefus
         EXPECT_TRUE(said.startsWith(texts.text(7529).section(QLatin1Char('\n'), 0, 0))) << said.toStdString();
         EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << "the box does not name the file: " << said.toStdString();
         EXPECT_TRUE(said.contains(texts.text(row.reason))) << "the box does not say why: " << said.toStdString();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) {
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             EXPECT_EQ(test::readFile(path), keptBytes) << "the refused logbook was changed";

@@ -7,12 +7,18 @@
 #include "options/gpsreader.h"
 #include "options/nmea.h"
 #include "options/windows/optionsdialog.h"
+#include "support/deviceshapes.h"
+#include "support/ordinaryrights.h"
 #include "support/testsupport.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -761,13 +767,72 @@ TEST_F(GpsDialog, ALineLostDuringTheReadingIsSaidLost)
     EXPECT_TRUE(f.sink.boxes()[0].text.contains(pty.path)) << f.sink.boxes()[0].text.toStdString();
 }
 
-TEST_F(GpsDialog, PortThatCannotOpenShows7666)
+// The three GPS buttons of the dialog, clicked with a device typed in the GPS port field that
+// is not there: each says the device and why, in one box.
+TEST_F(GpsDialog, EachGpsButtonSaysTheDeviceThatDidNotOpenAndWhy)
 {
-    f.state.values.misc.gpsPort = QStringLiteral("/nonexistent/tty");
     dialog.showValues();
-    dialog.ReadGpsNmea(1);
-    ASSERT_EQ(f.sink.boxes().size(), 1u);
-    EXPECT_EQ(f.sink.boxes()[0].text, QStringLiteral("7666"));
+    dialog.show();
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("txtGPSComPortNumber"));
+    ASSERT_NE(field, nullptr);
+    const QString device = QStringLiteral("/dev/qor-unplugged-gps");
+    field->clear();
+    QTest::keyClicks(field, device);
+    for (const char *name : {"cmdGPSNMEAPosition", "cmdSyncGPSNMEADateAndTime", "cmdSetGPSNMEADateAndTime"}) {
+        SCOPED_TRACE(name);
+        auto *b = dialog.findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr);
+        f.sink.clear();
+        QTest::mouseClick(b, Qt::LeftButton);
+        ASSERT_EQ(f.sink.boxes().size(), 1u);
+        const QString said = f.sink.boxes()[0].text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("7666"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(device)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("9442"))) << "the box does not say why: " << said.toStdString();
+    }
+}
+
+// A GPS port that does not open is said with its device and the system's reason, whatever
+// stands at its path; a port number the system does not list is said as such.
+TEST_F(GpsDialog, APortThatCannotOpenIsSaidWithItsDeviceAndTheReason)
+{
+    QTemporaryDir dir;
+    test::HeldPty held;
+    ASSERT_FALSE(held.path.isEmpty());
+    std::vector<test::DeviceShape> shapes = test::deviceShapes(held);
+    shapes.push_back({"a port number the system does not list", [](const QString &) { return QStringLiteral("999"); },
+                      9441, false});
+    int n = 0;
+    for (const test::DeviceShape &shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const QString device = shape.prepare(dir.filePath(QStringLiteral("gps%1").arg(++n)));
+        if (device.isEmpty()) {
+            ADD_FAILURE() << "the shape could not be made";
+            continue;
+        }
+        f.sink.clear();
+        f.params.set(core::StrKey::Gps_nmea_device, QString());
+        f.state.values.misc.gpsPort = device;
+        dialog.showValues();
+        if (shape.ordinaryUser) {
+            const test::OrdinaryRights rights(dir.path());
+            if (!rights.held() || ::geteuid() == 0) {
+                if (::geteuid() == 0)
+                    ADD_FAILURE() << "no ordinary user's rights could be taken";
+                continue;
+            }
+            dialog.ReadGpsNmea(1);
+        } else {
+            dialog.ReadGpsNmea(1);
+        }
+        ASSERT_EQ(f.sink.boxes().size(), 1u);
+        const QString said = f.sink.boxes()[0].text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("7666"))) << said.toStdString();
+        if (device.startsWith(QLatin1Char('/'))) {
+            EXPECT_TRUE(said.contains(device)) << "the box does not name the device: " << said.toStdString();
+        }
+        EXPECT_TRUE(said.contains(QString::number(shape.reason))) << "the box does not say why: " << said.toStdString();
+    }
 }
 
 } // namespace

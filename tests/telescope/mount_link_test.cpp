@@ -8,6 +8,8 @@
 #include "support/mountenvironment.h"
 #include "support/fixedsettings.h"
 #include "support/mountsimulatorprocess.h"
+#include "support/deviceshapes.h"
+#include "support/ordinaryrights.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -455,6 +457,52 @@ TEST(MountLink, MissingDeviceIsReported)
     p.set(core::IntKey::Lx200_com_port, 0);
     EXPECT_EQ(MountDevicePath(p), "/dev/ttyS0");
     EXPECT_EQ(p.get(core::IntKey::Lx200_com_port), 1);
+}
+
+// A port that does not open is said with its device and the system's reason, whatever stands
+// at the device's path: the user learns that the adapter is unplugged, that a folder or a
+// file is named, or that he must join the group that may open serial devices.
+TEST(MountLink, APortThatCannotBeOpenedIsSaidWithItsDeviceAndTheReason)
+{
+    QTemporaryDir dir;
+    test::HeldPty pty;
+    ASSERT_FALSE(pty.path.isEmpty());
+    QString group;
+    test::serialGroup(&group);
+    int n = 0;
+    for (const test::DeviceShape &shape : test::deviceShapes(pty)) {
+        SCOPED_TRACE(shape.name);
+        const QString device = shape.prepare(dir.filePath(QStringLiteral("port%1").arg(++n)));
+        if (device.isEmpty()) {
+            ADD_FAILURE() << "the shape could not be made";
+            continue;
+        }
+        Rig r(1, device);
+        // A port that does not open ends the connection at once, inside the command.
+        QSignalSpy finished(r.mount.get(), &SerialTelescope::connectFinished);
+        if (shape.ordinaryUser) {
+            const test::OrdinaryRights rights(dir.path());
+            if (!rights.held() || ::geteuid() == 0) {
+                if (::geteuid() == 0)
+                    ADD_FAILURE() << "no ordinary user's rights could be taken";
+                continue;
+            }
+            r.mount->command(1101, {});
+        } else {
+            r.mount->command(1101, {});
+        }
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(3000));
+        EXPECT_FALSE(finished.at(0).at(0).toBool());
+        QString said;
+        for (const auto &b : r.sink.boxes())
+            if (b.text.contains(QStringLiteral("Impossible d'ouvrir le port de communication ")))
+                said = b.text;
+        ASSERT_FALSE(said.isEmpty()) << "no box said the port did not open";
+        EXPECT_TRUE(said.contains(QStringLiteral("Impossible d'ouvrir le port de communication ") + device))
+            << said.toStdString();
+        const QString reason = r.texts.text(shape.reason).arg(group);
+        EXPECT_TRUE(said.contains(reason)) << "the box does not say why: " << said.toStdString();
+    }
 }
 
 // The port opened and closed is named by its device alone in the trace, as a Linux device takes

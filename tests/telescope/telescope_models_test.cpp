@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "telescope/mount/mountlink.h"
+
 #include <sstream>
 
 using namespace qor;
@@ -492,18 +494,32 @@ TEST(OptionsCancel, ImmediateBoxesRestoredOnlyWhenChanged)
     EXPECT_TRUE(r.calls.contains(QStringLiteral("effect %1 0").arg(int(ImmediateBox::InvAlpha))));
 }
 
+// The port list names Linux devices only: with no serial port present it offers the first
+// one, /dev/ttyS0 (COM1's device), never a Windows "COM1" the link cannot open.
 TEST(OptionsFill, PortListAndPortChoice)
 {
     OptionsRig r;
     r.params.set(IntKey::Lx200_com_port, 5);
     auto v = r.model->Fill({}, {});
-    EXPECT_EQ(v.ports, QStringList{QStringLiteral("COM1")});
+    EXPECT_EQ(v.ports, QStringList{QStringLiteral("/dev/ttyS0")});
+    for (const QString &port : v.ports)
+        EXPECT_FALSE(port.startsWith(QLatin1String("COM"))) << port.toStdString();
     EXPECT_EQ(v.portIndex, 0);
     r.connected = true;
     ASSERT_TRUE(r.model->Ok(v, r.indi));
-    // Port 5 is not offered: the choice (COM1) differs from the stored port, so OK reconnects.
+    // Port 5 is not offered: the choice (/dev/ttyS0) differs from the stored port, so OK
+    // reconnects, and the mount opens the device chosen.
     EXPECT_EQ(r.params.get(IntKey::Lx200_com_port), 1);
+    EXPECT_EQ(MountDevicePath(r.params), QStringLiteral("/dev/ttyS0"));
     EXPECT_TRUE(r.calls.contains(QStringLiteral("disconnect")));
+
+    // A port stored by its number is found under its device in the system's list.
+    OptionsRig listed;
+    listed.params.set(IntKey::Lx200_com_port, 2);
+    const auto w = listed.model->Fill({QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1"),
+                                       QStringLiteral("/dev/ttyUSB0")},
+                                      {});
+    EXPECT_EQ(w.portIndex, 1);
 }
 
 } // namespace

@@ -30,7 +30,10 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QComboBox>
 #include <gtest/gtest.h>
+
+#include "telescope/mount/mountlink.h"
 
 using namespace qor;
 using namespace qor::telescope;
@@ -50,7 +53,7 @@ struct Rig {
     int serverPort = 0;
     int mountChosen = 0;
     std::unique_ptr<TelescopeOptionsDialog> dialog;
-    Rig()
+    explicit Rig(const QStringList &ports = {QStringLiteral("/dev/ttyUSB0")})
     {
         TelescopeOptionsHooks mh;
         mh.connected = [] { return false; };
@@ -68,8 +71,7 @@ struct Rig {
         mh.presetsStored = [this](const PresetPositionTable &t) { stored = t; };
         TelescopeOptionsDialogHooks dh;
         dh.chooseMount = [this] { ++mountChosen; };
-        dialog = std::make_unique<TelescopeOptionsDialog>(params, messages, texts, mh, dh,
-                                                          QStringList{QStringLiteral("/dev/ttyUSB0")});
+        dialog = std::make_unique<TelescopeOptionsDialog>(params, messages, texts, mh, dh, ports);
     }
     template <class T> T *child(const char *name) { return dialog->findChild<T *>(QLatin1String(name)); }
 };
@@ -92,6 +94,24 @@ TEST(TelescopeOptionsDialog, EightTabsAndImmediateBoxes)
     r.child<QPushButton>("cmdOptionsCancel")->click();
     EXPECT_EQ(r.params.get(IntKey::Thc_reverse_alp), 1);
     EXPECT_FALSE(r.dialog->isVisible());
+}
+
+// With no serial port present the port list offers the first port by its Linux device; OK
+// stores that device for the link to open.
+TEST(TelescopeOptionsDialog, WithoutSerialPortsThePortListNamesALinuxDevice)
+{
+    Rig r(QStringList{});
+    r.params.set(IntKey::Telescope_type, 1);
+    r.dialog->openOn(-1);
+    auto *ports = r.child<QComboBox>("cmbPortTelescopeController");
+    ASSERT_NE(ports, nullptr);
+    QStringList offered;
+    for (int i = 0; i < ports->count(); ++i)
+        offered << ports->itemText(i);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("/dev/ttyS0")});
+    QTest::mouseClick(r.child<QPushButton>("cmdOptionsOK"), Qt::LeftButton);
+    EXPECT_EQ(r.params.get(core::StrKey::Lx200_com_device), QStringLiteral("/dev/ttyS0"));
+    EXPECT_EQ(MountDevicePath(r.params), QStringLiteral("/dev/ttyS0"));
 }
 
 TEST(TelescopeOptionsDialog, AllTabCaptionsShownAndNoTextNamesAscom)
