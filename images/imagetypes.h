@@ -140,7 +140,14 @@ struct FitsImageInfo {
 inline constexpr const char *kRenderedBmp = "_Qorw_tmp.bmp";
 inline constexpr const char *kConvertedPic = "_Qorw_tmp.pic";
 inline constexpr const char *kRawPgm = "_Qorw_tmp.pgm";
+// The header text of the shown FITS image, read by the star-list export: written only by the
+// load that shows a FITS image (removed when the shown image has none) and read again from
+// the shown file by the information dialog. Any other file's header is dumped elsewhere.
 inline constexpr const char *kFitsHeaderText = "_Qorw_tmp.fti";
+// The header texts of the files that come in without being shown: the sky-survey field, and
+// each image the batch analysis lists.
+inline constexpr const char *kSurveyHeaderText = "_Qorw_tmp_dss.fti";
+inline constexpr const char *kAnalysisHeaderText = "_Qorw_tmp_imaa.fti";
 inline constexpr const char *kAcquiredFits = "_Qorw_tmp_acq.fit";
 // Where a load converts its image before it replaces the shown image's work files.
 inline constexpr const char *kLoadingPic = "_Qorw_tmp_load.pic";

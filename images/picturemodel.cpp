@@ -175,6 +175,9 @@ bool PictureModel::LoadImageFile(int type, const QString &givenPath, const QStri
                 m_next = index < count;
             }
             m_shownChartMatchStatus = m_state.ChartMatchStatus;
+            // An image without a FITS header: the header text of the one shown before goes.
+            if (m_state.CurrentImageType != FitsImage)
+                QFile::remove(workFile(kFitsHeaderText));
         } else if (end == LoadEnd::UnderChart) {
             // Laid under the chart: the request is remembered, the shown image keeps the rest.
             m_state.ImageCommentText = shown.ImageCommentText;
@@ -520,6 +523,8 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
     if (type == FitsImage) {
         const QString header = workFile(kFitsHeaderText);
         if (voz::FitsInfo(local(path), local(header), voz::Durability::Scratch) != voz::kOk) {
+            // The header text left there is the image shown before: it never stands for this one.
+            QFile::remove(header);
             out().MsgRes(kTextFitsHeader, -1);
         } else {
             double v = 0;

@@ -274,7 +274,10 @@ void SurveyDownload::Send()
     }
     const QDir work(m_workFolder);
     const QString imageFile = work.filePath(fits ? QStringLiteral("_Qorw_tmp.fts") : QStringLiteral("_Qorw_tmp.gif"));
-    const QString headerFile = work.filePath(QStringLiteral("_Qorw_tmp.fti"));
+    // The field's header is read here for its rotation only: it never takes the place of the
+    // shown image's header text, whether the field is then shown, laid under the chart or
+    // refused.
+    const QString headerFile = work.filePath(QString::fromLatin1(images::kSurveyHeaderText));
     const QString picFile = work.filePath(QStringLiteral("_Qorw_tmp.pic"));
     request.target = imageFile;
     request.proxy = core::ProxyFromSettings(m_params);

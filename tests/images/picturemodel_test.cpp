@@ -3,6 +3,8 @@
 // failures that must leave the displayed image as it was.
 #include "images/picturemodel.h"
 
+#include "images/fitsheader.h"
+
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "imagefixtures.h"
@@ -513,6 +515,76 @@ TEST_F(Loader, AnImageForTheChartsBackgroundLeavesTheShownImageAsItWas)
         EXPECT_EQ(QImage(imagePath).size(), shownSize);
         if (r.shownType == FitsImage) {
             EXPECT_EQ(picWidth(picPath), shownSize.width());
+        }
+    }
+}
+
+// The header text in the work folder (what the star-list export reads) is the shown image's,
+// load after load: a load that fails or goes under the chart leaves it, a FITS image shown
+// brings its own, an image shown without a FITS header leaves none behind.
+TEST_F(Loader, TheHeaderTextIsTheShownImagesOwnLoadAfterLoad)
+{
+    ASSERT_TRUE(writeDatedFits16(file("a.fits"), 30, 20, skyImage(30, 20, 1000, {{10, 10, 1.5, 9000}}),
+                                 "2024-01-15T21:00:00"));
+    ASSERT_TRUE(writeDatedFits16(file("b.fits"), 40, 30, skyImage(40, 30, 2000, {{20, 12, 2.0, 8000}}),
+                                 "1999-09-09T09:09:09"));
+    test::writeFile(file("b-cut.fits"), test::readFile(file("b.fits")).left(2880 + 300));
+    test::writeFile(file("damaged.fits"), QByteArray("SIMPLE  =                    T").leftJustified(2880, ' '));
+    test::writeFile(file("bad.pic"), "QORPIC");
+    test::writeFile(file("bad.jpg"), "not a jpeg");
+    test::writeFile(file("c.pgm"), pgm16(6, 4, std::vector<std::uint16_t>(24, 4000)));
+    QImage rgb(36, 22, QImage::Format_RGB32);
+    rgb.fill(qRgb(200, 100, 50));
+    ASSERT_TRUE(rgb.save(file("c.jpg"), "JPG"));
+    ASSERT_TRUE(rgb.save(file("c.bmp"), "BMP"));
+
+    enum How { Show, Fail, UnderChart };
+    struct Step {
+        const char *name;
+        const char *file;
+        int type;
+        How how;
+        const char *date; // DATE-OBS of the header text afterwards; none: no header text
+    } steps[] = {
+        {"a FITS shown", "a.fits", FitsImage, Show, "2024-01-15T21:00:00"},
+        {"a FITS cut inside its pixels", "b-cut.fits", FitsImage, Fail, "2024-01-15T21:00:00"},
+        {"a damaged FITS", "damaged.fits", FitsImage, Fail, "2024-01-15T21:00:00"},
+        {"a missing FITS", "absent.fits", FitsImage, Fail, "2024-01-15T21:00:00"},
+        {"a PIC of no known variant", "bad.pic", PicImage, Fail, "2024-01-15T21:00:00"},
+        {"a damaged JPEG", "bad.jpg", JpegImage, Fail, "2024-01-15T21:00:00"},
+        {"another FITS under the chart", "b.fits", FitsImage, UnderChart, "2024-01-15T21:00:00"},
+        {"a PGM under the chart", "c.pgm", PgmImage, UnderChart, "2024-01-15T21:00:00"},
+        {"another FITS shown", "b.fits", FitsImage, Show, "1999-09-09T09:09:09"},
+        {"a JPEG shown", "c.jpg", JpegImage, Show, nullptr},
+        {"the first FITS shown again", "a.fits", FitsImage, Show, "2024-01-15T21:00:00"},
+        {"a PGM shown", "c.pgm", PgmImage, Show, nullptr},
+        {"another FITS cut short after a PGM", "b-cut.fits", FitsImage, Fail, nullptr},
+        {"another FITS under the chart after a PGM", "b.fits", FitsImage, UnderChart, nullptr},
+        {"the first FITS shown after a PGM", "a.fits", FitsImage, Show, "2024-01-15T21:00:00"},
+        {"a BMP shown", "c.bmp", BmpImage, Show, nullptr},
+        {"the other FITS shown after a BMP", "b.fits", FitsImage, Show, "1999-09-09T09:09:09"},
+        {"no image", "", NoImage, Show, nullptr},
+    };
+    int registered = 0;
+    model->addBackgroundImage = [&](const QString &, const QString &, const QString &) { ++registered; };
+    const QString header = file("_Qorw_tmp.fti");
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        sink.clear();
+        const int before = registered;
+        model->state().ChartMatchStatus = 0;
+        const bool shown = model->LoadImageFile(s.type, *s.file ? file(s.file) : QString(), QString::fromLatin1(s.file),
+                                                s.how == UnderChart ? -1 : 0, -1, 0, QString(), 0, 0, 0);
+        EXPECT_EQ(shown, s.how == Show) << onlyBox().toStdString();
+        EXPECT_EQ(registered - before, s.how == UnderChart ? 1 : 0);
+        EXPECT_EQ(sink.boxes().size(), s.how == Fail ? 1u : 0u) << onlyBox().toStdString();
+        QString date;
+        const bool dated = QFile::exists(header) && GetFitsStringKeyword(header, QStringLiteral("DATE-OBS"), date, nullptr);
+        if (s.date) {
+            EXPECT_TRUE(dated);
+            EXPECT_EQ(date, QLatin1String(s.date));
+        } else {
+            EXPECT_FALSE(dated) << "a header text left for an image without one: " << date.toStdString();
         }
     }
 }

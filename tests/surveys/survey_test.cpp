@@ -342,6 +342,58 @@ TEST(SurveyDownload, RepliesLikeTheArchives)
     }
 }
 
+// The field's header is read for its rotation only: the header text of the image the picture
+// window shows (_Qorw_tmp.fti) stays as it was after every reply, whole or cut short, for the
+// window or for the chart, while CROTA1 still turns the field.
+TEST(SurveyDownload, TheShownImagesHeaderTextIsNeverTheFields)
+{
+    Server server;
+    ASSERT_GT(server.port, 0);
+    // fits0 becomes a FITS image cut inside its pixels: its header reads, its pixels do not.
+    qor::test::writeFile(server.dir.filePath(QStringLiteral("fits0")), fitsFile("90.0").left(2880 + 20));
+    Fixture f;
+    SurveyDownload d(f.params, f.messages, f.work.path(), f.hooks());
+    d.stallSeconds = 2;
+    const QString shownHeader = QDir(f.work.path()).filePath(QStringLiteral("_Qorw_tmp.fti"));
+    const QByteArray shown = card("SIMPLE  =                    T") + card("DATE-OBS= '2024-01-15T21:00:00'") + card("END");
+
+    struct Case {
+        const char *name;
+        const char *path;
+        int format, imageBack;
+        std::size_t loads; // loads asked of the picture window
+        int text;          // the box shown, 0 for none
+    } cases[] = {{"a whole FITS for the window", "fits", 1, 0, 1, 0},
+                 {"a whole FITS for the chart", "fits", 1, 1, 1, 0},
+                 {"a FITS cut short for the window", "fits0", 1, 0, 0, 5062},
+                 {"a FITS cut short for the chart", "fits0", 1, 1, 0, 5062},
+                 {"an error page", "html", 1, 0, 0, 5073},
+                 {"a transfer cut short", "truncated", 1, 0, 0, 5031},
+                 {"a GIF picture", "gif", 0, 0, 1, 0}};
+    SurveyRequest r = orion();
+    f.chartOn(r);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.sink.clear();
+        f.loads.clear();
+        qor::test::writeFile(shownHeader, shown);
+        r.format = c.format;
+        r.imageBack = c.imageBack;
+        f.request(r);
+        f.params.set(StrKey::Dss_eso_url, server.url(QLatin1String(c.path)));
+        d.Send();
+        EXPECT_EQ(f.loads.size(), c.loads);
+        if (c.text) {
+            ASSERT_EQ(f.sink.boxes().size(), 1u);
+            EXPECT_TRUE(f.sink.boxes()[0].text.startsWith(f.texts.text(c.text))) << f.sink.boxes()[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(f.sink.boxes().empty()) << f.sink.boxes()[0].text.toStdString();
+        }
+        EXPECT_EQ(qor::test::readFile(shownHeader).simplified().toStdString(), shown.simplified().toStdString())
+            << "the shown image's header text";
+    }
+}
+
 TEST(SurveyDownload, StopAndProxy)
 {
     Server server;
