@@ -589,6 +589,32 @@ TEST_F(Loader, TheHeaderTextIsTheShownImagesOwnLoadAfterLoad)
     }
 }
 
+// A FITS image shown whose header cannot be dumped (the header text is a file the program may
+// not write): the load says so, and the header text of the image shown before does not stay
+// to be taken for the new one's.
+TEST_F(Loader, AFitsShownWithoutItsHeaderLeavesNoOtherImagesHeader)
+{
+    ASSERT_TRUE(writeDatedFits16(file("a.fits"), 30, 20, skyImage(30, 20, 1000, {{10, 10, 1.5, 9000}}),
+                                 "2024-01-15T21:00:00"));
+    ASSERT_TRUE(writeDatedFits16(file("b.fits"), 40, 30, skyImage(40, 30, 2000, {{20, 12, 2.0, 8000}}),
+                                 "1999-09-09T09:09:09"));
+    const QString header = file("_Qorw_tmp.fti");
+    ASSERT_TRUE(open(file("a.fits"))) << onlyBox().toStdString();
+    ASSERT_TRUE(QFile::setPermissions(header, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(open(file("b.fits"))) << onlyBox().toStdString();
+    EXPECT_EQ(onlyBox(), texts.text(5061));
+    EXPECT_EQ(model->state().DisplayedPath, file("b.fits"));
+    QString date;
+    EXPECT_FALSE(QFile::exists(header) && GetFitsStringKeyword(header, QStringLiteral("DATE-OBS"), date, nullptr))
+        << "the header of the image shown before: " << date.toStdString();
+    // The next FITS image brings its own again.
+    sink.clear();
+    ASSERT_TRUE(open(file("a.fits"))) << onlyBox().toStdString();
+    EXPECT_TRUE(sink.boxes().empty()) << onlyBox().toStdString();
+    EXPECT_TRUE(GetFitsStringKeyword(header, QStringLiteral("DATE-OBS"), date, nullptr));
+    EXPECT_EQ(date.toStdString(), "2024-01-15T21:00:00");
+}
+
 // A FIFO, a device or a folder under an image's name, and a missing image, of every kind:
 // one box that names the file and says what stands there (never a library's error code),
 // without waiting on the FIFO.
