@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -186,6 +187,23 @@ TEST_F(ShownHeader, TheSolvedImagesReadersKeepItsOwnHeaderWhateverFileComesIn)
          kShownDate, 0, {W, H}},
         {"\"Charger\" of a FITS cut short", [&] { openInPicture(otherCut); }, kShownDate, 1, {W, H}},
         {"\"Charger\" of another FITS, shown", [&] { openInPicture(other); }, kOtherDate, 0, {40, 30}},
+        {"\"Voir\" of the image analysis on another FITS",
+         [&] {
+             astrometry::ImageAnalysisWindow *a = analysisWindow();
+             ASSERT_NE(a, nullptr);
+             a->chooseFiles = [&](const QString &) { return QStringList{other}; };
+             QTest::mouseClick(a->button(QStringLiteral("cmdLoadImages")), Qt::LeftButton);
+             ASSERT_EQ(a->list().entries.size(), 1u);
+             QTableView *grid = a->grid();
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                               grid->visualRect(grid->model()->index(0, 1)).center());
+             QTest::mouseClick(a->button(QStringLiteral("cmdImageAnalysisView")), Qt::LeftButton);
+             a->clearList();
+             a->hide();
+         },
+         kOtherDate, 0, {40, 30}},
+        // A PIC image, converted from the field: it has no FITS header of its own.
+        {"the survey's FITS shown in the picture window", [&] { sendSurvey(whole, false); }, nullptr, 0, {40, 30}},
     };
 
     const QString header = model.workFile(images::kFitsHeaderText);
@@ -201,10 +219,24 @@ TEST_F(ShownHeader, TheSolvedImagesReadersKeepItsOwnHeaderWhateverFileComesIn)
         way.run();
         EXPECT_EQ(int(sink.boxes().size()), way.messages)
             << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
+        sink.clear();
+        backimages::BackgroundTable &table = services.backImages().table();
+        if (!way.date) {
+            // Another image shown, without a header: none of the solved image's stays behind.
+            QString date;
+            EXPECT_FALSE(QFile::exists(header) && images::GetFitsStringKeyword(header, QStringLiteral("DATE-OBS"), date, nullptr))
+                << date.toStdString();
+            EXPECT_FALSE(picture.button(QStringLiteral("cmdAstrometryExport"))->isEnabled());
+            EXPECT_FALSE(picture.button(QStringLiteral("cmdAstrometryInfo"))->isEnabled());
+            const int entries = table.count();
+            QTest::mouseClick(picture.button(QStringLiteral("cmdImageBack")), Qt::LeftButton);
+            ASSERT_EQ(table.count(), entries + 1) << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
+            EXPECT_EQ(picSize(table.entries().back().SourceFile), way.shownSize);
+            continue;
+        }
         if (way.date == kOtherDate)
             solved(); // the newly shown image solved in turn
         const QString otherDate = QLatin1String(way.date == kShownDate ? kOtherDate : kShownDate);
-        sink.clear();
 
         // The header text the export reads.
         QString date;
@@ -250,7 +282,6 @@ TEST_F(ShownHeader, TheSolvedImagesReadersKeepItsOwnHeaderWhateverFileComesIn)
         EXPECT_DOUBLE_EQ(p.get(DblKey::FITS_scale_x), shownIsField ? 1.5 : 7.25);
 
         // "Fond de carte": the shown picture and its 16-bit source go under the chart.
-        backimages::BackgroundTable &table = services.backImages().table();
         const int entries = table.count();
         QTest::mouseClick(picture.button(QStringLiteral("cmdImageBack")), Qt::LeftButton);
         ASSERT_EQ(table.count(), entries + 1) << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
