@@ -363,6 +363,8 @@ TEST_F(Loader, EveryFailedLoadLeavesTheShownImageAndItsWorkFilesAsTheyWere)
                 const QImage picture = model->picture();
                 const QString imagePath = params.get(core::StrKey::Image_path);
                 const int low = model->low(), high = model->high();
+                const QByteArray header = test::readFile(file("_Qorw_tmp.fti"));
+                ASSERT_FALSE(header.isEmpty());
                 sink.clear();
 
                 bool loaded = true;
@@ -407,6 +409,7 @@ TEST_F(Loader, EveryFailedLoadLeavesTheShownImageAndItsWorkFilesAsTheyWere)
                 EXPECT_TRUE(model->image().Pixels == pixels);
                 EXPECT_EQ(model->picture(), picture);
                 EXPECT_EQ(params.get(core::StrKey::Image_path), imagePath);
+                EXPECT_TRUE(test::readFile(file("_Qorw_tmp.fti")) == header) << "the header text of the shown image";
 
                 // What "Fond de carte" and "Editer..." would read: the shown image's rendered
                 // picture and its 16-bit source, whole.
