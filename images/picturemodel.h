@@ -64,7 +64,9 @@ public:
     // LoadImageFile. True when the image reached the window (picture() then holds it); false
     // on a failure (reported), an unknown kind or a background registration. A load that does
     // not reach the window leaves the shown image as it was: its state, solved stars,
-    // Previous/Next and work files (a background registration remembers the request only).
+    // Previous/Next, work files and header text (a background registration remembers the
+    // request only). The header text in the work folder is the shown image's alone: a FITS
+    // image shown writes its own, any other image shown removes it.
     // The path is kept as the whole path from the folder the program runs in.
     bool LoadImageFile(int type, const QString &path, const QString &title, int toBackground, int backgroundIndex,
                        int listNavigation, const QString &commentFile, int useGivenThresholds, int lowThreshold,
