@@ -152,5 +152,15 @@ inline constexpr const char *kAcquiredFits = "_Qorw_tmp_acq.fit";
 // Where a load converts its image before it replaces the shown image's work files.
 inline constexpr const char *kLoadingPic = "_Qorw_tmp_load.pic";
 inline constexpr const char *kLoadingBmp = "_Qorw_tmp_load.bmp";
+inline constexpr const char *kLoadingGif = "_Qorw_tmp_load.gif";
+// The shown image's GIF picture when it came from a file of the work folder (a sky-survey
+// field): the window shows its own copy, which only the next such image shown replaces.
+inline constexpr const char *kShownGif = "_Qorw_tmp.gif";
+// The sky-survey download's own files: the reply (FITS or GIF) and the FITS field's PIC
+// conversion. Rewritten by every request; a field shown in the picture window is copied into
+// the shown image's files (kShownGif, kConvertedPic) as it is shown.
+inline constexpr const char *kSurveyFits = "_Qorw_tmp_dss.fts";
+inline constexpr const char *kSurveyGif = "_Qorw_tmp_dss.gif";
+inline constexpr const char *kSurveyPic = "_Qorw_tmp_dss.pic";
 
 } // namespace qor::images

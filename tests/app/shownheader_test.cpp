@@ -23,6 +23,7 @@
 #include "surveys/wiring/surveyservice.h"
 #include "voz/voz.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -289,6 +290,157 @@ TEST_F(ShownHeader, TheSolvedImagesReadersKeepItsOwnHeaderWhateverFileComesIn)
         EXPECT_EQ(QImage(laid.CachedFile).size(), way.shownSize);
         EXPECT_EQ(picSize(laid.SourceFile), way.shownSize);
         EXPECT_TRUE(sink.boxes().empty()) << sink.boxes()[0].text.toStdString();
+    }
+
+    server.kill();
+    server.waitForFinished(3000);
+}
+
+
+// A survey field shown in the picture window keeps its own files: the next request, failed or
+// good, laid under the chart or refused, downloads and converts into files of its own, so that
+// "Fond de carte" on the field still shown lays that field's picture and 16-bit source under
+// the chart, the same pixels as right after it was shown.
+TEST_F(ShownHeader, TheShownSurveyFieldKeepsItsOwnFilesWhateverTheNextRequestGives)
+{
+    QLocale::setDefault(QLocale(QLocale::C));
+    QTemporaryDir served;
+    ASSERT_TRUE(served.isValid());
+    // Two FITS fields of different sizes, one cut inside its pixels, two GIF pictures of
+    // different colours (1 x 1: a black pixel, a red one) and an error page.
+    const QString fitsA = served.filePath(QStringLiteral("fits"));
+    ASSERT_TRUE(writeDatedFits(fitsA, 64, 48, kShownDate, 5.6, 2.0, 1.5));
+    const QByteArray fieldB = test::readFile(fitsA);
+    ASSERT_TRUE(writeDatedFits(fitsA, 40, 30, kOtherDate, 5.6, 2.0, 7.25));
+    const QByteArray fieldA = test::readFile(fitsA);
+    const QByteArray gifA =
+        QByteArray::fromHex("47494638396101000100800000000000ffffff21f90400000000002c00000000010001000002024401003b");
+    const QByteArray gifB =
+        QByteArray::fromHex("47494638396101000100800000ff0000ffffff21f90400000000002c00000000010001000002024401003b");
+    ASSERT_NE(QImage::fromData(gifA).pixel(0, 0), QImage::fromData(gifB).pixel(0, 0));
+    test::writeFile(served.filePath(QStringLiteral("html")), "<html><body>Error: no plate covers this field</body></html>");
+    const QString reply = served.filePath(QStringLiteral("fits0"));
+    QProcess server;
+    server.start(QStringLiteral("python3"),
+                 {test::sourceDir() + QStringLiteral("/tests/surveys/survey_server.py"), served.path()});
+    ASSERT_TRUE(server.waitForReadyRead(60000));
+    const int port = server.readLine().trimmed().toInt();
+    ASSERT_GT(port, 0);
+
+    core::ParamStore &p = app->params();
+    // The chart's own field (5 h 35 min, +2°, 60° x 60°): a field fit to lie under it.
+    p.set(IntKey::ODSS_server, 0);
+    p.set(IntKey::ODSS_format, 1);
+    p.set(IntKey::ODSS_auto_update, 0);
+    p.set(IntKey::ODSS_ra_h, 5);
+    p.set(IntKey::ODSS_ra_m, 35);
+    p.set(IntKey::ODSS_ra_s, 0);
+    p.set(IntKey::ODSS_de_d, 2);
+    p.set(IntKey::ODSS_de_m, 0);
+    p.set(IntKey::ODSS_de_s, 0);
+    p.set(IntKey::ODSS_de_negzero, 0);
+    p.set(IntKey::ODSS_fv_x_m, 3600);
+    p.set(IntKey::ODSS_fv_x_s, 0);
+    p.set(IntKey::ODSS_fv_y_m, 3600);
+    p.set(IntKey::ODSS_fv_y_s, 0);
+
+    app::ProgramServices &services = *app->services();
+    services.picture().ShowImageProcessing();
+    images::PictureWindow &picture = services.picture().window();
+    images::PictureModel &model = services.picture().model();
+    backimages::BackgroundTable &table = services.backImages().table();
+    surveys::SurveyWindow &survey = services.surveys().window();
+
+    enum Format { Gif = 0, Fits = 1 };
+    // One request from the survey window: the format chosen in its list with the keyboard, the
+    // destination clicked, "Envoyer" clicked; the server sends its file `served`.
+    const auto sendSurvey = [&](Format format, const char *served, bool underChart) {
+        p.set(StrKey::Dss_eso_url, QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(QLatin1String(served)));
+        services.surveys().ShowSurvey(0);
+        auto *formats = survey.findChild<QComboBox *>(QStringLiteral("cmbODSSFormat"));
+        ASSERT_NE(formats, nullptr);
+        formats->setFocus();
+        QTest::keyClick(formats, format == Gif ? Qt::Key_Up : Qt::Key_Down);
+        ASSERT_EQ(formats->currentIndex(), int(format));
+        QRadioButton *destination =
+            survey.findChild<QRadioButton *>(QStringLiteral("optImageBack(%1)").arg(underChart ? 1 : 0));
+        ASSERT_NE(destination, nullptr);
+        QTest::mouseClick(destination, Qt::LeftButton, {}, QPoint(5, destination->height() / 2));
+        ASSERT_TRUE(destination->isChecked());
+        QTest::mouseClick(survey.button(QStringLiteral("cmdODSSSend")), Qt::LeftButton);
+    };
+    // "Fond de carte" on the shown image: the picture and the 16-bit source laid under the chart.
+    struct Laid {
+        QImage picture;
+        QByteArray source;
+    };
+    const auto layUnderChart = [&]() -> Laid {
+        const int entries = table.count();
+        QTest::mouseClick(picture.button(QStringLiteral("cmdImageBack")), Qt::LeftButton);
+        if (table.count() != entries + 1) {
+            ADD_FAILURE() << "nothing laid under the chart: "
+                          << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
+            return {};
+        }
+        const chart::BackgroundImageEntry &e = table.entries().back();
+        return {QImage(e.CachedFile), e.SourceFile.isEmpty() ? QByteArray() : test::readFile(e.SourceFile)};
+    };
+
+    struct Way {
+        const char *name;
+        Format shown;      // the field shown in the window first
+        Format next;       // the next request
+        const char *reply; // what the server sends it
+        bool underChart;
+        int messages;      // boxes the next request shows
+    } ways[] = {
+        {"a GIF shown, then an error page for a GIF", Gif, Gif, "html", false, 1},
+        {"a GIF shown, then a GIF transfer cut short", Gif, Gif, "truncated", false, 1},
+        {"a GIF shown, then a GIF cut short for the chart", Gif, Gif, "truncated", true, 1},
+        {"a GIF shown, then another GIF laid under the chart", Gif, Gif, "gif", true, 0},
+        {"a GIF shown, then a FITS laid under the chart", Gif, Fits, "fits", true, 0},
+        {"a FITS shown, then a FITS cut short", Fits, Fits, "fits0", false, 1},
+        {"a FITS shown, then a FITS cut short for the chart", Fits, Fits, "fits0", true, 1},
+        {"a FITS shown, then an error page for a FITS", Fits, Fits, "html", false, 1},
+        {"a FITS shown, then another FITS laid under the chart", Fits, Fits, "fits", true, 0},
+        {"a FITS shown, then a GIF laid under the chart", Fits, Gif, "gif", true, 0},
+        {"a FITS shown, then a GIF transfer cut short", Fits, Gif, "truncated", false, 1},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        test::writeFile(served.filePath(QStringLiteral("gif")), gifA);
+        test::writeFile(fitsA, fieldA);
+        // fits0: the other field cut inside its pixels (its header reads, its pixels do not).
+        test::writeFile(reply, fieldB.left(2880 + 600));
+
+        sink.clear();
+        sendSurvey(way.shown, way.shown == Gif ? "gif" : "fits", false);
+        ASSERT_TRUE(sink.boxes().empty()) << sink.boxes()[0].text.toStdString();
+        const QSize shownSize = way.shown == Gif ? QSize(1, 1) : QSize(40, 30);
+        ASSERT_EQ(model.picture().size(), shownSize);
+        const Laid before = layUnderChart();
+        ASSERT_FALSE(before.picture.isNull());
+        ASSERT_EQ(before.picture.size(), shownSize);
+        ASSERT_EQ(before.source.isEmpty(), way.shown == Gif);
+
+        // The server's next field is another one.
+        test::writeFile(served.filePath(QStringLiteral("gif")), gifB);
+        test::writeFile(fitsA, fieldB);
+        sendSurvey(way.next, way.reply, way.underChart);
+        EXPECT_EQ(int(sink.boxes().size()), way.messages)
+            << (sink.boxes().empty() ? "" : sink.boxes()[0].text.toStdString());
+        sink.clear();
+        // The window still shows the first field, and lays that one under the chart.
+        EXPECT_EQ(model.picture().size(), shownSize);
+        const Laid after = layUnderChart();
+        EXPECT_TRUE(sink.boxes().empty()) << sink.boxes()[0].text.toStdString();
+        EXPECT_EQ(after.picture.size(), shownSize);
+        if (after.picture.size() == shownSize) {
+            EXPECT_EQ(after.picture.convertToFormat(QImage::Format_ARGB32), before.picture.convertToFormat(QImage::Format_ARGB32))
+                << "the shown field's picture";
+        }
+        EXPECT_EQ(after.source.size(), before.source.size()) << "the shown field's 16-bit source";
+        EXPECT_TRUE(after.source == before.source) << "the shown field's 16-bit source";
     }
 
     server.kill();
