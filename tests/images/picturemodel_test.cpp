@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -590,6 +591,118 @@ TEST_F(Loader, TheHeaderTextIsTheShownImagesOwnLoadAfterLoad)
             EXPECT_FALSE(dated) << "a header text left for an image without one: " << date.toStdString();
         }
     }
+}
+
+// An image that lies among the work folder's temporary files (a sky-survey field, which the
+// next request rewrites or removes, failed or not) is shown from a copy in the shown image's
+// own work files: the picture, the 16-bit source and the path the readers take keep the shown
+// image's bytes whatever becomes of the file it came from. An image of the user's is still
+// shown from its own file, and one laid under the chart is not copied.
+TEST_F(Loader, AnImageOfTheWorkFoldersTemporaryFilesIsShownFromItsOwnCopy)
+{
+    // Two pictures and two 16-bit images of different contents, each kind.
+    const auto gif = [](const char *colour) {
+        return QByteArray::fromHex(QByteArray("47494638396101000100800000") + colour +
+                                   "ffffff21f90400000000002c00000000010001000002024401003b");
+    };
+    const QByteArray gifA = gif("000000"), gifB = gif("ff0000");
+    const auto bmp = [](QRgb colour) {
+        QImage i(6, 4, QImage::Format_RGB32);
+        i.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        i.save(&buffer, "BMP");
+        return bytes;
+    };
+    const QByteArray bmpA = bmp(qRgb(200, 100, 50)), bmpB = bmp(qRgb(10, 20, 30));
+    test::writeFile(file("a.pgm"), pgm16(5, 3, std::vector<std::uint16_t>(15, 4000)));
+    ASSERT_TRUE(open(file("a.pgm")));
+    ASSERT_TRUE(model->SavePic(file("a.pic")));
+    test::writeFile(file("b.pgm"), pgm16(7, 2, std::vector<std::uint16_t>(14, 9000)));
+    ASSERT_TRUE(open(file("b.pgm")));
+    ASSERT_TRUE(model->SavePic(file("b.pic")));
+    const QByteArray picA = test::readFile(file("a.pic")), picB = test::readFile(file("b.pic"));
+
+    enum Then { Rewritten, Removed };
+    struct Case {
+        const char *name;
+        int type;
+        const char *source;
+        QByteArray first, next;
+        Then then;
+        bool copied; // shown from a copy of its own
+    } cases[] = {
+        {"a survey GIF, rewritten", GifImage, "_Qorw_tmp_dss.gif", gifA, gifB, Rewritten, true},
+        {"a survey GIF, removed", GifImage, "_Qorw_tmp_dss.gif", gifA, gifB, Removed, true},
+        {"a survey PIC, rewritten", PicImage, "_Qorw_tmp_dss.pic", picA, picB, Rewritten, true},
+        {"a survey PIC, removed", PicImage, "_Qorw_tmp_dss.pic", picA, picB, Removed, true},
+        {"a BMP of the work folder", BmpImage, "_Qorw_tmp_x.bmp", bmpA, bmpB, Removed, true},
+        {"a user's GIF", GifImage, "user.gif", gifA, gifB, Rewritten, false},
+        {"a user's PIC", PicImage, "user.pic", picA, picB, Rewritten, false},
+        {"a user's BMP", BmpImage, "user.bmp", bmpA, bmpB, Rewritten, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.clear();
+        // A FITS image shown before, its work files pending.
+        ASSERT_TRUE(writeFits16(file("f.fits"), 9, 9, skyImage(9, 9, 1000, {})));
+        ASSERT_TRUE(open(file("f.fits")));
+        const QString source = file(c.source);
+        test::writeFile(source, c.first);
+        ASSERT_TRUE(model->LoadImageFile(c.type, source, QStringLiteral("DSS"), 0, -1, 0, QString(), 0, 0, 0))
+            << onlyBox().toStdString();
+        EXPECT_TRUE(sink.boxes().empty()) << onlyBox().toStdString();
+        const QImage shown = model->picture();
+        const bool is16Bit = c.type == PicImage;
+        // What the readers take: the rendered picture or the picture file ("Fond de carte"),
+        // the 16-bit source, the displayed path (the information, the focus tool).
+        const QString picture = params.get(core::StrKey::Image_path);
+        const QString pic = model->state().PicFilePath;
+        const QString displayed = model->state().DisplayedPath;
+        if (c.copied) {
+            EXPECT_NE(picture, source);
+            EXPECT_NE(displayed, source);
+            if (is16Bit) {
+                EXPECT_NE(pic, source);
+            }
+        } else {
+            EXPECT_EQ(displayed, source);
+            EXPECT_EQ(is16Bit ? pic : picture, source);
+            continue; // the user's own file: shown from it, as it stands
+        }
+        if (c.then == Removed)
+            QFile::remove(source);
+        else
+            test::writeFile(source, c.next);
+        model->renderer().flush();
+        EXPECT_EQ(QImage(picture).convertToFormat(QImage::Format_ARGB32), shown.convertToFormat(QImage::Format_ARGB32));
+        if (is16Bit) {
+            EXPECT_TRUE(test::readFile(pic) == c.first) << "the 16-bit source";
+            EXPECT_TRUE(test::readFile(displayed) == c.first) << "the displayed file";
+        } else {
+            EXPECT_TRUE(test::readFile(displayed) == c.first) << "the displayed file";
+        }
+    }
+
+    // Laid under the chart, a survey field is registered from its own file, as it stands; the
+    // shown image's files stay as they were.
+    sink.clear();
+    ASSERT_TRUE(open(file("f.fits")));
+    model->renderer().flush();
+    const QByteArray shownPic = test::readFile(file("_Qorw_tmp.pic"));
+    test::writeFile(file("_Qorw_tmp.gif"), gifB);
+    QString registeredPicture;
+    model->addBackgroundImage = [&](const QString &, const QString &picture, const QString &) { registeredPicture = picture; };
+    test::writeFile(file("_Qorw_tmp_dss.gif"), gifA);
+    model->state().ChartMatchStatus = 0;
+    EXPECT_FALSE(model->LoadImageFile(GifImage, file("_Qorw_tmp_dss.gif"), QStringLiteral("DSS"), -1, -1, 0, QString(), 0, 0, 0));
+    EXPECT_EQ(registeredPicture, file("_Qorw_tmp_dss.gif"));
+    EXPECT_TRUE(test::readFile(file("_Qorw_tmp.gif")) == gifB);
+    model->renderer().flush();
+    EXPECT_TRUE(test::readFile(file("_Qorw_tmp.pic")) == shownPic);
+    EXPECT_EQ(model->state().DisplayedPath, file("f.fits"));
+    EXPECT_TRUE(sink.boxes().empty()) << onlyBox().toStdString();
 }
 
 // A FITS image shown whose header cannot be dumped (the header text is a file the program may
