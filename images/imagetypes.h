@@ -153,6 +153,11 @@ inline constexpr const char *kAcquiredFits = "_Qorw_tmp_acq.fit";
 inline constexpr const char *kLoadingPic = "_Qorw_tmp_load.pic";
 inline constexpr const char *kLoadingBmp = "_Qorw_tmp_load.bmp";
 inline constexpr const char *kLoadingGif = "_Qorw_tmp_load.gif";
+inline constexpr const char *kLoadingFits = "_Qorw_tmp_load.fit";
+// The shown FITS image when it came from a file of the work folder (the camera's image): the
+// solver, the information and the focus tool read this copy, which only the next such image
+// shown replaces.
+inline constexpr const char *kShownFits = "_Qorw_tmp_shown.fit";
 // The shown image's GIF picture when it came from a file of the work folder (a sky-survey
 // field): the window shows its own copy, which only the next such image shown replaces.
 inline constexpr const char *kShownGif = "_Qorw_tmp.gif";

@@ -421,10 +421,14 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
     // A PIC load leaves the last conversion's PIC written as it stood.
     if (type == PicImage)
         m_renderer.flush();
-    // A PIC image of the work folder (a sky-survey field, rewritten by the next request) is
-    // shown from a copy of its own: it takes the place of the shown image's converted PIC as a
-    // converted image does.
-    const bool takeOver = !toBackground && type == PicImage && isWorkScratch(path);
+    // A PIC or FITS image of the work folder (a sky-survey field, a camera's image: rewritten
+    // by the next request or exposure, whether that one is shown or not) is shown from a copy
+    // of its own. A PIC takes the place of the shown image's converted PIC as a converted image
+    // does; a FITS file becomes the shown FITS file that the solver, the information and the
+    // focus tool read.
+    const bool takeOver = !toBackground && (type == PicImage || type == FitsImage) && isWorkScratch(path);
+    const QString stagedFits = workFile(kLoadingFits);
+    const QString shownFits = workFile(kShownFits);
     // The new image is decoded into the spare buffer and converted into a file of its own; the
     // shown image, its pixels and its work files (written or still pending) are not touched
     // until the new one has been read and rendered.
@@ -436,15 +440,26 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
     voz::PixelImageInfo fitsInfo;
     const auto fail = [&] {
         QFile::remove(staged);
+        if (type == FitsImage && takeOver)
+            QFile::remove(stagedFits);
         return LoadEnd::Failed;
     };
     if (type == FitsImage) {
+        QString source = path;
+        if (takeOver) {
+            QFile::remove(stagedFits);
+            if (!core::IsRegularFile(path) || !QFile::copy(path, stagedFits)) {
+                out().MsgResText(kTextFitsConversion, QString::number(kFitsWriteStatus), -1);
+                return fail();
+            }
+            source = stagedFits;
+        }
         setBusy(true);
-        const int r = voz::ReadFitsPixels(local(path), 0.0, fitsInfo, next.Pixels);
+        const int r = voz::ReadFitsPixels(local(source), 0.0, fitsInfo, next.Pixels);
         setBusy(false);
         if (r != voz::kOk) {
             out().MsgResText(kTextFitsConversion, QString::number(r), -1);
-            return LoadEnd::Failed;
+            return fail();
         }
         next.Width = fitsInfo.Width;
         next.Height = fitsInfo.Height;
@@ -510,6 +525,12 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
         if (picture.isNull())
             return failRendered();
     }
+    if (type == FitsImage && takeOver && !replaceFile(stagedFits, shownFits)) {
+        out().MsgResText(kTextFitsConversion, QString::number(kFitsWriteStatus), -1);
+        return failRendered();
+    }
+    // The file the shown image is read again from.
+    const QString displayed = !takeOver ? path : type == FitsImage ? shownFits : convertedPic;
 
     // The new image's work files take the place of the shown image's: the converted PIC
     // (written now for the chart's background, which copies it, after the frame otherwise)
@@ -560,7 +581,7 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
 
     if (type == FitsImage) {
         const QString header = workFile(kFitsHeaderText);
-        if (voz::FitsInfo(local(path), local(header), voz::Durability::Scratch) != voz::kOk) {
+        if (voz::FitsInfo(local(displayed), local(header), voz::Durability::Scratch) != voz::kOk) {
             // The header text left there is the image shown before: it never stands for this one.
             QFile::remove(header);
             out().MsgRes(kTextFitsHeader, -1);
@@ -577,8 +598,7 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
         }
     }
     m_state.ImageTitle = title;
-    // A PIC taken over is read again from its own copy (the information, the focus tool).
-    m_state.DisplayedPath = takeOver ? convertedPic : path;
+    m_state.DisplayedPath = displayed;
     m_picture = picture;
     return LoadEnd::Shown;
 }

@@ -66,10 +66,11 @@ public:
     // not reach the window leaves the shown image as it was: its state, solved stars,
     // Previous/Next, work files and header text (a background registration remembers the
     // request only). The header text in the work folder is the shown image's alone: a FITS
-    // image shown writes its own, any other image shown removes it. A GIF, BMP or PIC image
-    // that lies among the work folder's temporary files (a sky-survey field) is shown from a
-    // copy in the shown image's own work files (_Qorw_tmp.gif, the rendered picture,
-    // _Qorw_tmp.pic), made only when it is shown: the next download cannot change it.
+    // image shown writes its own, any other image shown removes it. An image that lies among the
+    // work folder's temporary files (a sky-survey field, the camera's image) is shown from a
+    // copy in the shown image's own work files (_Qorw_tmp.gif, the rendered picture for a BMP,
+    // _Qorw_tmp.pic, _Qorw_tmp_shown.fit), made only when it is shown: the next download or
+    // exposure cannot change it.
     // The path is kept as the whole path from the folder the program runs in.
     bool LoadImageFile(int type, const QString &path, const QString &title, int toBackground, int backgroundIndex,
                        int listNavigation, const QString &commentFile, int useGivenThresholds, int lowThreshold,

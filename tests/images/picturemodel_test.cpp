@@ -623,6 +623,11 @@ TEST_F(Loader, AnImageOfTheWorkFoldersTemporaryFilesIsShownFromItsOwnCopy)
     ASSERT_TRUE(open(file("b.pgm")));
     ASSERT_TRUE(model->SavePic(file("b.pic")));
     const QByteArray picA = test::readFile(file("a.pic")), picB = test::readFile(file("b.pic"));
+    ASSERT_TRUE(writeDatedFits16(file("a.fits"), 30, 20, skyImage(30, 20, 1000, {{10, 10, 1.5, 9000}}),
+                                 "2024-01-15T21:00:00"));
+    ASSERT_TRUE(writeDatedFits16(file("b.fits"), 40, 30, skyImage(40, 30, 2000, {{20, 12, 2.0, 8000}}),
+                                 "1999-09-09T09:09:09"));
+    const QByteArray fitsA = test::readFile(file("a.fits")), fitsB = test::readFile(file("b.fits"));
 
     enum Then { Rewritten, Removed };
     struct Case {
@@ -638,6 +643,9 @@ TEST_F(Loader, AnImageOfTheWorkFoldersTemporaryFilesIsShownFromItsOwnCopy)
         {"a survey PIC, rewritten", PicImage, "_Qorw_tmp_dss.pic", picA, picB, Rewritten, true},
         {"a survey PIC, removed", PicImage, "_Qorw_tmp_dss.pic", picA, picB, Removed, true},
         {"a BMP of the work folder", BmpImage, "_Qorw_tmp_x.bmp", bmpA, bmpB, Removed, true},
+        {"a camera FITS, rewritten", FitsImage, "_Qorw_tmp_acq.fit", fitsA, fitsB, Rewritten, true},
+        {"a camera FITS, cut short", FitsImage, "_Qorw_tmp_acq.fit", fitsA, fitsB.left(2880 + 100), Rewritten, true},
+        {"a user's FITS", FitsImage, "user.fits", fitsA, fitsB, Rewritten, false},
         {"a user's GIF", GifImage, "user.gif", gifA, gifB, Rewritten, false},
         {"a user's PIC", PicImage, "user.pic", picA, picB, Rewritten, false},
         {"a user's BMP", BmpImage, "user.bmp", bmpA, bmpB, Rewritten, false},
@@ -654,7 +662,7 @@ TEST_F(Loader, AnImageOfTheWorkFoldersTemporaryFilesIsShownFromItsOwnCopy)
             << onlyBox().toStdString();
         EXPECT_TRUE(sink.boxes().empty()) << onlyBox().toStdString();
         const QImage shown = model->picture();
-        const bool is16Bit = c.type == PicImage;
+        const bool is16Bit = c.type == PicImage || c.type == FitsImage;
         // What the readers take: the rendered picture or the picture file ("Fond de carte"),
         // the 16-bit source, the displayed path (the information, the focus tool).
         const QString picture = params.get(core::StrKey::Image_path);
@@ -668,7 +676,9 @@ TEST_F(Loader, AnImageOfTheWorkFoldersTemporaryFilesIsShownFromItsOwnCopy)
             }
         } else {
             EXPECT_EQ(displayed, source);
-            EXPECT_EQ(is16Bit ? pic : picture, source);
+            if (c.type != FitsImage) {
+                EXPECT_EQ(is16Bit ? pic : picture, source);
+            }
             continue; // the user's own file: shown from it, as it stands
         }
         if (c.then == Removed)
@@ -677,11 +687,26 @@ TEST_F(Loader, AnImageOfTheWorkFoldersTemporaryFilesIsShownFromItsOwnCopy)
             test::writeFile(source, c.next);
         model->renderer().flush();
         EXPECT_EQ(QImage(picture).convertToFormat(QImage::Format_ARGB32), shown.convertToFormat(QImage::Format_ARGB32));
-        if (is16Bit) {
+        EXPECT_TRUE(test::readFile(displayed) == c.first) << "the displayed file";
+        if (c.type == PicImage) {
             EXPECT_TRUE(test::readFile(pic) == c.first) << "the 16-bit source";
-            EXPECT_TRUE(test::readFile(displayed) == c.first) << "the displayed file";
-        } else {
-            EXPECT_TRUE(test::readFile(displayed) == c.first) << "the displayed file";
+        } else if (c.type == FitsImage) {
+            // The converted source holds the shown pixels; the header text is the shown file's.
+            voz::PixelImageInfo info;
+            info.FileName = QFile::encodeName(pic).toStdString();
+            std::vector<std::int16_t> pixels;
+            const int variant = voz::GetPicImageInfo(info);
+            ASSERT_TRUE(variant >= 0 && variant <= 3) << variant;
+            ASSERT_EQ(voz::ReadPicPixels(info, variant, pixels), voz::kOk);
+            EXPECT_EQ(QSize(info.Width, info.Height), QSize(30, 20));
+            QString date;
+            EXPECT_TRUE(GetFitsStringKeyword(file("_Qorw_tmp.fti"), QStringLiteral("DATE-OBS"), date, nullptr));
+            EXPECT_EQ(date.toStdString(), "2024-01-15T21:00:00");
+        }
+        // Loading the rewritten source again shows what it now holds, or says it cannot.
+        sink.clear();
+        if (c.then == Rewritten && model->LoadImageFile(c.type, source, QStringLiteral("DSS"), 0, -1, 0, QString(), 0, 0, 0)) {
+            EXPECT_TRUE(test::readFile(model->state().DisplayedPath) == c.next);
         }
     }
 
