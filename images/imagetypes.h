@@ -140,10 +140,32 @@ struct FitsImageInfo {
 inline constexpr const char *kRenderedBmp = "_Qorw_tmp.bmp";
 inline constexpr const char *kConvertedPic = "_Qorw_tmp.pic";
 inline constexpr const char *kRawPgm = "_Qorw_tmp.pgm";
+// The header text of the shown FITS image, read by the star-list export: written only by the
+// load that shows a FITS image (removed when the shown image has none) and read again from
+// the shown file by the information dialog. Any other file's header is dumped elsewhere.
 inline constexpr const char *kFitsHeaderText = "_Qorw_tmp.fti";
+// The header texts of the files that come in without being shown: the sky-survey field, and
+// each image the batch analysis lists.
+inline constexpr const char *kSurveyHeaderText = "_Qorw_tmp_dss.fti";
+inline constexpr const char *kAnalysisHeaderText = "_Qorw_tmp_imaa.fti";
 inline constexpr const char *kAcquiredFits = "_Qorw_tmp_acq.fit";
 // Where a load converts its image before it replaces the shown image's work files.
 inline constexpr const char *kLoadingPic = "_Qorw_tmp_load.pic";
 inline constexpr const char *kLoadingBmp = "_Qorw_tmp_load.bmp";
+inline constexpr const char *kLoadingGif = "_Qorw_tmp_load.gif";
+inline constexpr const char *kLoadingFits = "_Qorw_tmp_load.fit";
+// The shown FITS image when it came from a file of the work folder (the camera's image): the
+// solver, the information and the focus tool read this copy, which only the next such image
+// shown replaces.
+inline constexpr const char *kShownFits = "_Qorw_tmp_shown.fit";
+// The shown image's GIF picture when it came from a file of the work folder (a sky-survey
+// field): the window shows its own copy, which only the next such image shown replaces.
+inline constexpr const char *kShownGif = "_Qorw_tmp.gif";
+// The sky-survey download's own files: the reply (FITS or GIF) and the FITS field's PIC
+// conversion. Rewritten by every request; a field shown in the picture window is copied into
+// the shown image's files (kShownGif, kConvertedPic) as it is shown.
+inline constexpr const char *kSurveyFits = "_Qorw_tmp_dss.fts";
+inline constexpr const char *kSurveyGif = "_Qorw_tmp_dss.gif";
+inline constexpr const char *kSurveyPic = "_Qorw_tmp_dss.pic";
 
 } // namespace qor::images

@@ -100,6 +100,16 @@ QString PictureModel::workFile(const char *name) const
     return QDir(m_env.workFolder).filePath(QString::fromLatin1(name));
 }
 
+bool PictureModel::isWorkScratch(const QString &path) const
+{
+    // The program's own temporary files of the work folder: "_Qorw_tmp" and a name.
+    if (m_env.workFolder.isEmpty())
+        return false;
+    const QFileInfo file(path);
+    return file.fileName().startsWith(QLatin1String("_Qorw_tmp"))
+           && QDir::cleanPath(file.absolutePath()) == QDir::cleanPath(QFileInfo(m_env.workFolder).absoluteFilePath());
+}
+
 void PictureModel::setBusy(bool on)
 {
     if (busy)
@@ -175,6 +185,9 @@ bool PictureModel::LoadImageFile(int type, const QString &givenPath, const QStri
                 m_next = index < count;
             }
             m_shownChartMatchStatus = m_state.ChartMatchStatus;
+            // An image without a FITS header: the header text of the one shown before goes.
+            if (m_state.CurrentImageType != FitsImage)
+                QFile::remove(workFile(kFitsHeaderText));
         } else if (end == LoadEnd::UnderChart) {
             // Laid under the chart: the request is remembered, the shown image keeps the rest.
             m_state.ImageCommentText = shown.ImageCommentText;
@@ -225,15 +238,29 @@ PictureModel::LoadEnd PictureModel::loadPicture(int type, const QString &path, c
 {
     // A JPEG is converted beside the shown image's rendered picture and takes its place only
     // once it has been read whole: a failed load leaves the shown image's work file as it was.
+    // A GIF or BMP picture of the work folder (a sky-survey field, rewritten by the next
+    // request) is shown from a copy of its own, staged the same way: the shown GIF file, or the
+    // rendered picture for a BMP.
+    const bool takeOver = !toBackground && (type == GifImage || type == BmpImage) && isWorkScratch(path);
     const QString rendered = workFile(kRenderedBmp);
-    const QString staged = workFile(kLoadingBmp);
+    const QString staged = workFile(type == GifImage ? kLoadingGif : kLoadingBmp);
+    const QString target = type == GifImage ? workFile(kShownGif) : rendered;
     const auto fail = [&](int text) {
         out().MsgRes(text, -1);
-        if (type == JpegImage)
+        if (type == JpegImage || takeOver)
             QFile::remove(staged);
         return LoadEnd::Failed;
     };
     QString picturePath = path;
+    const int failureText = type == GifImage ? kTextGif : type == BmpImage ? kTextBmp : kTextTemporary;
+    if (takeOver) {
+        // The file may be one the renderer still has to write.
+        m_renderer.flush();
+        QFile::remove(staged);
+        if (!core::IsRegularFile(path) || !QFile::copy(path, staged))
+            return fail(failureText);
+        picturePath = staged;
+    }
     if (type == JpegImage) {
         picturePath = staged;
         QFile::remove(staged);
@@ -254,7 +281,6 @@ PictureModel::LoadEnd PictureModel::loadPicture(int type, const QString &path, c
             return LoadEnd::Failed;
         }
     }
-    const int failureText = type == GifImage ? kTextGif : type == BmpImage ? kTextBmp : kTextTemporary;
     QImage picture;
     {
         // A regular file only: a FIFO would hold the window, a device never end.
@@ -272,14 +298,17 @@ PictureModel::LoadEnd PictureModel::loadPicture(int type, const QString &path, c
                 return fail(failureText);
         }
     }
-    if (type == JpegImage) {
-        // The converted picture becomes the rendered picture: what was pending for that file
-        // (the shown image's rendering) is replaced.
-        m_renderer.pending().drop(rendered);
-        if (!replaceFile(staged, rendered))
+    if (type == JpegImage || takeOver) {
+        // The staged picture becomes the shown one's file: what was pending for the rendered
+        // picture (the shown image's rendering) is replaced.
+        const QString shownFile = type == JpegImage ? rendered : target;
+        if (shownFile == rendered)
+            m_renderer.pending().drop(rendered);
+        if (!replaceFile(staged, shownFile))
             return fail(kTextTemporary);
-        m_renderer.forget(rendered);
-        picturePath = rendered;
+        if (shownFile == rendered)
+            m_renderer.forget(rendered);
+        picturePath = shownFile;
     }
     if (toBackground) {
         if (addBackgroundImage)
@@ -292,7 +321,8 @@ PictureModel::LoadEnd PictureModel::loadPicture(int type, const QString &path, c
     m_controls = ControlsForKind(type, m_state.ImageCommentText.isEmpty(), m_state.BackgroundEntryIndex,
                                  m_env.startMode);
     m_state.ImageTitle = title;
-    m_state.DisplayedPath = path;
+    // A picture taken over is read again from its own copy (the information, the readers).
+    m_state.DisplayedPath = takeOver ? picturePath : path;
     m_picture = picture;
     m_image.Width = std::int16_t(picture.width());
     m_image.Height = std::int16_t(picture.height());
@@ -391,6 +421,14 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
     // A PIC load leaves the last conversion's PIC written as it stood.
     if (type == PicImage)
         m_renderer.flush();
+    // A PIC or FITS image of the work folder (a sky-survey field, a camera's image: rewritten
+    // by the next request or exposure, whether that one is shown or not) is shown from a copy
+    // of its own. A PIC takes the place of the shown image's converted PIC as a converted image
+    // does; a FITS file becomes the shown FITS file that the solver, the information and the
+    // focus tool read.
+    const bool takeOver = !toBackground && (type == PicImage || type == FitsImage) && isWorkScratch(path);
+    const QString stagedFits = workFile(kLoadingFits);
+    const QString shownFits = workFile(kShownFits);
     // The new image is decoded into the spare buffer and converted into a file of its own; the
     // shown image, its pixels and its work files (written or still pending) are not touched
     // until the new one has been read and rendered.
@@ -402,15 +440,26 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
     voz::PixelImageInfo fitsInfo;
     const auto fail = [&] {
         QFile::remove(staged);
+        if (type == FitsImage && takeOver)
+            QFile::remove(stagedFits);
         return LoadEnd::Failed;
     };
     if (type == FitsImage) {
+        QString source = path;
+        if (takeOver) {
+            QFile::remove(stagedFits);
+            if (!core::IsRegularFile(path) || !QFile::copy(path, stagedFits)) {
+                out().MsgResText(kTextFitsConversion, QString::number(kFitsWriteStatus), -1);
+                return fail();
+            }
+            source = stagedFits;
+        }
         setBusy(true);
-        const int r = voz::ReadFitsPixels(local(path), 0.0, fitsInfo, next.Pixels);
+        const int r = voz::ReadFitsPixels(local(source), 0.0, fitsInfo, next.Pixels);
         setBusy(false);
         if (r != voz::kOk) {
             out().MsgResText(kTextFitsConversion, QString::number(r), -1);
-            return LoadEnd::Failed;
+            return fail();
         }
         next.Width = fitsInfo.Width;
         next.Height = fitsInfo.Height;
@@ -436,10 +485,17 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
                 out().MsgResText(93, native(path), -1);
                 return fail();
             }
+        } else if (takeOver) {
+            QFile::remove(staged);
+            if (!core::IsRegularFile(path) || !QFile::copy(path, staged)) {
+                out().MsgResText(93, native(path), -1);
+                return fail();
+            }
         }
-        if (!readPic(path, type == PicImage ? path : staged, next, lo, hi))
+        const bool ownFile = type != PicImage || takeOver;
+        if (!readPic(path, ownFile ? staged : path, next, lo, hi))
             return fail();
-        if (type != PicImage)
+        if (ownFile)
             picPath = convertedPic;
     }
     if (givenThresholds) {
@@ -469,11 +525,17 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
         if (picture.isNull())
             return failRendered();
     }
+    if (type == FitsImage && takeOver && !replaceFile(stagedFits, shownFits)) {
+        out().MsgResText(kTextFitsConversion, QString::number(kFitsWriteStatus), -1);
+        return failRendered();
+    }
+    // The file the shown image is read again from.
+    const QString displayed = !takeOver ? path : type == FitsImage ? shownFits : convertedPic;
 
     // The new image's work files take the place of the shown image's: the converted PIC
     // (written now for the chart's background, which copies it, after the frame otherwise)
     // and the rendered picture already pending.
-    if (type != PicImage) {
+    if (type != PicImage || takeOver) {
         m_renderer.pending().drop(convertedPic);
         if (type == FitsImage) {
             fitsInfo.FileName = local(convertedPic);
@@ -519,7 +581,9 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
 
     if (type == FitsImage) {
         const QString header = workFile(kFitsHeaderText);
-        if (voz::FitsInfo(local(path), local(header), voz::Durability::Scratch) != voz::kOk) {
+        if (voz::FitsInfo(local(displayed), local(header), voz::Durability::Scratch) != voz::kOk) {
+            // The header text left there is the image shown before: it never stands for this one.
+            QFile::remove(header);
             out().MsgRes(kTextFitsHeader, -1);
         } else {
             double v = 0;
@@ -534,7 +598,7 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
         }
     }
     m_state.ImageTitle = title;
-    m_state.DisplayedPath = path;
+    m_state.DisplayedPath = displayed;
     m_picture = picture;
     return LoadEnd::Shown;
 }

@@ -64,7 +64,13 @@ public:
     // LoadImageFile. True when the image reached the window (picture() then holds it); false
     // on a failure (reported), an unknown kind or a background registration. A load that does
     // not reach the window leaves the shown image as it was: its state, solved stars,
-    // Previous/Next and work files (a background registration remembers the request only).
+    // Previous/Next, work files and header text (a background registration remembers the
+    // request only). The header text in the work folder is the shown image's alone: a FITS
+    // image shown writes its own, any other image shown removes it. An image that lies among the
+    // work folder's temporary files (a sky-survey field, the camera's image) is shown from a
+    // copy in the shown image's own work files (_Qorw_tmp.gif, the rendered picture for a BMP,
+    // _Qorw_tmp.pic, _Qorw_tmp_shown.fit), made only when it is shown: the next download or
+    // exposure cannot change it.
     // The path is kept as the whole path from the folder the program runs in.
     bool LoadImageFile(int type, const QString &path, const QString &title, int toBackground, int backgroundIndex,
                        int listNavigation, const QString &commentFile, int useGivenThresholds, int lowThreshold,
@@ -135,6 +141,9 @@ public:
     std::function<void(bool)> busy;
 
     QString workFile(const char *name) const;
+    // Whether path is one of the program's temporary files in the work folder (a download or a
+    // work file that something else rewrites): such an image is shown from a copy of its own.
+    bool isWorkScratch(const QString &path) const;
 
 private:
     // How a load ended: failed (the shown image stays as it was), shown, or laid under the chart

@@ -273,9 +273,16 @@ void SurveyDownload::Send()
         return;
     }
     const QDir work(m_workFolder);
-    const QString imageFile = work.filePath(fits ? QStringLiteral("_Qorw_tmp.fts") : QStringLiteral("_Qorw_tmp.gif"));
-    const QString headerFile = work.filePath(QStringLiteral("_Qorw_tmp.fti"));
-    const QString picFile = work.filePath(QStringLiteral("_Qorw_tmp.pic"));
+    // The reply and its conversion go to files of the request's own, never to the shown
+    // image's: a request that fails leaves the shown image's files as they were, and the
+    // picture window takes a field in as its own only when it shows it.
+    const QString imageFile =
+        work.filePath(QString::fromLatin1(fits ? images::kSurveyFits : images::kSurveyGif));
+    // The field's header is read here for its rotation only: it never takes the place of the
+    // shown image's header text, whether the field is then shown, laid under the chart or
+    // refused.
+    const QString headerFile = work.filePath(QString::fromLatin1(images::kSurveyHeaderText));
+    const QString picFile = work.filePath(QString::fromLatin1(images::kSurveyPic));
     request.target = imageFile;
     request.proxy = core::ProxyFromSettings(m_params);
     request.maxBytes = maxBytes;
@@ -343,6 +350,8 @@ void SurveyDownload::Send()
     double angle = 0;
     if (!images::GetFitsNumericKeyword(headerFile, QStringLiteral("CROTA1"), angle, nullptr))
         angle = 0;
+    // A conversion that fails leaves no PIC of an earlier field behind.
+    QFile::remove(picFile);
     if (voz::Fits2pic(local(imageFile), local(picFile), -(angle * M_PI / 180.0), 0, 0, voz::Durability::Scratch) != 0) {
         say(5035);
         m_messages.MsgRes(5062, -1);

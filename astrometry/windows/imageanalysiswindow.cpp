@@ -381,7 +381,8 @@ void ImageAnalysisWindow::addFiles(const QStringList &files)
         return;
     m_params.set(StrKey::Imaa_dir_path, QDir::cleanPath(QFileInfo(files.front()).absolutePath()));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString header = QDir(m_workFolder).filePath(QString::fromLatin1(images::kFitsHeaderText));
+    // A header text of the list's own: the picture window's shown image keeps its header.
+    const QString header = QDir(m_workFolder).filePath(QString::fromLatin1(images::kAnalysisHeaderText));
     const bool fits = m_list.add(files, [&](const QString &path) {
         images::FitsImageInfo info;
         images::ReadFitsImageInfo(path, info, header);

@@ -11,6 +11,7 @@
 #include "images/fitsheader.h"
 #include "images/windows/picturewindow.h"
 #include "astrometry/windows/astrometryinfodialog.h"
+#include "astrometry/windows/imageanalysiswindow.h"
 #include "support/testsupport.h"
 #include "vizierserver.h"
 #include "vur/gscfiles.h"
@@ -1099,4 +1100,61 @@ TEST_F(Solve, PictureWindowSolvesSavesAndShowsTheImageData)
     EXPECT_TRUE(model.solvedStars().empty());
     EXPECT_TRUE(w.view()->marks().empty());
     EXPECT_FALSE(w.button(QStringLiteral("cmdAstrometryExport"))->isEnabled());
+}
+
+// The rendered field, observed 2024-01-15, solved in the picture window; then the batch image
+// analysis lists another FITS image (observed 1999-09-09) through its "Charger..." button: the
+// star list the solved image exports still gives its own observation date.
+TEST_F(Solve, TheSolvedImagesExportKeepsItsDateAfterTheAnalysisListsAnotherImage)
+{
+    const QString path = file("field.fits");
+    render(path, stars, false);
+    const auto date = [](const QString &fits, const char *value) {
+        fitsfile *f = nullptr;
+        int status = 0;
+        fits_open_file(&f, QFile::encodeName(fits).constData(), READWRITE, &status);
+        fits_update_key_str(f, "DATE-OBS", value, "start of the exposure", &status);
+        fits_close_file(f, &status);
+        return status == 0;
+    };
+    ASSERT_TRUE(date(path, "2024-01-15T21:00:00"));
+    const QString other = file("other.fits");
+    ASSERT_TRUE(QFile::copy(path, other));
+    ASSERT_TRUE(date(other, "1999-09-09T09:09:09"));
+
+    images::PictureModel model(messages, params, images::PictureEnvironment{work.path(), work.path(), 0, 20000});
+    images::PictureWindow w(model, texts);
+    w.resize(1000, 760);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.pinPoint()->indexFolders = {indexDir->path()};
+    params.set(core::IntKey::FITS_export_formatted_text, 1);
+    params.set(core::StrKey::FITS_path_guide_star_1_1, QStringLiteral("/catalogues/gsc"));
+    ASSERT_TRUE(w.openFile(path));
+    typeHint(w);
+    w.catalogueList()->setCurrentIndex(1);
+    bool done = false;
+    QObject::connect(w.pinPoint(), &PinPointProcess::solveFinished, [&](bool) { done = true; });
+    QTest::mouseClick(w.button(QStringLiteral("cmdPinPointSolve")), Qt::LeftButton);
+    ASSERT_TRUE(sink.boxes().empty()) << sink.boxes().front().text.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 180000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(w.button(QStringLiteral("cmdAstrometryExport"))->isEnabled())
+        << (sink.boxes().empty() ? "" : sink.boxes().front().text.toStdString());
+
+    ImageAnalysisWindow analysis(texts, params, messages, work.path());
+    analysis.chooseFiles = [&](const QString &) { return QStringList{other}; };
+    analysis.show();
+    QTest::mouseClick(analysis.button(QStringLiteral("cmdLoadImages")), Qt::LeftButton);
+    ASSERT_EQ(analysis.list().entries.size(), 1u);
+
+    const QString list = file("stars.txt");
+    w.fileDialog = [&](const images::FileDialogRequest &) { return images::FileDialogAnswer{true, list, 1}; };
+    QTest::mouseClick(w.button(QStringLiteral("cmdAstrometryExport")), Qt::LeftButton);
+    const QByteArray written = test::readFile(list);
+    EXPECT_TRUE(written.startsWith("Date observation : 2024-01-15T21:00:00\r\n")) << written.left(200).toStdString();
+    EXPECT_FALSE(written.contains("1999-09-09")) << written.left(200).toStdString();
 }

@@ -54,6 +54,23 @@ inline bool writeFits16(const QString &path, int w, int h, const std::vector<std
     return status == 0;
 }
 
+// The same, with a DATE-OBS card (a quoted text) after the size.
+inline bool writeDatedFits16(const QString &path, int w, int h, const std::vector<std::uint16_t> &values,
+                             const char *dateObs)
+{
+    QFile::remove(path);
+    fitsfile *f = nullptr;
+    int status = 0;
+    const QByteArray p = QFile::encodeName(path);
+    fits_create_diskfile(&f, p.constData(), &status);
+    long naxes[2] = {w, h};
+    fits_create_img(f, USHORT_IMG, 2, naxes, &status);
+    fits_write_key_str(f, "DATE-OBS", dateObs, "start of the exposure", &status);
+    fits_write_img(f, TUSHORT, 1, LONGLONG(values.size()), const_cast<std::uint16_t *>(values.data()), &status);
+    fits_close_file(f, &status);
+    return status == 0;
+}
+
 // A binary 16-bit PGM, top row first.
 inline QByteArray pgm16(int w, int h, const std::vector<std::uint16_t> &topFirst)
 {

@@ -3,6 +3,8 @@
 // failures that must leave the displayed image as it was.
 #include "images/picturemodel.h"
 
+#include "images/fitsheader.h"
+
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "imagefixtures.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -361,6 +364,8 @@ TEST_F(Loader, EveryFailedLoadLeavesTheShownImageAndItsWorkFilesAsTheyWere)
                 const QImage picture = model->picture();
                 const QString imagePath = params.get(core::StrKey::Image_path);
                 const int low = model->low(), high = model->high();
+                const QByteArray header = test::readFile(file("_Qorw_tmp.fti"));
+                ASSERT_FALSE(header.isEmpty());
                 sink.clear();
 
                 bool loaded = true;
@@ -405,6 +410,7 @@ TEST_F(Loader, EveryFailedLoadLeavesTheShownImageAndItsWorkFilesAsTheyWere)
                 EXPECT_TRUE(model->image().Pixels == pixels);
                 EXPECT_EQ(model->picture(), picture);
                 EXPECT_EQ(params.get(core::StrKey::Image_path), imagePath);
+                EXPECT_TRUE(test::readFile(file("_Qorw_tmp.fti")) == header) << "the header text of the shown image";
 
                 // What "Fond de carte" and "Editer..." would read: the shown image's rendered
                 // picture and its 16-bit source, whole.
@@ -515,6 +521,239 @@ TEST_F(Loader, AnImageForTheChartsBackgroundLeavesTheShownImageAsItWas)
             EXPECT_EQ(picWidth(picPath), shownSize.width());
         }
     }
+}
+
+// The header text in the work folder (what the star-list export reads) is the shown image's,
+// load after load: a load that fails or goes under the chart leaves it, a FITS image shown
+// brings its own, an image shown without a FITS header leaves none behind.
+TEST_F(Loader, TheHeaderTextIsTheShownImagesOwnLoadAfterLoad)
+{
+    ASSERT_TRUE(writeDatedFits16(file("a.fits"), 30, 20, skyImage(30, 20, 1000, {{10, 10, 1.5, 9000}}),
+                                 "2024-01-15T21:00:00"));
+    ASSERT_TRUE(writeDatedFits16(file("b.fits"), 40, 30, skyImage(40, 30, 2000, {{20, 12, 2.0, 8000}}),
+                                 "1999-09-09T09:09:09"));
+    test::writeFile(file("b-cut.fits"), test::readFile(file("b.fits")).left(2880 + 300));
+    test::writeFile(file("damaged.fits"), QByteArray("SIMPLE  =                    T").leftJustified(2880, ' '));
+    test::writeFile(file("bad.pic"), "QORPIC");
+    test::writeFile(file("bad.jpg"), "not a jpeg");
+    test::writeFile(file("c.pgm"), pgm16(6, 4, std::vector<std::uint16_t>(24, 4000)));
+    QImage rgb(36, 22, QImage::Format_RGB32);
+    rgb.fill(qRgb(200, 100, 50));
+    ASSERT_TRUE(rgb.save(file("c.jpg"), "JPG"));
+    ASSERT_TRUE(rgb.save(file("c.bmp"), "BMP"));
+
+    enum How { Show, Fail, UnderChart };
+    struct Step {
+        const char *name;
+        const char *file;
+        int type;
+        How how;
+        const char *date; // DATE-OBS of the header text afterwards; none: no header text
+    } steps[] = {
+        {"a FITS shown", "a.fits", FitsImage, Show, "2024-01-15T21:00:00"},
+        {"a FITS cut inside its pixels", "b-cut.fits", FitsImage, Fail, "2024-01-15T21:00:00"},
+        {"a damaged FITS", "damaged.fits", FitsImage, Fail, "2024-01-15T21:00:00"},
+        {"a missing FITS", "absent.fits", FitsImage, Fail, "2024-01-15T21:00:00"},
+        {"a PIC of no known variant", "bad.pic", PicImage, Fail, "2024-01-15T21:00:00"},
+        {"a damaged JPEG", "bad.jpg", JpegImage, Fail, "2024-01-15T21:00:00"},
+        {"another FITS under the chart", "b.fits", FitsImage, UnderChart, "2024-01-15T21:00:00"},
+        {"a PGM under the chart", "c.pgm", PgmImage, UnderChart, "2024-01-15T21:00:00"},
+        {"another FITS shown", "b.fits", FitsImage, Show, "1999-09-09T09:09:09"},
+        {"a JPEG shown", "c.jpg", JpegImage, Show, nullptr},
+        {"the first FITS shown again", "a.fits", FitsImage, Show, "2024-01-15T21:00:00"},
+        {"a PGM shown", "c.pgm", PgmImage, Show, nullptr},
+        {"another FITS cut short after a PGM", "b-cut.fits", FitsImage, Fail, nullptr},
+        {"another FITS under the chart after a PGM", "b.fits", FitsImage, UnderChart, nullptr},
+        {"the first FITS shown after a PGM", "a.fits", FitsImage, Show, "2024-01-15T21:00:00"},
+        {"a BMP shown", "c.bmp", BmpImage, Show, nullptr},
+        {"the other FITS shown after a BMP", "b.fits", FitsImage, Show, "1999-09-09T09:09:09"},
+        {"no image", "", NoImage, Show, nullptr},
+    };
+    int registered = 0;
+    model->addBackgroundImage = [&](const QString &, const QString &, const QString &) { ++registered; };
+    const QString header = file("_Qorw_tmp.fti");
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        sink.clear();
+        const int before = registered;
+        model->state().ChartMatchStatus = 0;
+        const bool shown = model->LoadImageFile(s.type, *s.file ? file(s.file) : QString(), QString::fromLatin1(s.file),
+                                                s.how == UnderChart ? -1 : 0, -1, 0, QString(), 0, 0, 0);
+        EXPECT_EQ(shown, s.how == Show) << onlyBox().toStdString();
+        EXPECT_EQ(registered - before, s.how == UnderChart ? 1 : 0);
+        EXPECT_EQ(sink.boxes().size(), s.how == Fail ? 1u : 0u) << onlyBox().toStdString();
+        QString date;
+        const bool dated = QFile::exists(header) && GetFitsStringKeyword(header, QStringLiteral("DATE-OBS"), date, nullptr);
+        if (s.date) {
+            EXPECT_TRUE(dated);
+            EXPECT_EQ(date, QLatin1String(s.date));
+        } else {
+            EXPECT_FALSE(dated) << "a header text left for an image without one: " << date.toStdString();
+        }
+    }
+}
+
+// An image that lies among the work folder's temporary files (a sky-survey field, which the
+// next request rewrites or removes, failed or not) is shown from a copy in the shown image's
+// own work files: the picture, the 16-bit source and the path the readers take keep the shown
+// image's bytes whatever becomes of the file it came from. An image of the user's is still
+// shown from its own file, and one laid under the chart is not copied.
+TEST_F(Loader, AnImageOfTheWorkFoldersTemporaryFilesIsShownFromItsOwnCopy)
+{
+    // Two pictures and two 16-bit images of different contents, each kind.
+    const auto gif = [](const char *colour) {
+        return QByteArray::fromHex(QByteArray("47494638396101000100800000") + colour +
+                                   "ffffff21f90400000000002c00000000010001000002024401003b");
+    };
+    const QByteArray gifA = gif("000000"), gifB = gif("ff0000");
+    const auto bmp = [](QRgb colour) {
+        QImage i(6, 4, QImage::Format_RGB32);
+        i.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        i.save(&buffer, "BMP");
+        return bytes;
+    };
+    const QByteArray bmpA = bmp(qRgb(200, 100, 50)), bmpB = bmp(qRgb(10, 20, 30));
+    test::writeFile(file("a.pgm"), pgm16(5, 3, std::vector<std::uint16_t>(15, 4000)));
+    ASSERT_TRUE(open(file("a.pgm")));
+    ASSERT_TRUE(model->SavePic(file("a.pic")));
+    test::writeFile(file("b.pgm"), pgm16(7, 2, std::vector<std::uint16_t>(14, 9000)));
+    ASSERT_TRUE(open(file("b.pgm")));
+    ASSERT_TRUE(model->SavePic(file("b.pic")));
+    const QByteArray picA = test::readFile(file("a.pic")), picB = test::readFile(file("b.pic"));
+    ASSERT_TRUE(writeDatedFits16(file("a.fits"), 30, 20, skyImage(30, 20, 1000, {{10, 10, 1.5, 9000}}),
+                                 "2024-01-15T21:00:00"));
+    ASSERT_TRUE(writeDatedFits16(file("b.fits"), 40, 30, skyImage(40, 30, 2000, {{20, 12, 2.0, 8000}}),
+                                 "1999-09-09T09:09:09"));
+    const QByteArray fitsA = test::readFile(file("a.fits")), fitsB = test::readFile(file("b.fits"));
+
+    enum Then { Rewritten, Removed };
+    struct Case {
+        const char *name;
+        int type;
+        const char *source;
+        QByteArray first, next;
+        Then then;
+        bool copied; // shown from a copy of its own
+    } cases[] = {
+        {"a survey GIF, rewritten", GifImage, "_Qorw_tmp_dss.gif", gifA, gifB, Rewritten, true},
+        {"a survey GIF, removed", GifImage, "_Qorw_tmp_dss.gif", gifA, gifB, Removed, true},
+        {"a survey PIC, rewritten", PicImage, "_Qorw_tmp_dss.pic", picA, picB, Rewritten, true},
+        {"a survey PIC, removed", PicImage, "_Qorw_tmp_dss.pic", picA, picB, Removed, true},
+        {"a BMP of the work folder", BmpImage, "_Qorw_tmp_x.bmp", bmpA, bmpB, Removed, true},
+        {"a camera FITS, rewritten", FitsImage, "_Qorw_tmp_acq.fit", fitsA, fitsB, Rewritten, true},
+        {"a camera FITS, cut short", FitsImage, "_Qorw_tmp_acq.fit", fitsA, fitsB.left(2880 + 100), Rewritten, true},
+        {"a user's FITS", FitsImage, "user.fits", fitsA, fitsB, Rewritten, false},
+        {"a user's GIF", GifImage, "user.gif", gifA, gifB, Rewritten, false},
+        {"a user's PIC", PicImage, "user.pic", picA, picB, Rewritten, false},
+        {"a user's BMP", BmpImage, "user.bmp", bmpA, bmpB, Rewritten, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.clear();
+        // A FITS image shown before, its work files pending.
+        ASSERT_TRUE(writeFits16(file("f.fits"), 9, 9, skyImage(9, 9, 1000, {})));
+        ASSERT_TRUE(open(file("f.fits")));
+        const QString source = file(c.source);
+        test::writeFile(source, c.first);
+        ASSERT_TRUE(model->LoadImageFile(c.type, source, QStringLiteral("DSS"), 0, -1, 0, QString(), 0, 0, 0))
+            << onlyBox().toStdString();
+        EXPECT_TRUE(sink.boxes().empty()) << onlyBox().toStdString();
+        const QImage shown = model->picture();
+        const bool is16Bit = c.type == PicImage || c.type == FitsImage;
+        // What the readers take: the rendered picture or the picture file ("Fond de carte"),
+        // the 16-bit source, the displayed path (the information, the focus tool).
+        const QString picture = params.get(core::StrKey::Image_path);
+        const QString pic = model->state().PicFilePath;
+        const QString displayed = model->state().DisplayedPath;
+        if (c.copied) {
+            EXPECT_NE(picture, source);
+            EXPECT_NE(displayed, source);
+            if (is16Bit) {
+                EXPECT_NE(pic, source);
+            }
+        } else {
+            EXPECT_EQ(displayed, source);
+            if (c.type != FitsImage) {
+                EXPECT_EQ(is16Bit ? pic : picture, source);
+            }
+            continue; // the user's own file: shown from it, as it stands
+        }
+        if (c.then == Removed)
+            QFile::remove(source);
+        else
+            test::writeFile(source, c.next);
+        model->renderer().flush();
+        EXPECT_EQ(QImage(picture).convertToFormat(QImage::Format_ARGB32), shown.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_TRUE(test::readFile(displayed) == c.first) << "the displayed file";
+        if (c.type == PicImage) {
+            EXPECT_TRUE(test::readFile(pic) == c.first) << "the 16-bit source";
+        } else if (c.type == FitsImage) {
+            // The converted source holds the shown pixels; the header text is the shown file's.
+            voz::PixelImageInfo info;
+            info.FileName = QFile::encodeName(pic).toStdString();
+            std::vector<std::int16_t> pixels;
+            const int variant = voz::GetPicImageInfo(info);
+            ASSERT_TRUE(variant >= 0 && variant <= 3) << variant;
+            ASSERT_EQ(voz::ReadPicPixels(info, variant, pixels), voz::kOk);
+            EXPECT_EQ(QSize(info.Width, info.Height), QSize(30, 20));
+            QString date;
+            EXPECT_TRUE(GetFitsStringKeyword(file("_Qorw_tmp.fti"), QStringLiteral("DATE-OBS"), date, nullptr));
+            EXPECT_EQ(date.toStdString(), "2024-01-15T21:00:00");
+        }
+        // Loading the rewritten source again shows what it now holds, or says it cannot.
+        sink.clear();
+        if (c.then == Rewritten && model->LoadImageFile(c.type, source, QStringLiteral("DSS"), 0, -1, 0, QString(), 0, 0, 0)) {
+            EXPECT_TRUE(test::readFile(model->state().DisplayedPath) == c.next);
+        }
+    }
+
+    // Laid under the chart, a survey field is registered from its own file, as it stands; the
+    // shown image's files stay as they were.
+    sink.clear();
+    ASSERT_TRUE(open(file("f.fits")));
+    model->renderer().flush();
+    const QByteArray shownPic = test::readFile(file("_Qorw_tmp.pic"));
+    test::writeFile(file("_Qorw_tmp.gif"), gifB);
+    QString registeredPicture;
+    model->addBackgroundImage = [&](const QString &, const QString &picture, const QString &) { registeredPicture = picture; };
+    test::writeFile(file("_Qorw_tmp_dss.gif"), gifA);
+    model->state().ChartMatchStatus = 0;
+    EXPECT_FALSE(model->LoadImageFile(GifImage, file("_Qorw_tmp_dss.gif"), QStringLiteral("DSS"), -1, -1, 0, QString(), 0, 0, 0));
+    EXPECT_EQ(registeredPicture, file("_Qorw_tmp_dss.gif"));
+    EXPECT_TRUE(test::readFile(file("_Qorw_tmp.gif")) == gifB);
+    model->renderer().flush();
+    EXPECT_TRUE(test::readFile(file("_Qorw_tmp.pic")) == shownPic);
+    EXPECT_EQ(model->state().DisplayedPath, file("f.fits"));
+    EXPECT_TRUE(sink.boxes().empty()) << onlyBox().toStdString();
+}
+
+// A FITS image shown whose header cannot be dumped (the header text is a file the program may
+// not write): the load says so, and the header text of the image shown before does not stay
+// to be taken for the new one's.
+TEST_F(Loader, AFitsShownWithoutItsHeaderLeavesNoOtherImagesHeader)
+{
+    ASSERT_TRUE(writeDatedFits16(file("a.fits"), 30, 20, skyImage(30, 20, 1000, {{10, 10, 1.5, 9000}}),
+                                 "2024-01-15T21:00:00"));
+    ASSERT_TRUE(writeDatedFits16(file("b.fits"), 40, 30, skyImage(40, 30, 2000, {{20, 12, 2.0, 8000}}),
+                                 "1999-09-09T09:09:09"));
+    const QString header = file("_Qorw_tmp.fti");
+    ASSERT_TRUE(open(file("a.fits"))) << onlyBox().toStdString();
+    ASSERT_TRUE(QFile::setPermissions(header, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(open(file("b.fits"))) << onlyBox().toStdString();
+    EXPECT_EQ(onlyBox(), texts.text(5061));
+    EXPECT_EQ(model->state().DisplayedPath, file("b.fits"));
+    QString date;
+    EXPECT_FALSE(QFile::exists(header) && GetFitsStringKeyword(header, QStringLiteral("DATE-OBS"), date, nullptr))
+        << "the header of the image shown before: " << date.toStdString();
+    // The next FITS image brings its own again.
+    sink.clear();
+    ASSERT_TRUE(open(file("a.fits"))) << onlyBox().toStdString();
+    EXPECT_TRUE(sink.boxes().empty()) << onlyBox().toStdString();
+    EXPECT_TRUE(GetFitsStringKeyword(header, QStringLiteral("DATE-OBS"), date, nullptr));
+    EXPECT_EQ(date.toStdString(), "2024-01-15T21:00:00");
 }
 
 // A FIFO, a device or a folder under an image's name, and a missing image, of every kind:

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -276,7 +277,8 @@ TEST(SurveyDownload, RepliesLikeTheArchives)
     EXPECT_EQ(f.loads[0].type, 1);
     EXPECT_EQ(f.loads[0].destination, -1);
     EXPECT_EQ(f.loads[0].fitCode, 0);
-    EXPECT_EQ(f.loads[0].path, QDir(f.work.path()).filePath(QStringLiteral("_Qorw_tmp.pic")));
+    EXPECT_EQ(QFileInfo(f.loads[0].path).dir(), QDir(f.work.path()));
+    EXPECT_TRUE(QFileInfo(f.loads[0].path).fileName().endsWith(QStringLiteral(".pic")));
     EXPECT_EQ(f.loads[0].title, SurveyTitle(r));
     EXPECT_TRUE(f.legends.contains(f.texts.text(5034)));
     EXPECT_EQ(f.legends.last(), f.texts.text(5037));
@@ -339,6 +341,82 @@ TEST(SurveyDownload, RepliesLikeTheArchives)
         }
         // Every refusal leaves "La requête a échoué", never "Image transférée".
         EXPECT_EQ(f.legends.last(), f.texts.text(5035)) << c.path;
+    }
+}
+
+// The field comes in through files of its own: the work files of the image the picture window
+// shows (its header text _Qorw_tmp.fti, its 16-bit image _Qorw_tmp.pic, its rendered picture
+// _Qorw_tmp.bmp, a survey GIF shown before as _Qorw_tmp.gif) stay as they were after every
+// reply, whole or cut short, FITS or GIF, for the window or for the chart, while CROTA1 still
+// turns the field. They become the shown image's only when the picture window shows the field.
+TEST(SurveyDownload, TheShownImagesWorkFilesAreNeverTheFields)
+{
+    Server server;
+    ASSERT_GT(server.port, 0);
+    // fits0 becomes a FITS image cut inside its pixels: its header reads, its pixels do not.
+    qor::test::writeFile(server.dir.filePath(QStringLiteral("fits0")), fitsFile("90.0").left(2880 + 20));
+    Fixture f;
+    SurveyDownload d(f.params, f.messages, f.work.path(), f.hooks());
+    d.stallSeconds = 2;
+    const QString shownHeader = QDir(f.work.path()).filePath(QStringLiteral("_Qorw_tmp.fti"));
+    const QByteArray shown = card("SIMPLE  =                    T") + card("DATE-OBS= '2024-01-15T21:00:00'") + card("END");
+    // The shown image's other work files, each with bytes of its own.
+    const QDir work(f.work.path());
+    const std::pair<QString, QByteArray> shownFiles[] = {
+        {work.filePath(QStringLiteral("_Qorw_tmp.pic")), QByteArray("the shown image's PIC").repeated(40)},
+        {work.filePath(QStringLiteral("_Qorw_tmp.bmp")), QByteArray("the shown image's BMP").repeated(40)},
+        {work.filePath(QStringLiteral("_Qorw_tmp.gif")), kGif + QByteArray("a survey GIF shown before")}};
+
+    struct Case {
+        const char *name;
+        const char *path;
+        int format, imageBack;
+        std::size_t loads; // loads asked of the picture window
+        int text;          // the box shown, 0 for none
+    } cases[] = {{"a whole FITS for the window", "fits", 1, 0, 1, 0},
+                 {"a whole FITS for the chart", "fits", 1, 1, 1, 0},
+                 {"a FITS cut short for the window", "fits0", 1, 0, 0, 5062},
+                 {"a FITS cut short for the chart", "fits0", 1, 1, 0, 5062},
+                 {"an error page", "html", 1, 0, 0, 5073},
+                 {"a transfer cut short", "truncated", 1, 0, 0, 5031},
+                 {"a GIF picture", "gif", 0, 0, 1, 0},
+                 {"a GIF picture for the chart", "gif", 0, 1, 1, 0},
+                 {"an error page for a GIF", "html", 0, 0, 0, 5072},
+                 {"a GIF transfer cut short", "truncated", 0, 0, 0, 5031},
+                 {"a GIF transfer cut short for the chart", "truncated", 0, 1, 0, 5031}};
+    SurveyRequest r = orion();
+    f.chartOn(r);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.sink.clear();
+        f.loads.clear();
+        qor::test::writeFile(shownHeader, shown);
+        for (const auto &[file, bytes] : shownFiles)
+            qor::test::writeFile(file, bytes);
+        r.format = c.format;
+        r.imageBack = c.imageBack;
+        f.request(r);
+        f.params.set(StrKey::Dss_eso_url, server.url(QLatin1String(c.path)));
+        d.Send();
+        EXPECT_EQ(f.loads.size(), c.loads);
+        if (c.text) {
+            ASSERT_EQ(f.sink.boxes().size(), 1u);
+            EXPECT_TRUE(f.sink.boxes()[0].text.startsWith(f.texts.text(c.text))) << f.sink.boxes()[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(f.sink.boxes().empty()) << f.sink.boxes()[0].text.toStdString();
+        }
+        EXPECT_EQ(qor::test::readFile(shownHeader).simplified().toStdString(), shown.simplified().toStdString())
+            << "the shown image's header text";
+        for (const auto &[file, bytes] : shownFiles)
+            EXPECT_TRUE(qor::test::readFile(file) == bytes) << QFileInfo(file).fileName().toStdString() << " changed";
+        // What is handed to the picture window is the field's own file, and the field itself.
+        for (const Loaded &l : f.loads) {
+            for (const auto &[file, bytes] : shownFiles)
+                EXPECT_NE(l.path.toStdString(), file.toStdString());
+            if (l.type == 2) {
+                EXPECT_TRUE(qor::test::readFile(l.path) == kGif) << "the field's GIF";
+            }
+        }
     }
 }
 
