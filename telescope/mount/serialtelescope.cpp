@@ -1,4 +1,5 @@
 #include "telescope/mount/serialtelescope.h"
+#include <QDateTime>
 
 #include "core/messages.h"
 #include "core/uitexts.h"
@@ -48,7 +49,9 @@ MountFacts SerialTelescope::facts() const
     MountFacts f;
     f.linkOpen = m_link.linkOpen();
     f.nexStar = m_link.nexStarVersion();
-    f.julianDayNow = m_hooks.julianDayNow ? m_hooks.julianDayNow() : 2451545.0;
+    // Unset (a mount driven on its own): the machine's UT (JD 2440587.5 is 1970-01-01 0h UT),
+    // never a fixed date.
+    f.julianDayNow = m_hooks.julianDayNow ? m_hooks.julianDayNow() : double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0 + 2440587.5;
     f.alphaPadState = m_state.AlphaPadState;
     f.setValues = m_state.SetValues;
     f.zoneHours = m_hooks.zoneHours ? m_hooks.zoneHours() : 0.0;
