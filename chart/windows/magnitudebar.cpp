@@ -344,8 +344,11 @@ bool MagnitudeBar::eventFilter(QObject *watched, QEvent *event)
         if (openOptions)
             openOptions(tab);
         else
-            m_ctx.messages.MsgInfoText(m_ctx.texts.text(tab == 0 ? 1417 : 1418) +
-                                       QStringLiteral(" : pas encore disponible"));
+            // The program's wiring connects it: unconnected is a fault of the program.
+            m_ctx.messages.MsgText(m_ctx.texts.text(60) + core::kCrLf +
+                                       QStringLiteral("« %1 » n'est relié à aucune commande du programme.")
+                                           .arg(m_ctx.texts.text(tab == 0 ? 1417 : 1418)),
+                                   -1);
         return true;
     }
     for (int i = 0; i < 2; ++i)

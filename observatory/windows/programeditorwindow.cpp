@@ -780,9 +780,13 @@ bool ProgramEditorWindow::ask(int text)
                                  core::Yes | core::No, core::No) == core::Yes;
 }
 
+// The program's wiring connects every command of the editor: one left unconnected is a fault
+// of the program, said as such (error icon), never as a feature to come.
 void ProgramEditorWindow::unavailable(const QString &what)
 {
-    m_messages.MsgText(QStringLiteral("« %1 » : pas encore disponible").arg(what), 0);
+    m_messages.MsgText(m_texts.text(60) + core::kCrLf +
+                           QStringLiteral("« %1 » n'est relié à aucune commande du programme.").arg(what),
+                       -1);
 }
 
 QString ProgramEditorWindow::programLine()

@@ -1019,6 +1019,15 @@ TEST_F(RunningChart, MagnitudeButtonsSlidersAndIndicators)
     QTest::mouseClick(bar->starIndicator(), Qt::LeftButton);
     QTest::mouseClick(bar->deepSkyIndicator(), Qt::LeftButton);
     EXPECT_EQ(tabs, (std::vector<int>{0, 1}));
+    // Unconnected (a fault of the program's wiring): said as one, never as a feature to come.
+    bar->openOptions = nullptr;
+    sink.clear();
+    QTest::mouseClick(bar->starIndicator(), Qt::LeftButton);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].icon, qor::core::MessageIcon::Error);
+    EXPECT_TRUE(sink.boxes()[0].text.startsWith(QStringLiteral("Erreur interne\r\n« ")))
+        << sink.boxes()[0].text.toStdString();
+    EXPECT_FALSE(sink.boxes()[0].text.contains(QStringLiteral("pas encore disponible")));
 
     // A narrow window hides the buttons rather than letting them reach the read-out box; the
     // indicators stay.
