@@ -1,4 +1,5 @@
 #include "app/commands/maincommands.h"
+#include "core/unwired.h"
 
 #include "app/captions.h"
 #include "chart/wiring/chartcommands.h"
@@ -184,7 +185,7 @@ QString MainCommands::captionOf(const QString &name) const
 void MainCommands::notAvailable(const QString &name)
 {
     const QString shown = m_runningButton.isEmpty() ? name : m_runningButton;
-    m_ctx.messages->MsgInfoText(QStringLiteral("« %1 » : pas encore disponible").arg(captionOf(shown)));
+    core::MsgUnwired(*m_ctx.messages, captionOf(shown));
 }
 
 void MainCommands::setChecked(const QString &entry, bool on)

@@ -1,4 +1,5 @@
 #include "chart/windows/magnitudebar.h"
+#include "core/unwired.h"
 
 #include "chart/interaction/keycodes.h"
 #include "chart/view/legendlayout.h"
@@ -345,10 +346,7 @@ bool MagnitudeBar::eventFilter(QObject *watched, QEvent *event)
             openOptions(tab);
         else
             // The program's wiring connects it: unconnected is a fault of the program.
-            m_ctx.messages.MsgText(m_ctx.texts.text(60) + core::kCrLf +
-                                       QStringLiteral("« %1 » n'est relié à aucune commande du programme.")
-                                           .arg(m_ctx.texts.text(tab == 0 ? 1417 : 1418)),
-                                   -1);
+            core::MsgUnwired(m_ctx.messages, m_ctx.texts.text(tab == 0 ? 1417 : 1418));
         return true;
     }
     for (int i = 0; i < 2; ++i)

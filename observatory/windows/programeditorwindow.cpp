@@ -1,4 +1,5 @@
 #include "observatory/windows/programeditorwindow.h"
+#include "core/unwired.h"
 
 #include "core/fileio.h"
 #include "core/messages.h"
@@ -784,9 +785,7 @@ bool ProgramEditorWindow::ask(int text)
 // of the program, said as such (error icon), never as a feature to come.
 void ProgramEditorWindow::unavailable(const QString &what)
 {
-    m_messages.MsgText(m_texts.text(60) + core::kCrLf +
-                           QStringLiteral("« %1 » n'est relié à aucune commande du programme.").arg(what),
-                       -1);
+    core::MsgUnwired(m_messages, what);
 }
 
 QString ProgramEditorWindow::programLine()

@@ -1,4 +1,5 @@
 #include "options/windows/optionsdialog.h"
+#include "core/unwired.h"
 #include "core/windowwaits.h"
 
 #include "core/windowplacement.h"
@@ -174,9 +175,7 @@ QWidget *OptionsDialog::control(const QString &name) const
 
 void OptionsDialog::notYetAvailable(const QString &caption)
 {
-    QString c = caption;
-    c.remove(QLatin1Char('&'));
-    m_context.messages.MsgText(c + QStringLiteral(" : pas encore disponible"), 0);
+    core::MsgUnwired(m_context.messages, caption);
 }
 
 QWidget *OptionsDialog::page(int index, const QString &name)

@@ -1,4 +1,5 @@
 #include "options/windows/staradvanceddialog.h"
+#include "core/unwired.h"
 
 #include "vur/publishedstars.h"
 
@@ -228,9 +229,7 @@ QString StarAdvancedDialog::text(int number) const
 
 void StarAdvancedDialog::notYetAvailable(const QString &caption)
 {
-    QString c = caption;
-    c.remove(QLatin1Char('&'));
-    m_messages.MsgText(c + QStringLiteral(" : pas encore disponible"), 0);
+    core::MsgUnwired(m_messages, caption);
 }
 
 void StarAdvancedDialog::showEvent(QShowEvent *event)

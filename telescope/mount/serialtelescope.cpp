@@ -1,4 +1,5 @@
 #include "telescope/mount/serialtelescope.h"
+#include "core/unwired.h"
 #include <QDateTime>
 
 #include "core/messages.h"
@@ -114,7 +115,9 @@ int SerialTelescope::dispatch(int code, const TelescopeCommandArgs &args, std::f
         return 1;
     case SerialPlan::Kind::Refused: m_messages.MsgRes(plan.message, -1); return 0;
     case SerialPlan::Kind::NotBuilt:
-        m_messages.MsgText(m_texts.text(5178) + core::kCrLf + QStringLiteral("pas encore disponible"), 0);
+        // dispatch() hands these codes to the Pulsar flow first: reaching here is a fault of
+        // the program.
+        core::MsgUnwired(m_messages, m_texts.text(5178));
         return 0;
     case SerialPlan::Kind::Polling:
         // Off: the queue drains by itself and exchanges wait for it; nothing to wait for here.

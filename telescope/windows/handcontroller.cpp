@@ -1,4 +1,5 @@
 #include "telescope/windows/handcontroller.h"
+#include "core/unwired.h"
 
 #include "core/anglehelpers.h"
 #include "core/chartinstant.h"
@@ -1290,20 +1291,16 @@ void HandController::emergencyStop()
     }
 }
 
-// The Gemini park toggle: a state query, then the park or unpark command and a query every
-// one (unpark) or two (park) seconds until the state turns or the time runs out. Runs on
-// timers so the window, the queue and the emergency stop stay live.
 // The program's wiring connects every command of the window: one left unconnected is a fault
 // of the program, said as such (error icon), never as a feature to come.
 void HandController::unwired(const QString &caption) const
 {
-    QString c = caption;
-    c.remove(QLatin1Char('&'));
-    m_p.messages.MsgText(m_p.texts.text(60) + core::kCrLf +
-                             QStringLiteral("« %1 » n'est relié à aucune commande du programme.").arg(c),
-                         -1);
+    core::MsgUnwired(m_p.messages, caption);
 }
 
+// The Gemini park toggle: a state query, then the park or unpark command and a query every
+// one (unpark) or two (park) seconds until the state turns or the time runs out. Runs on
+// timers so the window, the queue and the emergency stop stay live.
 void HandController::parkToggle()
 {
     const int type = m_p.params.get(IntKey::Telescope_type);

@@ -378,3 +378,28 @@ TEST_F(HookFills, SearchWindowKeysZoomAndStepThroughTheFields)
         EXPECT_NEAR(field(), s.field, 1e-3);
     }
 }
+
+// The program's wiring fills every command of the chart's keys. One found unset (a fault of the
+// program) is said by the running program as one: error icon, "Erreur interne" with the
+// command's caption, never as a feature to come; set again, the key runs it and says nothing.
+TEST_F(HookFills, AnUnsetChartKeyCommandIsAFaultOfTheProgram)
+{
+    chart::ChartInteraction &ci = mouse().interaction();
+    const std::function<void()> find = ci.hooks.findCommand;
+    ASSERT_TRUE(find);
+    ci.hooks.findCommand = nullptr;
+    sink.clear();
+    ci.Form_KeyDown(113, 0); // F2
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].icon, core::MessageIcon::Error);
+    QString caption = app->texts().text(207);
+    caption.remove(QLatin1Char('&'));
+    EXPECT_EQ(sink.boxes()[0].text, test::unwiredBoxText(caption.trimmed())) << sink.boxes()[0].text.toStdString();
+    int ran = 0;
+    ci.hooks.findCommand = [&ran] { ++ran; };
+    sink.clear();
+    ci.Form_KeyDown(113, 0);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(sink.boxes().empty());
+    ci.hooks.findCommand = find;
+}
