@@ -163,7 +163,7 @@ void ChartMouse::wireHooks()
     };
     // Every command of the chart is connected by the program's wiring: one found unconnected
     // is a fault of the program, said as one.
-    h.notAvailable = [&app](const QString &caption) { core::MsgUnwired(app.messages(), caption); };
+    h.notAvailable = [&app](const QString &caption) { core::MsgUnwired(app.messages(), core::PlainCaption(caption)); };
     h.information = [&app](const QString &t) { app.messages().MsgInfoText(t); };
     h.titledInformation = [&app](const QString &title, const QString &t) {
         app.messages().sink().show(core::MessageIcon::Information, title, t);

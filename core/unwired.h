@@ -8,9 +8,12 @@
 
 namespace qor::core {
 
-// The text; the caption's '&' mnemonics are dropped. The separator joins the two parts:
+// The text, with the caption as shown (see PlainCaption). The separator joins the two parts:
 // CR LF in a box, " : " in a line of text.
 QString UnwiredText(const UiTexts &texts, const QString &caption, const QString &separator = kCrLf);
+
+// A control's text as the user reads it: the '&' of a mnemonic dropped, "&&" read as "&".
+QString PlainCaption(const QString &mnemonicText);
 
 // The internal-fault box (error icon) of a command found unconnected.
 void MsgUnwired(Messages &messages, const QString &caption);

@@ -201,8 +201,8 @@ private:
         if (hooks.status)
             hooks.status(code);
     }
-    void unavailable(int captionText) const;
-    void runOrUnavailable(const std::function<void()> &command, int captionText) const;
+    void unwired(int captionText) const;
+    void runOrUnwired(const std::function<void()> &command, int captionText) const;
     PickSettings pickSettings() const;
     void overlaysChanged() const
     {

@@ -346,7 +346,7 @@ bool MagnitudeBar::eventFilter(QObject *watched, QEvent *event)
             openOptions(tab);
         else
             // The program's wiring connects it: unconnected is a fault of the program.
-            core::MsgUnwired(m_ctx.messages, m_ctx.texts.text(tab == 0 ? 1417 : 1418));
+            core::MsgUnwired(m_ctx.messages, core::PlainCaption(m_ctx.texts.text(tab == 0 ? 1417 : 1418)));
         return true;
     }
     for (int i = 0; i < 2; ++i)

@@ -173,9 +173,9 @@ QWidget *OptionsDialog::control(const QString &name) const
     return findChild<QWidget *>(name);
 }
 
-void OptionsDialog::notYetAvailable(const QString &caption)
+void OptionsDialog::unwired(const QString &caption)
 {
-    core::MsgUnwired(m_context.messages, caption);
+    core::MsgUnwired(m_context.messages, core::PlainCaption(caption));
 }
 
 QWidget *OptionsDialog::page(int index, const QString &name)
@@ -285,7 +285,7 @@ void OptionsDialog::subDialogButton(QGridLayout *grid, int row, int col, const Q
             mouse.exec();
         } else if (OpenDisplaySubDialog(name, m_context, m_state.flags, m_actions, this)) {
         } else {
-            notYetAvailable(caption);
+            unwired(caption);
         }
     });
 }
@@ -647,7 +647,7 @@ void OptionsDialog::buildDate()
         }
         r.Day = v[0], r.Month = v[1], r.Year = v[2], r.Hour = v[3], r.Minute = v[4], r.Second = v[5];
         if (!hooks.editDateTime) {
-            notYetAvailable(text(1158));
+            unwired(text(1158));
             return;
         }
         if (!hooks.editDateTime(r))

@@ -113,7 +113,7 @@ private:
     QPushButton *button(QGridLayout *grid, int row, int col, const QString &name, const QString &caption);
     void label(QGridLayout *grid, int row, int col, const QString &name, const QString &caption);
     void subDialogButton(QGridLayout *grid, int row, int col, const QString &name, const QString &caption);
-    void notYetAvailable(const QString &caption);
+    void unwired(const QString &caption);
     void buildStars();
     void buildDeepSky();
     void buildSolarSystem();

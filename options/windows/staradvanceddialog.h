@@ -83,7 +83,7 @@ private:
     void refreshTabStops();
     void setToolTips();
     void rebuildIndex(IndexCatalogue catalogue, const QString &caption);
-    void notYetAvailable(const QString &caption);
+    void unwired(const QString &caption);
     StarAdvancedValues shownValues() const;
 
     core::ParamStore &m_params;

@@ -1295,7 +1295,7 @@ void HandController::emergencyStop()
 // of the program, said as such (error icon), never as a feature to come.
 void HandController::unwired(const QString &caption) const
 {
-    core::MsgUnwired(m_p.messages, caption);
+    core::MsgUnwired(m_p.messages, core::PlainCaption(caption));
 }
 
 // The Gemini park toggle: a state query, then the park or unpark command and a query every

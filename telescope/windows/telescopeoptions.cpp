@@ -354,7 +354,7 @@ void TelescopeOptionsDialog::build()
         } else if (!aude && m_hooks.astroPhysicsOptions) {
             m_hooks.astroPhysicsOptions();
         } else {
-            core::MsgUnwired(m_messages, m_serialOptions->text());
+            core::MsgUnwired(m_messages, core::PlainCaption(m_serialOptions->text()));
         }
         if (m_model.controllerOptionsChanged && m_params.get(IntKey::Telescope_type) == 1)
             m_cancel->setEnabled(false);
@@ -372,7 +372,7 @@ void TelescopeOptionsDialog::build()
         m_params.set(IntKey::Lx200_type, std::int16_t(v.controllerType >= 0 && v.controllerType <= 6 ? v.controllerType + 1 : 8));
         m_model.TakeSerialSnapshot(v);
         if (!m_hooks.resetConnection) {
-            core::MsgUnwired(m_messages, m_reset->text());
+            core::MsgUnwired(m_messages, core::PlainCaption(m_reset->text()));
             return;
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -397,7 +397,7 @@ void TelescopeOptionsDialog::build()
                 if (hook && *hook)
                     (*hook)();
                 else
-                    core::MsgUnwired(m_messages, m_indi[std::size_t(i)]->text());
+                    core::MsgUnwired(m_messages, core::PlainCaption(m_indi[std::size_t(i)]->text()));
             });
         });
     }

@@ -392,9 +392,7 @@ TEST_F(HookFills, AnUnsetChartKeyCommandIsAFaultOfTheProgram)
     ci.Form_KeyDown(113, 0); // F2
     ASSERT_EQ(sink.boxes().size(), 1u);
     EXPECT_EQ(sink.boxes()[0].icon, core::MessageIcon::Error);
-    QString caption = app->texts().text(207);
-    caption.remove(QLatin1Char('&'));
-    EXPECT_EQ(sink.boxes()[0].text, test::unwiredBoxText(caption.trimmed())) << sink.boxes()[0].text.toStdString();
+    EXPECT_EQ(sink.boxes()[0].text, test::unwiredBoxText(QStringLiteral("Rechercher..."))) << sink.boxes()[0].text.toStdString();
     int ran = 0;
     ci.hooks.findCommand = [&ran] { ++ran; };
     sink.clear();

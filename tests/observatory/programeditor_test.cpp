@@ -272,6 +272,8 @@ TEST_F(ProgramEditor, AnUnconnectedCommandIsAFaultOfTheProgram)
         {"cmdCameraTemperature(0)", "Refroidir"},
         {"cmdCameraTemperature(1)", "Réchauffer"},
         {"cmdShutdownObs", "Arrêter l'observatoire"},
+        {"cmdLoad", "Ouvrir…"},
+        {"cmdSaveAs", "Enregistrer sous…"},
     };
     for (const bool connected : {false, true}) {
         for (const Row &r : rows) {
@@ -281,6 +283,12 @@ TEST_F(ProgramEditor, AnUnconnectedCommandIsAFaultOfTheProgram)
             if (connected) {
                 s.cameraTemperature = [&](int, const ObservationProgram &) { ++ran; };
                 s.shutdownObservatory = [&] { ++ran; };
+                // The file dialogs, cancelled.
+                s.openFileName = [&](const QString &) { ++ran; return QString(); };
+                s.saveFileName = [&](const QString &) { ++ran; return QString(); };
+            } else {
+                s.openFileName = nullptr;
+                s.saveFileName = nullptr;
             }
             ProgramEditorWindow w(params, texts, messages, s);
             w.show();
