@@ -1025,9 +1025,10 @@ TEST_F(RunningChart, MagnitudeButtonsSlidersAndIndicators)
     QTest::mouseClick(bar->starIndicator(), Qt::LeftButton);
     ASSERT_EQ(sink.boxes().size(), 1u);
     EXPECT_EQ(sink.boxes()[0].icon, qor::core::MessageIcon::Error);
-    EXPECT_TRUE(sink.boxes()[0].text.startsWith(QStringLiteral("Erreur interne\r\n« ")))
+    EXPECT_EQ(sink.boxes()[0].text,
+              qor::test::unwiredBoxText(QStringLiteral("Indicateur du filtre de magnitude sur les étoiles")))
         << sink.boxes()[0].text.toStdString();
-    EXPECT_FALSE(qor::test::saysUnconnected(sink.boxes()[0].text));
+    EXPECT_FALSE(sink.boxes()[0].text.contains(QStringLiteral("pas encore disponible")));
 
     // A narrow window hides the buttons rather than letting them reach the read-out box; the
     // indicators stay.
