@@ -69,6 +69,11 @@ void WireChartKeys(Application &app, ProgramServices &services)
         number = table.record(record).Number;
         return true;
     };
+    // The logbook entry the chart's menu adds for a deep-sky object carries its common name
+    // (M 31's "Andromeda Galaxy"), as the planner's does.
+    mouse->interaction().targets.deepSkyName = [&services](const QString &designation) {
+        return services.objectInformation().deepSkyNames().GetDeepSkyName(designation);
+    };
     // F2 is the Edit menu's Find: the quick search of the side panel or the Find window.
     h.findCommand = [&commands] { commands.run(QStringLiteral("FindMenuItem")); };
     // Ctrl+Home and Ctrl+End run the File menu's commands of the default configuration.

@@ -1,4 +1,5 @@
 #include "app/chartmouse.h"
+#include "core/unwired.h"
 
 #include "app/application.h"
 #include "chart/interaction/keycodes.h"
@@ -160,11 +161,9 @@ void ChartMouse::wireHooks()
         else
             QApplication::restoreOverrideCursor();
     };
-    h.notAvailable = [&app](const QString &caption) {
-        QString c = caption;
-        c.remove(QLatin1Char('&'));
-        app.messages().MsgInfoText(c + QStringLiteral(" : pas encore disponible"));
-    };
+    // Every command of the chart is connected by the program's wiring: one found unconnected
+    // is a fault of the program, said as one.
+    h.notAvailable = [&app](const QString &caption) { core::MsgUnwired(app.messages(), core::PlainCaption(caption)); };
     h.information = [&app](const QString &t) { app.messages().MsgInfoText(t); };
     h.titledInformation = [&app](const QString &title, const QString &t) {
         app.messages().sink().show(core::MessageIcon::Information, title, t);

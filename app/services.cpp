@@ -832,8 +832,8 @@ void ProgramServices::wire()
 
 core::StartArgumentHandlers ProgramServices::startArgumentHandlers()
 {
-    // The element update, the picture window, the "/ow" interpreter and the console come
-    // with their windows; until then the dispatch names the argument as not available.
+    // Every argument has its target here; the dispatch says one found unset as a fault of the
+    // program.
     core::StartArgumentHandlers handlers;
     handlers.loadConfiguration = [this](const QString &path) { loadConfiguration(path, true, false); };
     handlers.owCommand = m_app.hooks.owCommand;

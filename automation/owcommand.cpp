@@ -1,4 +1,5 @@
 #include "automation/owcommand.h"
+#include "core/unwired.h"
 
 #include "automation/tcpcommands.h"
 #include "core/anglehelpers.h"
@@ -129,9 +130,11 @@ std::optional<std::array<std::int16_t, 6>> readEventTime(const QString &value, c
     return std::nullopt;
 }
 
-void notYetAvailable(core::Messages &messages, const QString &caption)
+// The program's wiring connects every hook of the command: one found unset is a fault of the
+// program, said as one.
+void unwired(core::Messages &messages, const QString &caption)
 {
-    messages.MsgText(caption + QStringLiteral(" : pas encore disponible"), 0);
+    core::MsgUnwired(messages, caption);
 }
 
 // Step 1's table: the check and the message of each catalogue code.
@@ -507,7 +510,7 @@ void refreshElements(const OwCommandValues &v, OwApplyContext &ctx)
         return;
     }
     if (sound)
-        notYetAvailable(ctx.messages, ctx.messages.texts().text(8888) + id);
+        unwired(ctx.messages, ctx.messages.texts().text(8888) + id);
     else
         ctx.messages.MsgResText(8888, id + kCrLf + kCrLf + ctx.messages.texts().text(8905) + kCrLf + kCrLf + answer,
                                 -1);
@@ -546,7 +549,7 @@ void displayAsteroid(const OwCommandValues &v, OwApplyContext &ctx)
         return;
     }
     if (!e.showPosition || !e.updateAsteroidPositions || !e.save) {
-        notYetAvailable(m, m.texts().text(5283));
+        unwired(m, m.texts().text(5283));
         return;
     }
     e.showPosition(record);
@@ -700,7 +703,7 @@ void ApplyOwCommandValues(const OwCommandValues &v, OwApplyContext &ctx)
                 if (ctx.elements.listRefreshPending)
                     ctx.elements.listRefreshPending();
             } else {
-                notYetAvailable(msg, QStringLiteral("astorb : ") + designation);
+                unwired(msg, QStringLiteral("astorb : ") + designation);
             }
         }
     }
@@ -751,7 +754,7 @@ void ApplyOwCommandValues(const OwCommandValues &v, OwApplyContext &ctx)
         if (h.fetchUsnoB)
             h.fetchUsnoB();
         else
-            notYetAvailable(msg, QStringLiteral("USNO-B1.0"));
+            unwired(msg, QStringLiteral("USNO-B1.0"));
     }
 
     // Step 14: texts of the printed page; step 15: landmark commands.

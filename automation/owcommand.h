@@ -84,8 +84,8 @@ struct OwElementRecord {
     std::int32_t number = 0;
 };
 
-// The element database's side (the asteroid and comet table). A member left empty: the
-// table is empty, or the operation shows "pas encore disponible".
+// The element database's side (the asteroid and comet table). The program's wiring connects
+// every member; one found unset is said as a fault of the program ("Erreur interne").
 struct OwElementHooks {
     std::function<std::int32_t()> count;
     // Record n (1..count) when it is in use; nullopt otherwise.

@@ -1,6 +1,7 @@
 #include "info/buildobjectinfo.h"
 
 #include "core/anglehelpers.h"
+#include "core/unwired.h"
 #include "core/chartinstant.h"
 #include "core/textcodec.h"
 #include "core/texthelpers.h"
@@ -343,26 +344,6 @@ void positionLines(BuildContext &c)
 }
 
 // Codes with a catalogue that this program cannot read: the catalogue's own text.
-int cannotOpenText(int cat)
-{
-    switch (cat) {
-    case 4: return 702;
-    case 12: return 5006;
-    case 15: return 5679;
-    case 16: return 329;
-    case 18: return 6144;
-    case 20: return 6429;
-    case 22: return 6729;
-    case 27: return 7121;
-    case 28: return 7225;
-    case 31: return 7929;
-    case 32: return 8235;
-    case 33: return 8485;
-    case 36: return 8793;
-    default: return 0;
-    }
-}
-
 void dispatch(BuildContext &c)
 {
     const int cat = c.object.Catalogue;
@@ -389,10 +370,9 @@ void dispatch(BuildContext &c)
             return;
         }
     }
-    // No builder for this catalogue yet: say so, never invent its data.
-    const int t = cannotOpenText(cat);
-    c.info.AppendDetailLine(t ? c.text(t)
-                              : c.info.txtInfoObject + QStringLiteral(" : pas encore disponible"));
+    // The program registers a builder for every delegated catalogue: one missing is a fault of
+    // the program, said as one, and no data is invented.
+    c.info.AppendDetailLine(core::UnwiredText(*c.services.texts, c.info.txtInfoObject, QStringLiteral(" : ")));
 }
 
 } // namespace

@@ -427,10 +427,11 @@ namespace {
 constexpr qint64 kMaxGuidingLogBytes = qint64(256) << 20;
 
 // A regular file only: a FIFO would hold the window, /dev/zero would never end.
-std::optional<QByteArray> readWhole(const QString &path)
+std::optional<QByteArray> readWhole(const QString &path, core::FileReadStatus &status, int &error)
 {
     QByteArray bytes;
-    if (core::ReadRegularFile(path, bytes, kMaxGuidingLogBytes) != core::FileReadStatus::Read)
+    status = core::ReadRegularFile(path, bytes, kMaxGuidingLogBytes, &error);
+    if (status != core::FileReadStatus::Read)
         return std::nullopt;
     return bytes;
 }
@@ -440,9 +441,11 @@ std::optional<QByteArray> readWhole(const QString &path)
 GuidingLogLoad LoadGuidingLogFile(const QString &path, bool switchXY, const QLocale &locale)
 {
     GuidingLogLoad load;
-    const auto text = readWhole(path);
-    if (!text)
+    const auto text = readWhole(path, load.status, load.error);
+    if (!text) {
+        load.unread = path;
         return load;
+    }
     load.opened = true;
     std::string_view first;
     forEachLine(*text, [&first](std::string_view line) {
@@ -460,9 +463,13 @@ GuidingLogLoad LoadGuidingLogFile(const QString &path, bool switchXY, const QLoc
             return load;
         }
         const bool chosenIsX = path.right(5).toLower() == QLatin1String("x.dat");
-        const auto other = readWhole(partner);
-        if (!other)
+        const auto other = readWhole(partner, load.status, load.error);
+        if (!other) {
+            // The pair cannot be read: as for a chosen file that cannot be.
+            load.opened = false;
+            load.unread = partner;
             return load;
+        }
         parse = chosenIsX ? ParseIrisPair(*text, *other) : ParseIrisPair(*other, *text);
     } else {
         parse = ParseGuidingLogText(load.layout, *text, locale);

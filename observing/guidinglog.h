@@ -2,6 +2,8 @@
 // Guiding logs of six autoguiding programs read into a drift series (time, X and Y drift of
 // every sample) with its statistics: means, population standard deviations, least-squares
 // drift slopes and the series with the slope taken out. Samples and sums are 32-bit floats.
+#include "core/fileio.h"
+
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
@@ -81,11 +83,16 @@ QString IrisPartner(const QString &path);
 DriftSeries MakeDriftSeries(std::int16_t layout, std::vector<float> t, std::vector<float> x, std::vector<float> y,
                             bool switchXY);
 
-// The whole load of one chosen file. The file that cannot be opened gives opened = false and
+// The whole load of one chosen file. The file that cannot be read (the chosen one, or the other
+// file of an Iris pair) gives opened = false, which file (unread) and why (status, error), and
 // nothing else. Otherwise `layout` is the file's layout, and `series` holds the new series
 // when the reading reached its end with at least one sample (6108 otherwise).
 struct GuidingLogLoad {
     bool opened = false;
+    // Why the file could not be read (Read when it was), and the system's error number.
+    core::FileReadStatus status = core::FileReadStatus::Read;
+    int error = 0;
+    QString unread;
     std::int16_t layout = 0;
     std::vector<LogMessage> messages;
     std::optional<DriftSeries> series;

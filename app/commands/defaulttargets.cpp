@@ -179,7 +179,7 @@ void WireCommandTargets(Application &app, ProgramServices &services)
             if (hooks.*hook)
                 (hooks.*hook)();
             else
-                commands.NotAvailable(name);
+                commands.Unwired(name);
         };
     };
     FillUnsetHook(t.showFieldWindow, viaHook(&StartupHooks::openField, h, "FieldMenuItem"));

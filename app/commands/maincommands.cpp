@@ -1,4 +1,5 @@
 #include "app/commands/maincommands.h"
+#include "core/unwired.h"
 
 #include "app/captions.h"
 #include "chart/wiring/chartcommands.h"
@@ -181,10 +182,10 @@ QString MainCommands::captionOf(const QString &name) const
     return name;
 }
 
-void MainCommands::notAvailable(const QString &name)
+void MainCommands::unwired(const QString &name)
 {
     const QString shown = m_runningButton.isEmpty() ? name : m_runningButton;
-    m_ctx.messages->MsgInfoText(QStringLiteral("« %1 » : pas encore disponible").arg(captionOf(shown)));
+    core::MsgUnwired(*m_ctx.messages, captionOf(shown));
 }
 
 void MainCommands::setChecked(const QString &entry, bool on)
@@ -569,7 +570,7 @@ void MainCommands::viewCharacter(const QString &name, QChar c)
     if ((targets.keyboardTarget ? targets.keyboardTarget() : KeyboardTarget) != 1)
         return;
     if (!targets.formKeyPress || !targets.formKeyPress(c))
-        notAvailable(name);
+        unwired(name);
 }
 
 // --- Tool-bar dispatch ------------------------------------------------------------------
@@ -679,7 +680,7 @@ void MainCommands::secondaryButton(const QString &key)
 void MainCommands::fieldPreset(const QString &key)
 {
     if (!targets.setFieldSize) {
-        notAvailable(key);
+        unwired(key);
         return;
     }
     const chart::FieldMarkerSizes sizes = targets.fieldMarkerSizes ? targets.fieldMarkerSizes() : chart::FieldMarkerSizes{};
@@ -832,7 +833,7 @@ void MainCommands::optionsWithTab(int tab)
 {
     const QString name = tab == 6 ? QStringLiteral("location") : tab == 5 ? QStringLiteral("date") : QStringLiteral("OptionsMenuItem");
     if (!targets.options) {
-        notAvailable(name);
+        unwired(name);
         return;
     }
     OptionsStartTab = static_cast<std::int16_t>(tab);
@@ -843,7 +844,7 @@ void MainCommands::optionsWithTab(int tab)
 void MainCommands::moonPhases()
 {
     if (!targets.moonPhases) {
-        notAvailable(QStringLiteral("MoonPhasesMenuItem"));
+        unwired(QStringLiteral("MoonPhasesMenuItem"));
         return;
     }
     // Read before showing: a window loaded by this very command is not drawn twice.
@@ -856,7 +857,7 @@ void MainCommands::moonPhases()
 void MainCommands::logbook()
 {
     if (!targets.openLogbook || !targets.logbookWindow) {
-        notAvailable(QStringLiteral("LogbookMenuItem"));
+        unwired(QStringLiteral("LogbookMenuItem"));
         return;
     }
     if (targets.openLogbook())
@@ -874,7 +875,7 @@ void MainCommands::referencePoints()
 {
     const bool wasOn = isChecked(QStringLiteral("RefPointsMenuItem"));
     if (!wasOn && !targets.loadReferenceStars) {
-        notAvailable(QStringLiteral("RefPointsMenuItem"));
+        unwired(QStringLiteral("RefPointsMenuItem"));
         return;
     }
     setChecked(QStringLiteral("RefPointsMenuItem"), !wasOn);
@@ -893,7 +894,7 @@ void MainCommands::telescopeConnect(bool connect)
 {
     const QString name = connect ? QStringLiteral("TelescopeConnectMenuItem(0)") : QStringLiteral("TelescopeConnectMenuItem(1)");
     if (!targets.telescopeConnected || !(connect ? targets.telescopeConnect : targets.telescopeDisconnect)) {
-        notAvailable(name);
+        unwired(name);
         return;
     }
     const bool connected = targets.telescopeConnected();
@@ -906,7 +907,7 @@ void MainCommands::telescopeConnect(bool connect)
 void MainCommands::telescopePosition()
 {
     if (!targets.telescopePosition || !targets.setView) {
-        notAvailable(QStringLiteral("TelescopePositionMenuItem"));
+        unwired(QStringLiteral("TelescopePositionMenuItem"));
         return;
     }
     if (targets.telescopeConnected && !targets.telescopeConnected() && targets.telescopeConnect)
@@ -924,7 +925,7 @@ void MainCommands::positionCommand(int code)
                          : code == 14 ? QStringLiteral("PopupCalibrateOnPositionMenuItem")
                                       : QStringLiteral("PopupAstrometricMenuItem(0)");
     if (!targets.executeChartAction || !targets.chartPlaneToSky || !targets.view) {
-        notAvailable(name);
+        unwired(name);
         return;
     }
     const chart::ChartView v = targets.view();
@@ -945,7 +946,7 @@ void MainCommands::samplingCommand()
 {
     const QString name = QStringLiteral("PopupAstrometricMenuItem(1)");
     if (!targets.executeChartAction || !targets.pictureWindowImageSize || !targets.fieldMarkerSizes) {
-        notAvailable(name);
+        unwired(name);
         return;
     }
     const chart::FieldMarkerSizes sizes = targets.fieldMarkerSizes();
@@ -976,7 +977,7 @@ void MainCommands::presetCommand(int index)
         return;
     }
     if (!targets.executeChartAction || !targets.presetTarget) {
-        notAvailable(name);
+        unwired(name);
         return;
     }
     Preset &p = Presets[std::size_t(index / 2)];
@@ -1011,7 +1012,7 @@ void MainCommands::presetCommand(int index)
 void MainCommands::boundaries()
 {
     if (!targets.constellationName || !targets.constellationIndex) {
-        notAvailable(QStringLiteral("PopupBoundariesMenuItem"));
+        unwired(QStringLiteral("PopupBoundariesMenuItem"));
         return;
     }
     const int index = targets.constellationIndex(targets.constellationName(ContextMenuConstellation));
@@ -1033,7 +1034,7 @@ void MainCommands::clearBoundaries()
 void MainCommands::openConfiguration()
 {
     if (!targets.openFileDialog || !targets.loadConfiguration) {
-        notAvailable(QStringLiteral("OpenConfigMenuItem"));
+        unwired(QStringLiteral("OpenConfigMenuItem"));
         return;
     }
     FileDialogRequest r;
@@ -1051,7 +1052,7 @@ void MainCommands::openConfiguration()
 void MainCommands::saveConfiguration()
 {
     if (!targets.saveFileDialog || !targets.saveConfiguration) {
-        notAvailable(QStringLiteral("SaveConfigMenuItem"));
+        unwired(QStringLiteral("SaveConfigMenuItem"));
         return;
     }
     FileDialogRequest r;
@@ -1096,7 +1097,7 @@ DefaultConfigurationHooks MainCommands::defaultConfigurationHooks()
 void MainCommands::LoadDefaultConfiguration()
 {
     if (!targets.loadConfiguration) {
-        notAvailable(QStringLiteral("DefaultConfigMenuItem(0)"));
+        unwired(QStringLiteral("DefaultConfigMenuItem(0)"));
         return;
     }
     // The element file replaced is kept as vur.ac.bak; a failed copy leaves it as it was.
@@ -1106,7 +1107,7 @@ void MainCommands::LoadDefaultConfiguration()
 void MainCommands::SaveDefaultConfiguration()
 {
     if (!targets.saveConfiguration) {
-        notAvailable(QStringLiteral("DefaultConfigMenuItem(1)"));
+        unwired(QStringLiteral("DefaultConfigMenuItem(1)"));
         return;
     }
     // The images of the previous default configuration come back when the save fails.
@@ -1155,7 +1156,7 @@ void MainCommands::CreateRestorePoint()
 void MainCommands::print()
 {
     if (!targets.printChart) {
-        notAvailable(QStringLiteral("PrintMenuItem"));
+        unwired(QStringLiteral("PrintMenuItem"));
         return;
     }
     const bool square = params().get(IntKey::FullFieldVisible) == 0;
@@ -1179,7 +1180,7 @@ void MainCommands::print()
 void MainCommands::copyChart()
 {
     if (!targets.chartImage || !targets.setClipboardImage) {
-        notAvailable(QStringLiteral("CopyMenuItem"));
+        unwired(QStringLiteral("CopyMenuItem"));
         return;
     }
     const QImage image = targets.chartImage();
@@ -1193,7 +1194,7 @@ void MainCommands::gotoLandmark()
     if (!(ra > -1000 && de > -1000))
         return;
     if (!targets.setView) {
-        notAvailable(QStringLiteral("GotoLandmarkMenuItem"));
+        unwired(QStringLiteral("GotoLandmarkMenuItem"));
         return;
     }
     const chart::ChartView v = targets.view ? targets.view() : chart::ChartView{};
@@ -1227,7 +1228,7 @@ void MainCommands::exportFieldMarker()
     if (line.isEmpty())
         return;
     if (!targets.setClipboardText) {
-        notAvailable(QStringLiteral("ExportFieldMarkerMenuItem"));
+        unwired(QStringLiteral("ExportFieldMarkerMenuItem"));
         return;
     }
     targets.setClipboardText(line);

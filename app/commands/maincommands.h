@@ -103,8 +103,9 @@ public:
     void ClearDefaultConfiguration();
     void CreateRestorePoint();
     void ShowStatusFreeText(const QString &text);
-    // Tells the user that the command of an entry or button is not available yet.
-    void NotAvailable(const QString &name) { notAvailable(name); }
+    // Says the command of an entry or button found unconnected as a fault of the program (the
+    // program's wiring connects every one): "Erreur interne" with the entry's caption.
+    void Unwired(const QString &name) { unwired(name); }
     // Opens the help page of a context number (0: the index).
     void OpenHelpContext(int context);
 
@@ -114,16 +115,16 @@ private:
     using Handler = std::function<void()>;
     void add(const QString &name, Handler handler);
     void buildTable();
-    void notAvailable(const QString &name);
+    void unwired(const QString &name);
     DefaultConfigurationHooks defaultConfigurationHooks();
-    // Runs `call` when `target` is set, else the not-available message for `name`.
+    // Runs `call` when `target` is set, else the internal-fault box for `name` (unwired).
     template <typename F, typename... A>
     void call(const QString &name, const F &target, A &&...args)
     {
         if (target)
             target(std::forward<A>(args)...);
         else
-            notAvailable(name);
+            unwired(name);
     }
 
     core::ParamStore &params() { return m_ctx.params(); }

@@ -4,6 +4,7 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 
+#include <QDateTime>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -154,7 +155,7 @@ void DCFilterDialog::activate()
     m_date[m_params.get(IntKey::Dc_filter_ms_date) == 1 ? 1 : 0]->setChecked(true);
     enableDates();
     m_class->setChecked(m_params.get(IntKey::Dc_filter_ms_class) == 1);
-    const double chart = m_hooks.chartJulianDay ? m_hooks.chartJulianDay() : 2451545.0;
+    const double chart = chartJulianDay();
     if (m_params.get(DblKey::Dc_filter_ms_start) < 0)
         m_params.set(DblKey::Dc_filter_ms_start, chart);
     if (m_params.get(DblKey::Dc_filter_ms_end) < 0)
@@ -162,10 +163,17 @@ void DCFilterDialog::activate()
     showDates();
 }
 
+double DCFilterDialog::chartJulianDay() const
+{
+    // JD 2440587.5 is 1970-01-01 0h UT.
+    return m_hooks.chartJulianDay ? m_hooks.chartJulianDay()
+                                  : double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0 + 2440587.5;
+}
+
 void DCFilterDialog::monthButton(int k)
 {
     vur::DateRecord chart;
-    vur::JulianDay2Date(m_hooks.chartJulianDay ? m_hooks.chartJulianDay() : 2451545.0, 1, chart);
+    vur::JulianDay2Date(chartJulianDay(), 1, chart);
     const int month = k == 0 ? chart.Month : k;
     vur::DateRecord first;
     first.Day = 1;

@@ -56,6 +56,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The chart's instant (UT); without a chart, the machine's present UT.
+    double chartJulianDay() const;
     void showDates();
     void monthButton(int k);
     void enableDates();

@@ -35,18 +35,18 @@ ChartInteraction::ChartInteraction(core::ParamStore &params, ChartEngine &engine
     picker.ResetCurrentObject();
 }
 
-void ChartInteraction::unavailable(int captionText) const
+void ChartInteraction::unwired(int captionText) const
 {
     if (hooks.notAvailable)
         hooks.notAvailable(text(captionText));
 }
 
-void ChartInteraction::runOrUnavailable(const std::function<void()> &command, int captionText) const
+void ChartInteraction::runOrUnwired(const std::function<void()> &command, int captionText) const
 {
     if (command)
         command();
     else
-        unavailable(captionText);
+        unwired(captionText);
 }
 
 PickSettings ChartInteraction::pickSettings() const
@@ -559,7 +559,7 @@ void ChartInteraction::Form_KeyDown(int key, int shift)
         if (hooks.appendToTextBuffer && hooks.cursorReadoutText)
             hooks.appendToTextBuffer(hooks.cursorReadoutText());
         else
-            unavailable(5828);
+            unwired(5828);
         return;
     case 85:
         if (shift == 3) {
@@ -572,15 +572,15 @@ void ChartInteraction::Form_KeyDown(int key, int shift)
         return;
     case 113:
         if (!ctrl)
-            runOrUnavailable(hooks.findCommand, 207);
+            runOrUnwired(hooks.findCommand, 207);
         return;
     case 70:
         if (shift == 3)
-            runOrUnavailable(hooks.showFindWindow, 207);
+            runOrUnwired(hooks.showFindWindow, 207);
         return;
     case 72:
         if (shift == 3)
-            runOrUnavailable(hooks.showFieldWindow, 214);
+            runOrUnwired(hooks.showFieldWindow, 214);
         return;
     case 69:
         if (shift == 7) {
@@ -607,7 +607,7 @@ void ChartInteraction::Form_KeyDown(int key, int shift)
             if (hooks.loadDefaultConfiguration)
                 hooks.loadDefaultConfiguration();
             else
-                unavailable(8837);
+                unwired(8837);
         }
         return;
     case 35:
@@ -615,14 +615,14 @@ void ChartInteraction::Form_KeyDown(int key, int shift)
             if (hooks.saveDefaultConfiguration)
                 hooks.saveDefaultConfiguration();
             else
-                unavailable(8836);
+                unwired(8836);
         }
         return;
     default:
         break;
     }
     if (ctrl && !sh && !alt && key >= 48 && key <= 57 && !hooks.locationShortcuts) {
-        unavailable(6137);
+        unwired(6137);
         return;
     }
     if (ctrl && !sh && !alt && key >= 48 && key <= 57) {
@@ -651,7 +651,7 @@ void ChartInteraction::Form_KeyDown(int key, int shift)
         if (hooks.selectLocation)
             hooks.selectLocation(index);
         else
-            unavailable(6137);
+            unwired(6137);
     }
 }
 
@@ -705,7 +705,7 @@ void ChartInteraction::Form_KeyPress(QChar c)
     ChartViewController &vc = m_engine.viewController();
     switch (u) {
     case '$':
-        runOrUnavailable(hooks.referencePointsOn, 5676);
+        runOrUnwired(hooks.referencePointsOn, 5676);
         return;
     case 's': case 'S': case 'o': case 'O': case 'w': case 'W':
     case 'e': case 'E': case 'n': case 'N': case 'a': case 'A':
@@ -872,7 +872,7 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         if (f)
             f(ra, de);
         else
-            unavailable(caption);
+            unwired(caption);
     };
     auto notFound = [&] {
         status(5);
@@ -907,7 +907,7 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         else if (targets.showObjectImage)
             targets.showObjectImage(o);
         else
-            unavailable(219);
+            unwired(219);
         break;
     case 3: {
         if (found) {
@@ -940,7 +940,7 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         else if (targets.showVisibility)
             targets.showVisibility(o);
         else
-            unavailable(896);
+            unwired(896);
         break;
     case 7:
         // Nothing found: the place of the last successful pick (zero before any).
@@ -955,7 +955,7 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         if (targets.listUserFiles)
             targets.listUserFiles(2, 1);
         else
-            unavailable(6219);
+            unwired(6219);
         break;
     case 9: {
         if (found) {
@@ -978,7 +978,7 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         else if (targets.addToPlanner)
             targets.addToPlanner(o);
         else
-            unavailable(7224);
+            unwired(7224);
         break;
     case 11: {
         if (!found) {
@@ -986,7 +986,7 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
             break;
         }
         if (!targets.addToObservationList) {
-            unavailable(7042);
+            unwired(7042);
             break;
         }
         const vur::DateRecord &d = m_instant.Date;
@@ -1025,7 +1025,7 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         if (targets.showAstrometricCentre)
             targets.showAstrometricCentre();
         else
-            unavailable(7336);
+            unwired(7336);
         break;
     case 15:
         m_params.set(DblKey::FITS_scale_x, std::nearbyint(targets.AstrometricSamplingX * 100.0) / 100.0);
@@ -1033,7 +1033,7 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         if (targets.showAstrometricCentre)
             targets.showAstrometricCentre();
         else
-            unavailable(7338);
+            unwired(7338);
         break;
     case 16: {
         if (!found) {
@@ -1050,7 +1050,7 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         }
         const QString second = targets.deepSkyName ? targets.deepSkyName(name) : QString();
         if (!targets.openLogbook || !targets.addLogbookEntry) {
-            unavailable(7594);
+            unwired(7594);
             break;
         }
         if (targets.openLogbook())
@@ -1066,7 +1066,7 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         if (name.isEmpty())
             break;
         if (!targets.openLogbook || !targets.showLogbookEntries) {
-            unavailable(7595);
+            unwired(7595);
             break;
         }
         if (targets.openLogbook())
@@ -1108,7 +1108,7 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         if (targets.setTrackingRate)
             targets.setTrackingRate(o, action == 24, action == 21);
         else
-            unavailable(action == 20 ? 8654 : action == 21 ? 8669 : 8865);
+            unwired(action == 20 ? 8654 : action == 21 ? 8669 : 8865);
         break;
     }
     default:

@@ -8,7 +8,8 @@
 // Positions are in picture units (twips) of the chart picture; buttons 1 left, 2 right,
 // 4 middle; shift bits 1 Shift, 2 Ctrl, 4 Alt, compared as whole values. Everything that
 // shows a window or belongs to another part of the program goes through the hooks; an
-// unset hook of another part reports "pas encore disponible" with its caption.
+// unset hook of another part (the program's wiring fills them all) is said as a fault of the
+// program with its caption (notAvailable: "Erreur interne").
 #include "chart/compute/chartengine.h"
 #include "chart/interaction/chartgeometry.h"
 #include "chart/interaction/picking.h"
@@ -47,8 +48,8 @@ struct DragOverlays {
     bool any() const { return zoomVisible || distanceVisible || panVisible; }
 };
 
-// Outside operations of the chart actions and key commands. Each unset one shows
-// "pas encore disponible" with its caption (notAvailable).
+// Outside operations of the chart actions and key commands, all filled by the program's
+// wiring. One found unset is said as a fault of the program with its caption (notAvailable).
 struct ChartActionTargets {
     std::function<void(float ra, float de)> slewTelescope, syncTelescope, fillHandController;
     std::function<void(float ra, float de)> slewRemoteMount, calibrateRemoteMount;
@@ -81,6 +82,7 @@ struct ChartInteractionHooks {
     std::function<void(int)> status;                 // SetStatusText code
     std::function<void(const QString &)> statusFree; // code 0 with this text
     std::function<void(bool)> busy;
+    // A command whose hook is unset: said as a fault of the program (the wiring fills them all).
     std::function<void(const QString &)> notAvailable;
     std::function<void(const QString &)> information; // MsgInfoText
     // An information box with its own title (the list of Ctrl+0).
@@ -130,7 +132,7 @@ struct ChartInteractionHooks {
     std::function<void()> loadDefaultConfiguration, saveDefaultConfiguration;
     // Keys of other windows: F2 the Find command, Ctrl+Shift+F the Find window kept on top
     // by its setting, Ctrl+Shift+H the field window, Ctrl+Shift+Alt+E the element-update
-    // window, "$" the reference points switched on. Unset: "pas encore disponible".
+    // window, "$" the reference points switched on. Unset: a fault of the program.
     std::function<void()> findCommand, showFindWindow, showFieldWindow, showElementUpdateWindow, referencePointsOn;
     // Space/X (centre true) and I: the side panel's centre or clear button when it is
     // enabled, else the information window's when that window shows it enabled; false when
@@ -202,8 +204,8 @@ private:
         if (hooks.status)
             hooks.status(code);
     }
-    void unavailable(int captionText) const;
-    void runOrUnavailable(const std::function<void()> &command, int captionText) const;
+    void unwired(int captionText) const;
+    void runOrUnwired(const std::function<void()> &command, int captionText) const;
     PickSettings pickSettings() const;
     void overlaysChanged() const
     {

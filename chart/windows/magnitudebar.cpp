@@ -1,4 +1,5 @@
 #include "chart/windows/magnitudebar.h"
+#include "core/unwired.h"
 
 #include "chart/interaction/keycodes.h"
 #include "chart/view/legendlayout.h"
@@ -344,8 +345,8 @@ bool MagnitudeBar::eventFilter(QObject *watched, QEvent *event)
         if (openOptions)
             openOptions(tab);
         else
-            m_ctx.messages.MsgInfoText(m_ctx.texts.text(tab == 0 ? 1417 : 1418) +
-                                       QStringLiteral(" : pas encore disponible"));
+            // The program's wiring connects it: unconnected is a fault of the program.
+            core::MsgUnwired(m_ctx.messages, core::PlainCaption(m_ctx.texts.text(tab == 0 ? 1417 : 1418)));
         return true;
     }
     for (int i = 0; i < 2; ++i)

@@ -32,8 +32,8 @@ public:
     MagnitudeBar(const core::ServiceContext &context, ChartEngine &engine, MainChartSurface &surface, Links links);
 
     MagnitudeControls &controls() { return m_controls; }
-    // The options dialog on a tab (0 "Etoiles", 1 "Ciel prof."); unset: "pas encore
-    // disponible".
+    // The options dialog on a tab (0 "Etoiles", 1 "Ciel prof."); the program's wiring fills it,
+    // and unset is said as a fault of the program ("Erreur interne").
     std::function<void(int tab)> openOptions;
 
     // Both indicators redrawn from the last computation (the chart's paint calls it).

@@ -44,7 +44,7 @@ public:
     QPushButton *button(int i) const { return m_buttons[std::size_t(i)]; }
     QPushButton *moreDistanceInfo() const { return m_moreDistance; }
 
-    // The quick search (Enter with a text); unset: "pas encore disponible".
+    // The quick search (Enter with a text); unset: said as a fault of the program.
     std::function<void(const QString &)> quickSearch;
     // Buttons 0 (telescope), 3 (information window), 6 (Find).
     std::function<void(int index, int shift)> buttonCommand;

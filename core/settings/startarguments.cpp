@@ -1,4 +1,5 @@
 #include "core/settings/startarguments.h"
+#include "core/unwired.h"
 
 #include "core/imagefiletypes.h"
 
@@ -8,7 +9,6 @@ namespace qor::core {
 
 namespace {
 
-constexpr int kNotAvailable = 7469;
 
 QString unquoted(QString token)
 {
@@ -124,7 +124,8 @@ StartArgumentKind ProcessStartArguments(const QStringList &arguments, const Star
                                         Messages &messages)
 {
     const StartArgument arg = classifyStartArguments(arguments);
-    auto notAvailable = [&](const QString &what) { messages.MsgResText(kNotAvailable, what, 0); };
+    // The program's wiring sets every handler: one found unset is a fault of the program.
+    auto notAvailable = [&](const QString &what) { MsgUnwired(messages, what); };
     switch (arg.kind) {
     case StartArgumentKind::None: break;
     case StartArgumentKind::UpdateElements:

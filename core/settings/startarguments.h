@@ -41,7 +41,8 @@ StartArgument classifyStartArguments(const QStringList &arguments);
 bool IsImageProcessingStart(const QStringList &arguments);
 bool IsTarvStart(const QStringList &arguments);
 
-// What the dispatch calls. A target that is not set shows "Non disponible" with the argument.
+// What the dispatch calls. The program's wiring sets every target; one found unset is said as
+// a fault of the program ("Erreur interne", with the argument).
 struct StartArgumentHandlers {
     // Shows the element-update window, runs its update and closes it, then ends the program.
     std::function<void()> updateElements;

@@ -187,9 +187,7 @@ ImportDialog::ImportDialog(ElementImport &import, ACrepository &repository, core
             [this](bool on) { m_params.set(IntKey::Ac_mem_imp_overwrite, std::int16_t(on ? 1 : 0)); });
     connect(m_browse, &QPushButton::clicked, this, [this] {
         const QString filter = fileFilter(m_format->currentData().toInt());
-        const QString chosen = m_hooks.chooseFileOfType ? m_hooks.chooseFileOfType(m_file->text(), filter)
-                               : m_hooks.chooseFile ? m_hooks.chooseFile(m_file->text())
-                                                    : QString();
+        const QString chosen = m_hooks.chooseFileOfType ? m_hooks.chooseFileOfType(m_file->text(), filter) : QString();
         if (!chosen.isEmpty()) {
             m_file->setText(chosen);
             m_file->setFocus();

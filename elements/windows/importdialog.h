@@ -26,7 +26,6 @@ class ImportDialog : public QDialog {
 public:
     struct Hooks {
         std::function<QString()> clipboardText;
-        std::function<QString(const QString &start)> chooseFile; // empty: cancelled
         // The FTP password of a kind (1 asteroids, 0 comets) kept outside the settings file;
         // unset: kept for the session only.
         std::function<QString(std::int16_t kind)> loadPassword;

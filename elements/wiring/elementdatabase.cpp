@@ -1,4 +1,5 @@
 #include "elements/wiring/elementdatabase.h"
+#include "core/unwired.h"
 #include "core/folders.h"
 
 #include "elements/elementtransfer.h"
@@ -384,7 +385,7 @@ void ElementDatabaseService::open(const std::function<void()> &opener, const QSt
     if (opener)
         opener();
     else
-        m_ctx.messages.MsgInfoText(caption + QStringLiteral(" : pas encore disponible"));
+        core::MsgUnwired(m_ctx.messages, caption);
 }
 
 } // namespace qor::elements

@@ -3,7 +3,8 @@
 // the element table that the orbit view, the picking and the command socket read), vur.ac
 // loaded at start-up, the positions computed with each chart computation while Solsys_ac is
 // 1, the asteroid and comet layer of the chart and the trajectory points it leaves for the
-// picking. Window openers are hooks: unset ones say "pas encore disponible".
+// picking. Window openers are hooks the service fills itself: one found unset is said as a
+// fault of the program ("Erreur interne").
 #include "chart/elements/acdrawing.h"
 #include "core/secretstore.h"
 #include "core/wiring/hookslot.h"
@@ -78,8 +79,8 @@ public:
     // The quick search's asteroids and comets (pass 0 equal names, 1 contained names).
     bool searchByName(const QString &lowerText, int pass, double &ra, double &dec);
 
-    // Window openers, set by the windows as they come; an unset one shows "pas encore
-    // disponible" with the caption.
+    // Window openers, set by the service itself as it is built; one found unset is said as a
+    // fault of the program with the caption.
     struct Openers {
         std::function<void()> elementWindow;     // fmToolAC
         std::function<void()> importDialog;      // 12.104

@@ -35,12 +35,11 @@ QString ScaledNumberText(std::int64_t value, double unitsPerOne, const QLocale &
     return core::NumberText(vur::catalog::scaledValue(value, unitsPerOne), locale);
 }
 
-const QString NotAvailable = QStringLiteral("pas encore disponible");
 
 QString CatalogueHms(const CatalogueInfoServices &sv, double ra)
 {
     if (!sv.raDetailsHp)
-        return NotAvailable;
+        return core::UnwiredText(*sv.texts, QStringLiteral("ComputeRADetailsHp"), QStringLiteral(" : "));
     std::int16_t h = 0, m = 0;
     double s = 0.0;
     sv.raDetailsHp(ra, h, m, s);
@@ -54,7 +53,7 @@ QString CatalogueHms(const CatalogueInfoServices &sv, double ra)
 QString CatalogueDms(const CatalogueInfoServices &sv, double dec)
 {
     if (!sv.deDetailsHp)
-        return NotAvailable;
+        return core::UnwiredText(*sv.texts, QStringLiteral("ComputeDEDetailsHp"), QStringLiteral(" : "));
     std::int16_t sign = 0, d = 0, m = 0;
     double s = 0.0;
     sv.deDetailsHp(dec, sign, d, m, s);

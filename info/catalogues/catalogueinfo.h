@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/unwired.h"
 #include "core/textcodec.h"
 #include "vur/chartrecords.h"
 #include "vur/computeobjects.h"
@@ -51,8 +52,12 @@ struct CatalogueInfo {
     bool moreDistanceButton = false;
 
     void line(const QString &text) { detailLines << text; }
-    // A look-up this program does not have yet: said in the detail text, nothing invented.
-    void unavailable(const QString &catalogue) { line(catalogue + QStringLiteral(" : pas encore disponible")); }
+    // A look-up the program's wiring always connects, found unconnected: said in the detail
+    // text as a fault of the program, nothing invented.
+    void unwired(const core::UiTexts &texts, const QString &catalogue)
+    {
+        line(core::UnwiredText(texts, catalogue, QStringLiteral(" : ")));
+    }
     void other(const QString &text) { otherItems << text; }
     void cell(int row, const QString &text, const QString &tip) { cells.push_back({row, false, {}, text, tip}); }
     void cell(int row, const QString &caption, const QString &text, const QString &tip)
@@ -229,8 +234,8 @@ struct CatalogueInfoServices {
     std::function<QString(std::int16_t)> constellationText;
     // The sexagesimal splits of the object information (ComputeRADetailsHp,
     // ComputeDEDetailsHp): hours, minutes, seconds of a right ascension; sign flag (1 =
-    // negative), degrees, minutes, seconds of a declination. Unset: the value reads
-    // "pas encore disponible".
+    // negative), degrees, minutes, seconds of a declination. Unset (a fault of the
+    // program's wiring): the value reads "Erreur interne : « … » n'est relié …".
     std::function<void(double, std::int16_t &, std::int16_t &, double &)> raDetailsHp;
     std::function<void(double, std::int16_t &, std::int16_t &, std::int16_t &, double &)> deDetailsHp;
     // InfoGliese: designation, place (radians); 0 when found, else the error text number.
@@ -275,7 +280,7 @@ QString IdentifierText(const InfoObject &object);
 
 // A position as "00h 00m 00.00s" and "+00° 00' 00.00\"" from the services' sexagesimal
 // splits; the sign is "-" when negative, "+" from one degree north, none below one degree
-// north. Unset splits read "pas encore disponible".
+// north. Unset splits (a fault of the program's wiring) read as one (core::UnwiredText).
 QString CatalogueHms(const CatalogueInfoServices &services, double rightAscension);
 QString CatalogueDms(const CatalogueInfoServices &services, double declination);
 

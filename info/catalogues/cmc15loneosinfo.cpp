@@ -24,7 +24,7 @@ CatalogueInfo BuildCmc15Information(const InfoObject &object, const CatalogueInf
     auto integer = [](std::int64_t v) { return core::NumberText(v); };
     r.cell(1, t(8254), t(8254));
     if (!sv.infoCmc15) {
-        r.unavailable(t(8254));
+        r.unwired(*sv.texts, t(8254));
         return r;
     }
     Cmc15Record c;
@@ -68,7 +68,7 @@ CatalogueInfo BuildLoneosInformation(const InfoObject &object, const CatalogueIn
     const core::UiTexts &t = *sv.texts;
     r.cell(1, t(6437), t(6437));
     if (!sv.infoLoneos) {
-        r.unavailable(t(6437));
+        r.unwired(*sv.texts, t(6437));
         return r;
     }
     LoneosRecord l;

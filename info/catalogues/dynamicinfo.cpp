@@ -71,7 +71,7 @@ CatalogueInfo BuildMeteorShowerInformation(const InfoObject &object, const Catal
     if (sv.infoMeteorShower)
         sv.infoMeteorShower(object.attribute1, object.attribute2, m);
     else
-        r.unavailable(catalogue);
+        r.unwired(*sv.texts, catalogue);
     auto real = [&](double v) { return core::NumberText(v, sv.locale); };
     auto known = [&](double v, const QString &unit) {
         return v <= -1000.0 ? QStringLiteral("Inconnu") : real(v) + unit;
@@ -154,7 +154,7 @@ CatalogueInfo BuildExoplanetTransitInformation(const InfoObject &object, const C
          QStringLiteral("Profondeur (mag)"));
     both(r, QStringLiteral("Période (jours) : "), real(object.thirdValue), 16, QStringLiteral("Période (jours)"));
     if (!sv.searchEtd) {
-        r.unavailable(QStringLiteral("ETD"));
+        r.unwired(*sv.texts, QStringLiteral("ETD"));
         return r;
     }
     EtdRecord e;

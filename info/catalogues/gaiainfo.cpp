@@ -76,7 +76,7 @@ CatalogueInfo BuildGaiaInformation(const InfoObject &object, const CatalogueInfo
     const int cellText = edition == 1 ? 8798 : 8917;
     r.cell(1, t(cellText), t(cellText));
     if (!sv.infoGaia) {
-        r.unavailable(t(cellText));
+        r.unwired(*sv.texts, t(cellText));
         return r;
     }
     vur::catalog::GaiaStar s;

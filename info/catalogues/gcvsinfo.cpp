@@ -25,7 +25,7 @@ CatalogueInfo BuildGcvsInformation(const InfoObject &object, const CatalogueInfo
     const core::UiTexts &t = *sv.texts;
     r.cell(1, t(6348), t(6348));
     if (!sv.infoGcvs) {
-        r.unavailable(t(6348));
+        r.unwired(*sv.texts, t(6348));
         return r;
     }
     vur::GcvsRecord g;

@@ -24,7 +24,7 @@ CatalogueInfo BuildGlieseInformation(const InfoObject &object, const CatalogueIn
     auto fmt = [&](double v, const char *pattern) { return core::FormatNumber(v, QString::fromLatin1(pattern), loc); };
     r.cell(1, t(7936), t(7936));
     if (!sv.infoGliese) {
-        r.unavailable(t(7936));
+        r.unwired(*sv.texts, t(7936));
         return r;
     }
     GlieseRecord g;

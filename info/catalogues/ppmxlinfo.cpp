@@ -17,7 +17,7 @@ CatalogueInfo BuildPpmxlInformation(const InfoObject &object, const CatalogueInf
     const QStringList parts = whole.split(QLatin1Char('-'));
     const QString id = parts.size() == 2 ? parts[1] : whole;
     if (!sv.infoPpmxl) {
-        r.unavailable(t(7159));
+        r.unwired(*sv.texts, t(7159));
         return r;
     }
     PpmxlRecord p;

@@ -14,7 +14,7 @@ CatalogueInfo BuildUcac1Information(const InfoObject &object, const CatalogueInf
     auto integer = [](std::int64_t v) { return core::NumberText(v); };
     r.cell(1, t(5946), t(5946));
     if (!sv.infoUcac1) {
-        r.unavailable(t(5946));
+        r.unwired(*sv.texts, t(5946));
         return r;
     }
     // The catalogue reports no failure: an identifier that is no number ends as silently.

@@ -13,7 +13,7 @@ CatalogueInfo BuildWdsInformation(const InfoObject &object, const CatalogueInfoS
     auto integer = [](std::int64_t v) { return core::NumberText(v); };
     r.cell(1, t(6832), t(6832));
     if (!sv.infoWds) {
-        r.unavailable(t(6832));
+        r.unwired(*sv.texts, t(6832));
         return r;
     }
     WdsRecord w;

@@ -1,4 +1,5 @@
 #include "logbook/windows/logbookwindow.h"
+#include "core/unwired.h"
 
 #include <QSignalBlocker>
 #include <QApplication>
@@ -304,14 +305,14 @@ void LogbookWindow::buildControls()
     on("cmdExportAll", [this] {
         if (hooks.exportPdf)
             hooks.exportPdf(-1);
-        else if (hooks.notAvailable)
-            hooks.notAvailable(QStringLiteral("cmdExportAll"));
+        else
+            core::MsgUnwired(m_messages, m_texts.text(2265));
     });
     on("cmdExportCurrent", [this] {
         if (hooks.exportPdf)
             hooks.exportPdf(m_session.current().entryId);
-        else if (hooks.notAvailable)
-            hooks.notAvailable(QStringLiteral("cmdExportCurrent"));
+        else
+            core::MsgUnwired(m_messages, m_texts.text(2264));
     });
     on("cmdImageAdd", [this] { addImage(); });
     on("cmdImageRemove", [this] { removeImage(); });
@@ -1099,8 +1100,7 @@ void LogbookWindow::calendarCommand(int index)
     double &date = index == 0 ? target.obsStart : target.obsEnd;
     double chosen = 0;
     if (!hooks.pickDate) {
-        if (hooks.notAvailable)
-            hooks.notAvailable(QStringLiteral("fmDateTime"));
+        core::MsgUnwired(m_messages, m_texts.text(1185));
         return;
     }
     if (!hooks.pickDate(date > -1000 ? date : m_session.JulianDayNowLocal(), chosen))
@@ -1275,8 +1275,8 @@ void LogbookWindow::viewImage()
     }
     if (hooks.viewImage)
         hooks.viewImage(path, name);
-    else if (hooks.notAvailable)
-        hooks.notAvailable(QStringLiteral("cmdImageView"));
+    else
+        core::MsgUnwired(m_messages, m_texts.text(2269));
 }
 
 } // namespace qor::logbook

@@ -56,7 +56,6 @@ struct LogbookWindowHooks {
     std::function<void()> toggleMainWindow;
     // Tells that the window closed (UpdateMainWindowVisibility with window 5).
     std::function<void()> closed;
-    std::function<void(const QString &what)> notAvailable;
 };
 
 class LogbookWindow : public QDialog {

@@ -245,9 +245,6 @@ void LogbookService::make()
     // Closing the logbook brings the main window back unless another stand-alone window is
     // still shown (the main window may have been hidden by the window-alone switch).
     h.closed = [&windows] { windows.standAloneWindowChanged(5, -1); };
-    h.notAvailable = [this](const QString &what) {
-        m_ctx.messages.MsgInfoText(QStringLiteral("« %1 » : pas encore disponible").arg(what));
-    };
 }
 
 // The default logbook folder, "Journal utilisateur" in the program's documents folder, is

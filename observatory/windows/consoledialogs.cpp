@@ -1,4 +1,5 @@
 #include "observatory/windows/consoledialogs.h"
+#include <QDateTime>
 
 #include "observatory/console/consolecontroller.h"
 #include "observatory/console/consoledialogs.h"
@@ -249,7 +250,8 @@ double DelayedExposureDialog::shownDay() const
     const double chosen = m_console.params().get(DblKey::Tarv_delayed_exp_date);
     if (chosen > 0)
         return chosen;
-    return m_console.chart.chartJulianDay ? m_console.chart.chartJulianDay() : 2451545.0;
+    // Without a chart: the machine's present UT (JD 2440587.5 is 1970-01-01 0h UT).
+    return m_console.chart.chartJulianDay ? m_console.chart.chartJulianDay() : double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0 + 2440587.5;
 }
 
 void DelayedExposureDialog::showEvent(QShowEvent *event)

@@ -1,4 +1,5 @@
 #include "observatory/windows/programeditorwindow.h"
+#include "core/unwired.h"
 
 #include "core/fileio.h"
 #include "core/messages.h"
@@ -346,14 +347,14 @@ QWidget *ProgramEditorWindow::buildProgramPanel()
         if (m_services.cameraTemperature)
             m_services.cameraTemperature(0, m_model->program());
         else
-            unavailable(QStringLiteral("Refroidir"));
+            unwired(QStringLiteral("Refroidir"));
         refresh();
     }), 1, 2);
     c->addWidget(command(QStringLiteral("cmdCameraTemperature(1)"), QStringLiteral("Réchauffer"), [this] {
         if (m_services.cameraTemperature)
             m_services.cameraTemperature(1, m_model->program());
         else
-            unavailable(QStringLiteral("Réchauffer"));
+            unwired(QStringLiteral("Réchauffer"));
         refresh();
     }), 2, 2);
     s->addWidget(Group(QStringLiteral("Température caméra"), camera));
@@ -488,7 +489,7 @@ QWidget *ProgramEditorWindow::buildSequencePanel()
             if (m_services.position)
                 m_services.position(-1, mode, *m_model);
             else
-                unavailable(QStringLiteral("Position"));
+                unwired(QStringLiteral("Position"));
             refresh();
         });
         m_refreshers.push_back([this, b] { b->setEnabled(m_model->seqPosButtonsEnabled); });
@@ -581,7 +582,7 @@ QWidget *ProgramEditorWindow::buildSequencePanel()
             if (m_services.position)
                 m_services.position(i, mode, *m_model);
             else
-                unavailable(QStringLiteral("Position"));
+                unwired(QStringLiteral("Position"));
             refresh();
         });
         m_refreshers.push_back([this, map, s] { map->setEnabled(m_model->seqFocusPosMapEnabled[s]); });
@@ -656,12 +657,12 @@ void ProgramEditorWindow::build()
     top->setContentsMargins(6, 6, 6, 6);
     top->setSpacing(4);
 
-    const auto notYet = [this](const QString &what, const std::function<void(const ObservationProgram &)> &hook) {
+    const auto orUnwired = [this](const QString &what, const std::function<void(const ObservationProgram &)> &hook) {
         return [this, what, &hook] {
             if (hook)
                 hook(m_model->program());
             else
-                unavailable(what);
+                unwired(what);
             refresh();
         };
     };
@@ -671,15 +672,15 @@ void ProgramEditorWindow::build()
         command(QStringLiteral("cmdSaveAs"), QStringLiteral("Enregistrer sous…"), [this] { cmdSaveAs(); }),
         command(QStringLiteral("cmdReset"), QStringLiteral("Réinitialiser"), [this] { cmdReset(); }),
         command(QStringLiteral("cmdAdjustDate"), QStringLiteral("Ajuster les dates"), [this] { cmdAdjustDate(); }),
-        command(QStringLiteral("cmdTimeTable"), QStringLiteral("Horaire"), notYet(QStringLiteral("Horaire"), m_services.timeTable)),
+        command(QStringLiteral("cmdTimeTable"), QStringLiteral("Horaire"), orUnwired(QStringLiteral("Horaire"), m_services.timeTable)),
         command(QStringLiteral("cmdShowCommand"), QStringLiteral("Commande"), [this] { cmdShowCommand(); }),
-        command(QStringLiteral("cmdTestProgram"), QStringLiteral("Tester"), notYet(QStringLiteral("Tester"), m_services.test)),
-        command(QStringLiteral("cmdSendProgram"), QStringLiteral("Envoyer"), notYet(QStringLiteral("Envoyer"), m_services.start)),
+        command(QStringLiteral("cmdTestProgram"), QStringLiteral("Tester"), orUnwired(QStringLiteral("Tester"), m_services.test)),
+        command(QStringLiteral("cmdSendProgram"), QStringLiteral("Envoyer"), orUnwired(QStringLiteral("Envoyer"), m_services.start)),
         command(QStringLiteral("cmdShutdownObs"), QStringLiteral("Arrêter l'observatoire"), [this] {
             if (m_services.shutdownObservatory)
                 m_services.shutdownObservatory();
             else
-                unavailable(QStringLiteral("Arrêter l'observatoire"));
+                unwired(QStringLiteral("Arrêter l'observatoire"));
         }),
     });
     auto *close = command(QStringLiteral("cmdClose"), QStringLiteral("Fermer"), [this] { cmdClose(); });
@@ -780,9 +781,11 @@ bool ProgramEditorWindow::ask(int text)
                                  core::Yes | core::No, core::No) == core::Yes;
 }
 
-void ProgramEditorWindow::unavailable(const QString &what)
+// The program's wiring connects every command of the editor: one left unconnected is a fault
+// of the program, said as such (error icon), never as a feature to come.
+void ProgramEditorWindow::unwired(const QString &what)
 {
-    m_messages.MsgText(QStringLiteral("« %1 » : pas encore disponible").arg(what), 0);
+    core::MsgUnwired(m_messages, what);
 }
 
 QString ProgramEditorWindow::programLine()
@@ -941,7 +944,11 @@ void ProgramEditorWindow::cmdLoad()
 {
     CheckUnsavedChanges();
     const QString folder = m_params.get(StrKey::Tarv_obsprog_default_path);
-    const QString path = m_services.openFileName ? m_services.openFileName(folder) : QString();
+    if (!m_services.openFileName) {
+        unwired(QStringLiteral("Ouvrir…"));
+        return;
+    }
+    const QString path = m_services.openFileName(folder);
     if (path.isEmpty())
         return;
     m_params.set(StrKey::Tarv_obsprog_default_path, QFileInfo(path).absolutePath());
@@ -960,7 +967,11 @@ void ProgramEditorWindow::cmdSave()
 void ProgramEditorWindow::cmdSaveAs()
 {
     const QString folder = m_params.get(StrKey::Tarv_obsprog_default_path);
-    const QString path = m_services.saveFileName ? m_services.saveFileName(folder) : QString();
+    if (!m_services.saveFileName) {
+        unwired(QStringLiteral("Enregistrer sous…"));
+        return;
+    }
+    const QString path = m_services.saveFileName(folder);
     if (path.isEmpty())
         return;
     m_params.set(StrKey::Tarv_obsprog_default_path, QFileInfo(path).absolutePath());

@@ -115,7 +115,7 @@ private:
                           std::function<void(int)> select, std::vector<QRadioButton *> *out = nullptr);
     QPushButton *command(const QString &name, const QString &caption, std::function<void()> action);
     bool ask(int text);
-    void unavailable(const QString &what);
+    void unwired(const QString &what);
     QString programLine();
     void setCaption();
     void savePosition();

@@ -1,4 +1,5 @@
 #include "observing/windows/driftwindow.h"
+#include "core/fileio.h"
 #include "core/folders.h"
 
 #include "core/messages.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtCharts/QCategoryAxis>
@@ -42,6 +44,8 @@ using core::StrKey;
 namespace {
 
 constexpr float kTwipsPerPixel = 15.0f;
+// "Le fichier spécifié ne peut pas être ouvert".
+constexpr int kTextCannotOpen = 5639;
 // The spectrum chart's least width, pixels.
 constexpr int kSpectrumMinimumWidth = 520;
 
@@ -236,10 +240,16 @@ DriftWindow::DriftWindow(DriftWindowContext context, QWidget *parent)
     option(m_center, IntKey::Tracking_test_center_vertical, true);
     option(m_fftMs, IntKey::Tracking_test_fft_ms, false);
     option(m_fftLabels, IntKey::Tracking_test_fft_labels, false);
+    // The exchange is the way the file is read: it is stored with the series read again, and a
+    // re-read that fails (the file refused, deleted or unreadable, the dialog cancelled) puts
+    // the box back, the window keeping its series and the setting.
     connect(m_switch, &QCheckBox::toggled, this, [this](bool on) {
-        m_ctx.params.set(IntKey::Tracking_test_switch_xy, on ? 1 : 0);
-        if (!m_loading)
-            LoadGuidingLog(m_ctx.params.get(StrKey::Tracking_test_file));
+        if (m_loading)
+            return;
+        if (!LoadGuidingLog(m_ctx.params.get(StrKey::Tracking_test_file), on)) {
+            const QSignalBlocker quiet(m_switch);
+            m_switch->setChecked(m_ctx.params.get(IntKey::Tracking_test_switch_xy) == 1);
+        }
     });
 
     // Loading: position, boxes and options from the settings, then the remembered file.
@@ -273,7 +283,7 @@ DriftWindow::~DriftWindow() = default;
 
 QLineEdit *DriftWindow::field(const char *name) const { return findChild<QLineEdit *>(QLatin1String(name)); }
 
-void DriftWindow::LoadGuidingLog(const QString &given)
+bool DriftWindow::LoadGuidingLog(const QString &given, std::optional<bool> switchXY)
 {
     core::ParamStore &p = m_ctx.params;
     QString path = given;
@@ -303,17 +313,24 @@ void DriftWindow::LoadGuidingLog(const QString &given)
         if (index != before && index >= 1 && index <= 4)
             p.set(IntKey::Tracking_test_ext_index, std::int16_t(index));
         if (path.isEmpty())
-            return;
+            return false;
         if (QFileInfo(path).isFile())
             p.set(StrKey::Tracking_test_path, QFileInfo(path).absolutePath());
     }
     // Kept for the next session: the whole path, whatever folder the program runs in then.
     path = QFileInfo(path).absoluteFilePath();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    GuidingLogLoad load = LoadGuidingLogFile(path, p.get(IntKey::Tracking_test_switch_xy) == 1);
+    const bool exchange = switchXY.value_or(p.get(IntKey::Tracking_test_switch_xy) == 1);
+    GuidingLogLoad load = LoadGuidingLogFile(path, exchange);
     QApplication::restoreOverrideCursor();
-    if (!load.opened)
-        return;
+    if (!load.opened) {
+        // Said, with the reason: a log deleted or made unreadable since it was read would
+        // otherwise leave the user wondering why nothing happened.
+        m_ctx.messages.MsgText(m_ctx.texts.text(kTextCannotOpen) + core::kCrLf + QDir::toNativeSeparators(load.unread) +
+                                   core::kCrLf + core::FileReadStatusText(m_ctx.texts, load.status, load.error),
+                               -1);
+        return false;
+    }
     for (const LogMessage &m : load.messages) {
         if (m.withPath)
             m_ctx.messages.MsgResText(m.number, path, -1);
@@ -323,14 +340,20 @@ void DriftWindow::LoadGuidingLog(const QString &given)
     // A refused file leaves the window as it was: the series shown, its file's name and
     // source, and the file read again by the X/Y switch and at the next opening.
     if (!load.series)
-        return;
+        return false;
     m_source->setText(m_ctx.texts.text(LogLayoutLabel(load.layout)));
     m_path->setText(path);
     p.set(StrKey::Tracking_test_file, path);
+    if (switchXY) {
+        p.set(IntKey::Tracking_test_switch_xy, *switchXY ? 1 : 0);
+        const QSignalBlocker quiet(m_switch);
+        m_switch->setChecked(*switchXY);
+    }
     m_series = std::move(*load.series);
     writeRange();
     const int axis = p.get(IntKey::Tracking_test_axis);
     selectAxis(axis == 0 ? 0 : axis == 1 ? 1 : 2);
+    return true;
 }
 
 void DriftWindow::selectAxis(int axis)

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -45,9 +46,10 @@ public:
     explicit DriftWindow(DriftWindowContext context, QWidget *parent = nullptr);
     ~DriftWindow() override;
 
-    // Reads a guiding log (empty path: the open dialog) into a new series; the old series
-    // stays when the reading stops on a message.
-    void LoadGuidingLog(const QString &path);
+    // Reads the log at path (empty: the file dialog first) into the window. switchXY: the X/Y
+    // exchange to read it with, stored with the new series only (unset: the stored one).
+    // True when the window shows the new series; otherwise everything stays as it was.
+    bool LoadGuidingLog(const QString &path, std::optional<bool> switchXY = std::nullopt);
     // Selects the axis (0 X, 1 Y, 2 both), stores it and draws.
     void selectAxis(int axis);
     void redraw();

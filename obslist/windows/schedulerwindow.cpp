@@ -1,4 +1,5 @@
 #include "obslist/windows/schedulerwindow.h"
+#include "core/unwired.h"
 
 #include "core/fileio.h"
 #include "core/messages.h"
@@ -1065,7 +1066,7 @@ void SchedulerWindow::imgDate_Click()
                           w<QLineEdit>(QStringLiteral("txtSchedulerFixedDateMonth")),
                           w<QLineEdit>(QStringLiteral("txtSchedulerFixedDateYear"))};
     if (!hooks.pickDate) {
-        m_messages.MsgInfoText(QStringLiteral("« %1 » : pas encore disponible").arg(text(7019)));
+        core::MsgUnwired(m_messages, text(7019));
         return;
     }
     vur::DateRecord d;

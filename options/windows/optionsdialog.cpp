@@ -1,6 +1,7 @@
 #include "options/windows/optionsdialog.h"
 
 #include "core/seriallost.h"
+#include "core/unwired.h"
 #include "core/windowwaits.h"
 
 #include "core/windowplacement.h"
@@ -174,11 +175,9 @@ QWidget *OptionsDialog::control(const QString &name) const
     return findChild<QWidget *>(name);
 }
 
-void OptionsDialog::notYetAvailable(const QString &caption)
+void OptionsDialog::unwired(const QString &caption)
 {
-    QString c = caption;
-    c.remove(QLatin1Char('&'));
-    m_context.messages.MsgText(c + QStringLiteral(" : pas encore disponible"), 0);
+    core::MsgUnwired(m_context.messages, core::PlainCaption(caption));
 }
 
 QWidget *OptionsDialog::page(int index, const QString &name)
@@ -288,7 +287,7 @@ void OptionsDialog::subDialogButton(QGridLayout *grid, int row, int col, const Q
             mouse.exec();
         } else if (OpenDisplaySubDialog(name, m_context, m_state.flags, m_actions, this)) {
         } else {
-            notYetAvailable(caption);
+            unwired(caption);
         }
     });
 }
@@ -650,7 +649,7 @@ void OptionsDialog::buildDate()
         }
         r.Day = v[0], r.Month = v[1], r.Year = v[2], r.Hour = v[3], r.Minute = v[4], r.Second = v[5];
         if (!hooks.editDateTime) {
-            notYetAvailable(text(1158));
+            unwired(text(1158));
             return;
         }
         if (!hooks.editDateTime(r))

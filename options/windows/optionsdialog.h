@@ -24,8 +24,9 @@ class QGridLayout;
 
 namespace qor::options {
 
-// What the dialog's buttons open or start outside it; an unset member shows
-// "pas encore disponible" with the button's caption.
+// What the dialog's buttons open or start outside it. The program's wiring connects every
+// member not listed as left empty; one found unconnected is said as a fault of the program
+// ("Erreur interne", with the button's caption).
 struct OptionsDialogHooks {
     // A sub-dialog by the name of its button ("cmdOptionsMiscColors", ...).
     std::map<QString, std::function<void()>> subDialogs;
@@ -112,7 +113,7 @@ private:
     QPushButton *button(QGridLayout *grid, int row, int col, const QString &name, const QString &caption);
     void label(QGridLayout *grid, int row, int col, const QString &name, const QString &caption);
     void subDialogButton(QGridLayout *grid, int row, int col, const QString &name, const QString &caption);
-    void notYetAvailable(const QString &caption);
+    void unwired(const QString &caption);
     void buildStars();
     void buildDeepSky();
     void buildSolarSystem();

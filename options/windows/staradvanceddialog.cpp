@@ -1,4 +1,5 @@
 #include "options/windows/staradvanceddialog.h"
+#include "core/unwired.h"
 
 #include "vur/publishedstars.h"
 
@@ -165,7 +166,7 @@ StarAdvancedDialog::StarAdvancedDialog(core::ParamStore &params, core::Messages 
                 fg->addWidget(set, row - 1, 1);
                 connect(set, &QPushButton::clicked, this, [this, gi, k, caption = set->text()] {
                     if (!hooks.compoundMagnitudes) {
-                        notYetAvailable(caption);
+                        unwired(caption);
                         return;
                     }
                     hooks.compoundMagnitudes(StarAdvancedBandGroups()[gi].catalogue, k == 0 ? 1 : 2);
@@ -226,11 +227,9 @@ QString StarAdvancedDialog::text(int number) const
     return m_messages.texts().text(number);
 }
 
-void StarAdvancedDialog::notYetAvailable(const QString &caption)
+void StarAdvancedDialog::unwired(const QString &caption)
 {
-    QString c = caption;
-    c.remove(QLatin1Char('&'));
-    m_messages.MsgText(c + QStringLiteral(" : pas encore disponible"), 0);
+    core::MsgUnwired(m_messages, core::PlainCaption(caption));
 }
 
 void StarAdvancedDialog::showEvent(QShowEvent *event)
@@ -333,7 +332,7 @@ void StarAdvancedDialog::rebuildIndex(IndexCatalogue catalogue, const QString &c
 {
     RebuildPieceCall call = catalogue == IndexCatalogue::Cmc15 ? hooks.cmc15Piece : hooks.ppmxlPiece;
     if (!call) {
-        notYetAvailable(caption);
+        unwired(caption);
         return;
     }
     if (m_runner && m_runner->outcome() == IndexRebuildRunner::Outcome::Running)

@@ -24,8 +24,9 @@ class QTabWidget;
 
 namespace qor::options {
 
-// What the dialog reaches outside itself; an unset call shows "pas encore disponible" with
-// the caption of the button that needed it.
+// What the dialog reaches outside itself. The program's wiring connects every member; one
+// found unconnected is said as a fault of the program ("Erreur interne", with the caption of
+// the button that needed it).
 struct StarAdvancedHooks {
     // The compound-magnitude window for a catalogue (1..5) in mode 1 (priorities) or 2
     // (compound instrumental magnitude), shown modally.
@@ -82,7 +83,7 @@ private:
     void refreshTabStops();
     void setToolTips();
     void rebuildIndex(IndexCatalogue catalogue, const QString &caption);
-    void notYetAvailable(const QString &caption);
+    void unwired(const QString &caption);
     StarAdvancedValues shownValues() const;
 
     core::ParamStore &m_params;

@@ -190,7 +190,8 @@ IndiMount::~IndiMount()
 
 double IndiMount::jdNow() const
 {
-    return m_hooks.julianDayNow ? m_hooks.julianDayNow() : 2451545.0;
+    // Unset (a mount driven on its own): the machine's UT, never a fixed date.
+    return m_hooks.julianDayNow ? m_hooks.julianDayNow() : double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0 + 2440587.5;
 }
 
 void IndiMount::traceLine(const QString &text)

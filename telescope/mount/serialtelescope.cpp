@@ -1,4 +1,6 @@
 #include "telescope/mount/serialtelescope.h"
+#include "core/unwired.h"
+#include <QDateTime>
 
 #include "core/messages.h"
 #include "core/uitexts.h"
@@ -48,7 +50,9 @@ MountFacts SerialTelescope::facts() const
     MountFacts f;
     f.linkOpen = m_link.linkOpen();
     f.nexStar = m_link.nexStarVersion();
-    f.julianDayNow = m_hooks.julianDayNow ? m_hooks.julianDayNow() : 2451545.0;
+    // Unset (a mount driven on its own): the machine's UT (JD 2440587.5 is 1970-01-01 0h UT),
+    // never a fixed date.
+    f.julianDayNow = m_hooks.julianDayNow ? m_hooks.julianDayNow() : double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0 + 2440587.5;
     f.alphaPadState = m_state.AlphaPadState;
     f.setValues = m_state.SetValues;
     f.zoneHours = m_hooks.zoneHours ? m_hooks.zoneHours() : 0.0;
@@ -111,7 +115,9 @@ int SerialTelescope::dispatch(int code, const TelescopeCommandArgs &args, std::f
         return 1;
     case SerialPlan::Kind::Refused: m_messages.MsgRes(plan.message, -1); return 0;
     case SerialPlan::Kind::NotBuilt:
-        m_messages.MsgText(m_texts.text(5178) + core::kCrLf + QStringLiteral("pas encore disponible"), 0);
+        // dispatch() hands these codes to the Pulsar flow first: reaching here is a fault of
+        // the program.
+        core::MsgUnwired(m_messages, m_texts.text(5178));
         return 0;
     case SerialPlan::Kind::Polling:
         // Off: the queue drains by itself and exchanges wait for it; nothing to wait for here.

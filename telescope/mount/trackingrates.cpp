@@ -119,8 +119,11 @@ bool TrackingRateRequest::SetTrackingRateForObject(const vur::ChartObject &objec
         message = ui(8870) + crlf + ui(8664) + rates.ra + ui(8830) + crlf + ui(8665) + rates.dec + ui(8678) + crlf +
                   crlf + ui(8668);
     } else {
-        const double jd = m_hooks.chartJulianDay ? m_hooks.chartJulianDay() : 2451545.0;
-        const BodyPositions p = m_hooks.positions ? m_hooks.positions(object, jd) : BodyPositions{};
+        // No chart instant or no computation: no rates, rather than a fixed object's zero rates
+        // computed for a date that is not the chart's.
+        if (!m_hooks.chartJulianDay || !m_hooks.positions)
+            return false;
+        const BodyPositions p = m_hooks.positions(object, m_hooks.chartJulianDay());
         if (p.kind == BodyPositions::Kind::Failed)
             return false;
         if (p.kind == BodyPositions::Kind::Unavailable) {

@@ -1,4 +1,5 @@
 #include "telescope/windows/handcontroller.h"
+#include "core/unwired.h"
 
 #include "core/anglehelpers.h"
 #include "core/chartinstant.h"
@@ -415,19 +416,19 @@ void HandController::build()
         if (m_hooks.openOptions)
             m_hooks.openOptions();
         else
-            m_p.messages.MsgText(cmdOptions->text() + QStringLiteral(" : pas encore disponible"), 0);
+            unwired(cmdOptions->text());
     });
     connect(cmdSetup, &QPushButton::clicked, this, [this] {
         if (m_hooks.openSetup)
             m_hooks.openSetup();
         else
-            m_p.messages.MsgText(cmdSetup->text() + QStringLiteral(" : pas encore disponible"), 0);
+            unwired(cmdSetup->text());
     });
     connect(cmdTracking, &QPushButton::clicked, this, [this] {
         if (m_hooks.openTracking)
             m_hooks.openTracking();
         else
-            m_p.messages.MsgText(cmdTracking->text() + QStringLiteral(" : pas encore disponible"), 0);
+            unwired(cmdTracking->text());
     });
     connect(cmdCalib, &QPushButton::clicked, this, [this] { calibrateOrSlew(1); });
     connect(cmdSlew, &QPushButton::clicked, this, [this] { calibrateOrSlew(2); });
@@ -1290,6 +1291,13 @@ void HandController::emergencyStop()
     }
 }
 
+// The program's wiring connects every command of the window: one left unconnected is a fault
+// of the program, said as such (error icon), never as a feature to come.
+void HandController::unwired(const QString &caption) const
+{
+    core::MsgUnwired(m_p.messages, core::PlainCaption(caption));
+}
+
 // The Gemini park toggle: a state query, then the park or unpark command and a query every
 // one (unpark) or two (park) seconds until the state turns or the time runs out. Runs on
 // timers so the window, the queue and the emergency stop stay live.
@@ -1300,13 +1308,13 @@ void HandController::parkToggle()
         if (m_hooks.indiCommand)
             m_hooks.indiCommand(901, {-1, 0, QString()});
         else
-            m_p.messages.MsgText(cmdParkUnpark->text() + QStringLiteral(" : pas encore disponible"), 0);
+            unwired(cmdParkUnpark->text());
         return;
     }
     if (type != 1 || m_p.params.get(IntKey::Lx200_type) != 4 || m_flow != Flow::None)
         return;
     if (!m_hooks.serialCommand || !m_hooks.pulsarReply) {
-        m_p.messages.MsgText(cmdParkUnpark->text() + QStringLiteral(" : pas encore disponible"), 0);
+        unwired(cmdParkUnpark->text());
         return;
     }
     if (m_hooks.clearPulsarReply)

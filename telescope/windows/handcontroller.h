@@ -148,6 +148,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void unwired(const QString &caption) const;
     struct Place {
         int left, top, width, height;
     };

@@ -1,4 +1,5 @@
 #include "telescope/windows/telescopeoptions.h"
+#include "core/unwired.h"
 #include "core/folders.h"
 
 #include "core/messages.h"
@@ -28,13 +29,6 @@ namespace qor::telescope {
 
 using core::IntKey;
 using core::StrKey;
-
-namespace {
-QString notYet(const QString &caption)
-{
-    return caption + QStringLiteral(" : pas encore disponible");
-}
-} // namespace
 
 TelescopeOptionsDialog::TelescopeOptionsDialog(core::ParamStore &params, core::Messages &messages,
                                                const core::UiTexts &texts, TelescopeOptionsHooks modelHooks,
@@ -360,7 +354,7 @@ void TelescopeOptionsDialog::build()
         } else if (!aude && m_hooks.astroPhysicsOptions) {
             m_hooks.astroPhysicsOptions();
         } else {
-            m_messages.MsgText(notYet(m_serialOptions->text()), 0);
+            core::MsgUnwired(m_messages, core::PlainCaption(m_serialOptions->text()));
         }
         if (m_model.controllerOptionsChanged && m_params.get(IntKey::Telescope_type) == 1)
             m_cancel->setEnabled(false);
@@ -378,7 +372,7 @@ void TelescopeOptionsDialog::build()
         m_params.set(IntKey::Lx200_type, std::int16_t(v.controllerType >= 0 && v.controllerType <= 6 ? v.controllerType + 1 : 8));
         m_model.TakeSerialSnapshot(v);
         if (!m_hooks.resetConnection) {
-            m_messages.MsgText(notYet(m_reset->text()), 0);
+            core::MsgUnwired(m_messages, core::PlainCaption(m_reset->text()));
             return;
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -403,7 +397,7 @@ void TelescopeOptionsDialog::build()
                 if (hook && *hook)
                     (*hook)();
                 else
-                    m_messages.MsgText(notYet(m_indi[std::size_t(i)]->text()), 0);
+                    core::MsgUnwired(m_messages, core::PlainCaption(m_indi[std::size_t(i)]->text()));
             });
         });
     }

@@ -27,7 +27,7 @@ struct TelescopeOptionsDialogHooks {
     // Re-opens the serial connection with the stored settings (close, 600 ms, open).
     std::function<void(std::function<void()> done)> resetConnection;
     // The Aude options, modal; true when they changed the mode or the pulse width.
-    // Unset: "pas encore disponible".
+    // The program's wiring connects these; unset is said as a fault of the program.
     std::function<bool()> audeOptions;
     std::function<void()> astroPhysicsOptions; // the same
     std::function<void()> chooseMount;         // INDI device chooser (mount)

@@ -870,7 +870,7 @@ TEST_F(RunningChart, ATycho2StarFillsTheWindowAndThePanel)
     EXPECT_TRUE(w.isVisible());
     const QString misc = w.findChild<QPlainTextEdit *>(QStringLiteral("txtInfoMisc"))->toPlainText();
     EXPECT_TRUE(misc.contains(QStringLiteral("-16"))) << misc.toStdString();
-    EXPECT_FALSE(misc.contains(QStringLiteral("pas encore disponible"))) << misc.toStdString();
+    EXPECT_FALSE(qor::test::saysUnconnected(misc)) << misc.toStdString();
     EXPECT_EQ(panel.cells[1].text, app->texts().text(5945));
     EXPECT_EQ(panel.cells[29].text, QStringLiteral("-16.3").replace(QLatin1Char('.'), QLocale().decimalPoint()));
     EXPECT_TRUE(panel.cells[29].captionEnabled);
@@ -1019,6 +1019,16 @@ TEST_F(RunningChart, MagnitudeButtonsSlidersAndIndicators)
     QTest::mouseClick(bar->starIndicator(), Qt::LeftButton);
     QTest::mouseClick(bar->deepSkyIndicator(), Qt::LeftButton);
     EXPECT_EQ(tabs, (std::vector<int>{0, 1}));
+    // Unconnected (a fault of the program's wiring): said as one, never as a feature to come.
+    bar->openOptions = nullptr;
+    sink.clear();
+    QTest::mouseClick(bar->starIndicator(), Qt::LeftButton);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].icon, qor::core::MessageIcon::Error);
+    EXPECT_EQ(sink.boxes()[0].text,
+              qor::test::unwiredBoxText(QStringLiteral("Indicateur du filtre de magnitude sur les étoiles")))
+        << sink.boxes()[0].text.toStdString();
+    EXPECT_FALSE(sink.boxes()[0].text.contains(QStringLiteral("pas encore disponible")));
 
     // A narrow window hides the buttons rather than letting them reach the read-out box; the
     // indicators stay.
@@ -1434,7 +1444,7 @@ TEST_F(RngcIcChart, ADoubleClickOnM31ShowsItsRecordAndItsDistances)
     // A picture of the window, to look at.
     w.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("rngcic_m31_info.png")));
     w.close();
-    EXPECT_FALSE(misc.contains(QStringLiteral("pas encore disponible"))) << misc.toStdString();
+    EXPECT_FALSE(qor::test::saysUnconnected(misc)) << misc.toStdString();
     EXPECT_TRUE(misc.contains(QStringLiteral("N° PGC : 2557"))) << misc.toStdString();
     EXPECT_TRUE(misc.contains(QStringLiteral("  UGC 454"))) << misc.toStdString();
     EXPECT_TRUE(misc.contains(QStringLiteral("Galaxie d'Andromède"))) << misc.toStdString();

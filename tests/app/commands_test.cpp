@@ -160,7 +160,8 @@ TEST_F(Commands, AWindowNotBuiltYetIsNamedInTheMessageAndABuiltOneOpens)
         ASSERT_TRUE(c->run(name)) << r.name;
         ASSERT_EQ(sink.boxes().size(), 1u) << r.name;
         const QString caption = c->captionOf(name);
-        EXPECT_EQ(lastBox(), QStringLiteral("« %1 » : pas encore disponible").arg(caption)) << r.name;
+        EXPECT_EQ(sink.boxes().back().icon, qor::core::MessageIcon::Error) << r.name;
+        EXPECT_EQ(lastBox(), qor::test::unwiredBoxText(caption)) << r.name;
         int calls = 0;
         c->targets.*r.target = [&calls] { ++calls; };
         sink.clear();

@@ -158,10 +158,10 @@ TEST_F(CommandsWindow, EveryActionRunsAndNoModalWindowStaysOpen)
     closer.stop();
     EXPECT_GT(triggered, 300);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    // Every entry now acts: none answers that it is not available yet.
+    // Every entry now acts: none answers that it has nothing behind it.
     QStringList notAvailable;
     for (const auto &b : sink.boxes())
-        if (b.text.endsWith(QStringLiteral("pas encore disponible")))
+        if (qor::test::saysUnconnected(b.text))
             notAvailable << b.text;
     EXPECT_TRUE(notAvailable.isEmpty()) << notAvailable.join(u'\n').toStdString();
     EXPECT_FALSE(opened.isEmpty()) << "the Help entries open pages";
@@ -234,14 +234,40 @@ TEST_F(CommandsWindow, AFirstStartWritesTheDefaultSetAsAHundredFlags)
     EXPECT_EQ(app->params().get(IntKey::Icons_version), 2115);
 }
 
+// The element database service sets its window openers itself. One found unset (a fault of the
+// program) is said as one by the menu entry: error icon, "Erreur interne" with the window's
+// caption; set again, the entry opens the window and says nothing.
+TEST_F(CommandsWindow, AnUnsetWindowOpenerIsAFaultOfTheProgram)
+{
+    qor::elements::ElementDatabaseService &elements = app->services()->elementDatabase();
+    const std::function<void()> opener = elements.openers.elementWindow;
+    ASSERT_TRUE(opener);
+    elements.openers.elementWindow = nullptr;
+    sink.clear();
+    w->entry(QStringLiteral("ToolACMenuItem"))->trigger();
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].icon, qor::core::MessageIcon::Error);
+    EXPECT_EQ(sink.boxes()[0].text, qor::test::unwiredBoxText(QStringLiteral("Astéroïdes et comètes")))
+        << sink.boxes()[0].text.toStdString();
+    int opened = 0;
+    elements.openers.elementWindow = [&opened] { ++opened; };
+    sink.clear();
+    w->entry(QStringLiteral("ToolACMenuItem"))->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(sink.boxes().empty());
+    elements.openers.elementWindow = opener;
+}
+
 TEST_F(CommandsWindow, AWindowRegisteredAfterTheStartIsFoundWhenTheEntryRuns)
 {
     app->params().set(IntKey::Control_pannel, 0);
     app->hooks.openField = nullptr;
     sink.clear();
     w->entry(QStringLiteral("FieldMenuItem"))->trigger();
+    // Unregistered when the entry runs: a fault of the program, said as one.
     ASSERT_EQ(sink.boxes().size(), 1u);
-    EXPECT_TRUE(sink.boxes()[0].text.endsWith(QStringLiteral("pas encore disponible")));
+    EXPECT_EQ(sink.boxes()[0].icon, qor::core::MessageIcon::Error);
+    EXPECT_EQ(sink.boxes()[0].text, qor::test::unwiredBoxText(w->commands().captionOf(QStringLiteral("FieldMenuItem"))));
     int opened = 0;
     app->hooks.openField = [&opened] { ++opened; };
     w->entry(QStringLiteral("FieldMenuItem"))->trigger();

@@ -5,6 +5,7 @@
 // when the planner switches the solar system on, the ecliptic options without the Sun's data,
 // and the field markers drawn again over a planet's disc.
 #include "chart/compute/chartengine.h"
+#include "chart/interaction/picking.h"
 #include "chart/solarsystem/solsys.h"
 #include "chart/wiring/chartdrawing.h"
 #include "chart/wiring/solarsystemservice.h"
@@ -24,6 +25,7 @@
 #include "telescope/windows/handcontroller.h"
 #include "telescope/wiring/mountsession.h"
 #include "telescope/wiring/telescopewindows.h"
+#include "vur/vur.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -290,6 +292,40 @@ TEST_F(HookFills, TheChartKnowsTheDeepSkyCommonNames)
     EXPECT_EQ(s.NomadCatalogType(none.path()), 0) << "no NOMAD there";
 }
 
+// The chart menu's "Créer une nouvelle entrée" on a deep-sky object hands the logbook the
+// object's common name with its designation, as the planner's entry does: the Orion nebula
+// comes with its name, not an empty second name.
+TEST_F(HookFills, TheChartsLogbookEntryCarriesTheDeepSkyName)
+{
+    const QString expected =
+        app->services()->objectInformation().deepSkyNames().GetDeepSkyName(QStringLiteral("NGC 1976"));
+    ASSERT_FALSE(expected.isEmpty()) << "the Orion nebula has a name";
+    // A small field on the nebula: it is the object under the centre.
+    engine().SetView(float(vur::Hms2R(5, 35, 17)), float(vur::D2R(-5.39)), float(vur::D2R(1.0)), float(vur::D2R(1.0)));
+    drawn();
+    const auto &objects = engine().buffers().ChartObjects;
+    const vur::ChartObject *nebula = nullptr;
+    for (std::int32_t i = 0; i < objects.count; ++i)
+        if (chart::DesignationText(objects.records[std::size_t(i)]) == QStringLiteral("NGC 1976"))
+            nebula = &objects.records[std::size_t(i)];
+    ASSERT_NE(nebula, nullptr) << "NGC 1976 on the chart";
+    // The logbook itself is not what is looked at: the entry it is handed is.
+    chart::ChartActionTargets &targets = mouse().interaction().targets;
+    QString name, second;
+    int entries = 0;
+    targets.openLogbook = [] { return true; };
+    targets.addLogbookEntry = [&](const QString &n, const QString &n2, const vur::ChartObject &, const QString &, int) {
+        name = n;
+        second = n2;
+        ++entries;
+    };
+    const chart::ChartView &v = engine().view();
+    mouse().interaction().ExecuteChartAction(16, v.pictureX(nebula->X), v.pictureY(nebula->Y));
+    ASSERT_EQ(entries, 1);
+    EXPECT_EQ(name, QStringLiteral("NGC 1976"));
+    EXPECT_EQ(second, expected);
+}
+
 // Loading a configuration with the chart on the PC clock asks the helper whether summer time
 // runs now: the setting follows the zone database.
 TEST_F(HookFills, LoadingAConfigurationOnThePcClockReadsSummerTime)
@@ -341,4 +377,27 @@ TEST_F(HookFills, SearchWindowKeysZoomAndStepThroughTheFields)
         EXPECT_EQ(QApplication::activeWindow(), search);
         EXPECT_NEAR(field(), s.field, 1e-3);
     }
+}
+
+// The program's wiring fills every command of the chart's keys. One found unset (a fault of the
+// program) is said by the running program as one: error icon, "Erreur interne" with the
+// command's caption, never as a feature to come; set again, the key runs it and says nothing.
+TEST_F(HookFills, AnUnsetChartKeyCommandIsAFaultOfTheProgram)
+{
+    chart::ChartInteraction &ci = mouse().interaction();
+    const std::function<void()> find = ci.hooks.findCommand;
+    ASSERT_TRUE(find);
+    ci.hooks.findCommand = nullptr;
+    sink.clear();
+    ci.Form_KeyDown(113, 0); // F2
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].icon, core::MessageIcon::Error);
+    EXPECT_EQ(sink.boxes()[0].text, test::unwiredBoxText(QStringLiteral("Rechercher..."))) << sink.boxes()[0].text.toStdString();
+    int ran = 0;
+    ci.hooks.findCommand = [&ran] { ++ran; };
+    sink.clear();
+    ci.Form_KeyDown(113, 0);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(sink.boxes().empty());
+    ci.hooks.findCommand = find;
 }

@@ -267,7 +267,7 @@ const std::vector<HookCase> &hookCases()
              t.sink.clear();
              t.trigger("PopupSetTrackingRateMenuItem(2)");
              ASSERT_FALSE(t.sink.boxes().empty());
-             EXPECT_FALSE(t.sink.boxes().front().text.contains(QStringLiteral("pas encore disponible")));
+             EXPECT_FALSE(qor::test::saysUnconnected(t.sink.boxes().front().text));
          }},
         {"targets.formKeyDown",
          [](HookWiring &t) {
@@ -487,7 +487,7 @@ TEST_P(HookWiring, TheRunningProgramsHookIsTheRealOne)
 {
     GetParam().check(*this);
     for (const auto &b : sink.boxes())
-        EXPECT_FALSE(b.text.endsWith(QStringLiteral("pas encore disponible"))) << b.text.toStdString();
+        EXPECT_FALSE(qor::test::saysUnconnected(b.text)) << b.text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, HookWiring, ::testing::ValuesIn(hookCases()), [](const auto &info) {

@@ -99,7 +99,7 @@ TEST_F(MountCommands, TheChartsContextMenuSlewsAndSyncsOnTheObject)
     w->entry(QStringLiteral("PopupSlewToPositionMenuItem"))->trigger();
     EXPECT_TRUE(waitFor([&] { return sentSince(before).contains(QStringLiteral(":MS#")); }, 5000));
     for (const auto &b : sink.boxes())
-        EXPECT_FALSE(b.text.contains(QStringLiteral("pas encore disponible"))) << b.text.toStdString();
+        EXPECT_FALSE(qor::test::saysUnconnected(b.text)) << b.text.toStdString();
 }
 
 // A goto or a sync on a mount not connected yet connects it and, once the link is up, goes to
@@ -239,7 +239,7 @@ TEST_F(MountCommands, TheManualFlipEntryFollowsItsOptionAndReachesTheMountLayer)
     EXPECT_EQ(flip->isEnabled(), !at);
     swing->click();
     EXPECT_EQ(flip->isEnabled(), at);
-    // Not connected: the mount layer's own refusal, not "pas encore disponible".
+    // Not connected: the mount layer's own refusal, not a box saying the command is unconnected.
     flip->setEnabled(true);
     sink.clear();
     QTest::keyClick(w, Qt::Key_F5, Qt::ShiftModifier);

@@ -685,7 +685,7 @@ TEST_P(MovingBodyMountTargets, TheMountReceivesEachBodyWherePyEphemPutsIt)
         }
     }
     for (const auto &box : sink.boxes())
-        EXPECT_FALSE(box.text.contains(QStringLiteral("pas encore disponible"))) << box.text.toStdString();
+        EXPECT_FALSE(qor::test::saysUnconnected(box.text)) << box.text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFrames, MovingBodyMountTargets,

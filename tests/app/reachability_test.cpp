@@ -1,7 +1,8 @@
 // Every menu entry, tool-bar button and context-menu entry of the running program, driven
-// offscreen: an entry whose window or service exists acts; only the entries of the windows
-// still to be built say « … » : pas encore disponible, and each of them is listed below with
-// the part of the program it waits for. An entry that starts working leaves the list.
+// offscreen: an entry whose window or service exists acts; none says that it has nothing behind
+// it (the internal fault « … » n'est relié à aucune commande du programme, or a stub's « … » :
+// pas encore disponible), unless it is listed below with the part of the program it waits for.
+// An entry that starts working leaves the list.
 #include "support/runningprogram.h"
 
 #include <QTest>

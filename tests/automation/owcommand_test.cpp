@@ -709,6 +709,27 @@ TEST(OwApply, UsnoBNeedsNoCheckAndFetchesTheField)
     EXPECT_TRUE(f.calls.contains(QStringLiteral("usnob")));
 }
 
+// The program's wiring gives the command the remote catalogue's fetch. Found unconnected, the
+// command says so as a fault of the program (error icon, "Erreur interne" naming the catalogue).
+TEST(OwApply, AnUnconnectedUsnoBFetchIsAFaultOfTheProgram)
+{
+    Fixture f;
+    OwReadContext r = f.readContext();
+    OwApplyContext a = f.applyContext();
+    a.hooks.fetchUsnoB = nullptr;
+    ExecuteOwCommand(QStringLiteral("/ow catalogPolicy=forcedCatalog;forcedCatalog=USNO-B1.0;"), 1, r, a);
+    EXPECT_EQ(f.params.get(IntKey::Star_database), 16);
+    const QString said = QStringLiteral("Erreur interne\r\n« USNO-B1.0 » n'est relié à aucune commande du programme.");
+    int seen = 0;
+    for (const auto &b : f.sink.boxes())
+        if (b.text == said) {
+            ++seen;
+            EXPECT_EQ(b.icon, qor::core::MessageIcon::Error);
+        }
+    EXPECT_EQ(seen, 1) << f.boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(f.calls.contains(QStringLiteral("usnob")));
+}
+
 TEST(OwApply, TheTestCommandShowsKleopatraOverParis)
 {
     Fixture f;

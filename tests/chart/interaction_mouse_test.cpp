@@ -502,7 +502,8 @@ TEST_F(Interaction, LogbookSizeTextInTheLocaleNotation)
 } // namespace
 
 // The keys that open other windows: each acts on its exact modifiers only, and an unset
-// command says "pas encore disponible" rather than doing nothing.
+// command is said as unconnected (notAvailable, which the program's wiring makes its
+// internal-fault box) rather than doing nothing.
 TEST_F(Interaction, WindowKeysRunTheirCommandsOnTheirModifiersOnly)
 {
     QString ran;

@@ -130,14 +130,35 @@ TEST(StartArguments, FilesNamedRelativeToTheStartingFolderReachTheirHandlersWhol
     QDir::setCurrent(started);
 }
 
-TEST(StartArguments, MissingTargetSaysNotAvailable)
+// The program sets every target; one found unset is a fault of the program, said as one (error
+// icon, "Erreur interne" naming the argument), never as a feature that is not there.
+TEST(StartArguments, MissingTargetIsAFaultOfTheProgram)
 {
-    UiTexts texts;
-    RecordingMessageSink sink;
-    Messages messages(texts, sink);
-    EXPECT_EQ(ProcessStartArguments({"/update_orbel"}, StartArgumentHandlers{}, messages), K::UpdateElements);
-    ASSERT_EQ(sink.boxes().size(), 1u);
-    EXPECT_EQ(sink.boxes()[0].text, texts.text(7469) + kCrLf + QStringLiteral("/update_orbel"));
+    struct Row {
+        const char *name;
+        QStringList args;
+        K kind;
+        const char *named;
+    } rows[] = {
+        {"element update", {"/update_orbel"}, K::UpdateElements, "/update_orbel"},
+        {"image processing", {"/image_processing"}, K::ImageProcessing, "/image_processing"},
+        {"command", {"/ow", "ra=9,3;"}, K::OwCommand, "/ow"},
+        {"console", {"/tarv"}, K::Console, "/tarv"},
+        {"image", {"/img/M42.FITS"}, K::ImageFile, "/img/M42.FITS"},
+        {"configuration", {"/data/soir.ccf"}, K::ConfigurationFile, "/data/soir.ccf"},
+    };
+    for (const Row &r : rows) {
+        UiTexts texts;
+        RecordingMessageSink sink;
+        Messages messages(texts, sink);
+        EXPECT_EQ(ProcessStartArguments(r.args, StartArgumentHandlers{}, messages), r.kind) << r.name;
+        ASSERT_EQ(sink.boxes().size(), 1u) << r.name;
+        EXPECT_EQ(sink.boxes()[0].icon, MessageIcon::Error) << r.name;
+        EXPECT_EQ(sink.boxes()[0].text,
+                  QStringLiteral("Erreur interne\r\n« %1 » n'est relié à aucune commande du programme.")
+                      .arg(QString::fromUtf8(r.named)))
+            << r.name;
+    }
 }
 
 // The stand-alone modes hide the main window and hand the run to their window; without that

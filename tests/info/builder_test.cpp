@@ -191,11 +191,17 @@ TEST_F(Fixture, Cell33NeverEmptyAndUnregisteredCataloguesSaySo)
         EXPECT_FALSE(info.cells[33].text.isEmpty()) << "catalogue " << cat;
         EXPECT_TRUE(info.cells[33].text.startsWith(texts.text(7103))) << "catalogue " << cat;
     }
-    // UCAC4 without a registered builder: the catalogue's own "cannot open" text.
-    ObjectInfo info = build(object(0, 28, "123-456"));
-    EXPECT_TRUE(info.txtInfoMisc.endsWith(texts.text(7225)));
-    info = build(object(0, 19, "R Leo"));
-    EXPECT_TRUE(info.txtInfoMisc.endsWith(QStringLiteral("pas encore disponible")));
+    // A catalogue without its builder (the program registers one for each): a fault of the
+    // program, said as one, never the catalogue's "cannot open" text nor invented data.
+    for (const auto &[cat, designation] : {std::pair<std::int16_t, const char *>{28, "123-456"}, {19, "R Leo"}}) {
+        const ObjectInfo unbuilt = build(object(0, cat, designation));
+        EXPECT_TRUE(unbuilt.txtInfoMisc.endsWith(
+            QStringLiteral("Erreur interne : « %1 » n'est relié à aucune commande du programme.").arg(unbuilt.txtInfoObject)))
+            << cat << ": " << unbuilt.txtInfoMisc.toStdString();
+        EXPECT_FALSE(unbuilt.txtInfoObject.isEmpty()) << cat;
+        EXPECT_FALSE(unbuilt.txtInfoMisc.contains(texts.text(7225))) << cat;
+    }
+    ObjectInfo info;
     // A registered builder runs after the common section and before the closing one.
     registry.registerBuilder(19, [](BuildContext &c) {
         c.info.SetPanelCell(1, QStringLiteral("GCVS"));
@@ -204,7 +210,7 @@ TEST_F(Fixture, Cell33NeverEmptyAndUnregisteredCataloguesSaySo)
     info = build(object(0, 19, "R Leo"));
     EXPECT_EQ(info.cells[1].text, QStringLiteral("GCVS"));
     EXPECT_TRUE(info.cells[33].text.endsWith(QStringLiteral("période 312 j")));
-    EXPECT_FALSE(info.txtInfoMisc.contains(QStringLiteral("pas encore disponible")));
+    EXPECT_FALSE(test::saysUnconnected(info.txtInfoMisc)) << info.txtInfoMisc.toStdString();
 }
 
 TEST_F(Fixture, DesignationRows)

@@ -97,7 +97,7 @@ TEST(CatalogueBuilders, PublishedLookUpsAreWired)
         ObjectInfo info = ClearedObjectInformation(texts);
         BuildContext c{o, services, info};
         (*registry.find(32))(c);
-        EXPECT_FALSE(info.txtInfoMisc.contains(QStringLiteral("pas encore disponible"))) << r.name;
+        EXPECT_FALSE(qor::test::saysUnconnected(info.txtInfoMisc)) << r.name;
         if (r.error == 0) {
             EXPECT_TRUE(info.txtInfoMisc.contains(r.expected)) << r.name << ": " << info.txtInfoMisc.toStdString();
             EXPECT_TRUE(info.errors.empty()) << r.name;

@@ -50,7 +50,9 @@ TEST(GlieseInfo, DesignationReachesTheLookUpAndFailureShowsTheMessage)
     EXPECT_EQ(bad.cells[0].text, QStringLiteral("Gliese"));
 }
 
-TEST(GlieseInfo, UnsetLookUpSaysNotAvailable)
+// The program's wiring always connects the look-up: unset, the detail text says a fault of
+// the program, and no data is invented.
+TEST(GlieseInfo, UnsetLookUpIsAFaultOfTheProgram)
 {
     InfoObject o;
     CatalogueInfoServices sv;
@@ -58,7 +60,7 @@ TEST(GlieseInfo, UnsetLookUpSaysNotAvailable)
     const CatalogueInfo r = BuildGlieseInformation(o, sv);
     EXPECT_EQ(r.messageFirst, 0);
     ASSERT_EQ(r.detailLines.size(), 1);
-    EXPECT_TRUE(r.detailLines[0].contains(QStringLiteral("pas encore disponible")));
+    EXPECT_EQ(r.detailLines[0], QStringLiteral("Erreur interne : « Gliese » n'est relié à aucune commande du programme."));
 }
 
 TEST(GlieseInfo, EdgeCasesUnderBothLocales)

@@ -4,6 +4,7 @@
 // entry, a refused right ascension brings its message and the old text back.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -320,4 +321,49 @@ TEST_F(LogbookWindowTest, AnImageNameWithASemicolonStaysWhole)
     ASSERT_EQ(images->count(), 2);
     EXPECT_EQ(images->itemText(0), QStringLiteral("a.jpg"));
     EXPECT_EQ(images->itemText(1), QStringLiteral("b c.fts"));
+}
+
+// The program's wiring connects the PDF exports and the calendar. One found unconnected says so
+// as a fault of the program (error icon, "Erreur interne" with the command's own description),
+// never as a feature to come; connected, the click runs it and shows nothing.
+TEST_F(LogbookWindowTest, AnUnconnectedCommandIsAFaultOfTheProgram)
+{
+    struct Row {
+        const char *name;
+        const char *said;
+    } rows[] = {
+        {"cmdExportAll", "Exportation de toutes les entrées affichées dans un fichier PDF"},
+        {"cmdExportCurrent", "Exportation de l'entrée courant dans un fichier PDF"},
+        {"imgDate0", "Calendrier pour spécifier une date"},
+    };
+    for (const bool connected : {false, true}) {
+        int ran = 0;
+        window->hooks.exportPdf = nullptr;
+        window->hooks.pickDate = nullptr;
+        if (connected) {
+            window->hooks.exportPdf = [&](std::int32_t) { ++ran; };
+            window->hooks.pickDate = [&](double, double &) { ++ran; return false; };
+        }
+        for (const Row &r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (connected ? ", connected" : ", unconnected"));
+            auto *b = window->findChild<QAbstractButton *>(QString::fromLatin1(r.name));
+            ASSERT_NE(b, nullptr);
+            b->show();
+            b->setEnabled(true); // as an open logbook with entries makes it
+            sink.clear();
+            const int before = ran;
+            QTest::mouseClick(b, Qt::LeftButton);
+            QApplication::processEvents();
+            if (connected) {
+                EXPECT_EQ(ran, before + 1);
+                EXPECT_TRUE(sink.boxes().empty());
+            } else {
+                ASSERT_EQ(sink.boxes().size(), 1u);
+                EXPECT_EQ(sink.boxes()[0].icon, core::MessageIcon::Error);
+                EXPECT_EQ(sink.boxes()[0].text,
+                          QStringLiteral("Erreur interne\r\n« %1 » n'est relié à aucune commande du programme.")
+                              .arg(QString::fromUtf8(r.said)));
+            }
+        }
+    }
 }

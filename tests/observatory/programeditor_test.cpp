@@ -260,6 +260,55 @@ TEST_F(ProgramEditor, ListMenuQuestionsAndUnsavedChanges)
     EXPECT_EQ(label->text(), "Date et heure spécifiées");
 }
 
+// The program's wiring connects every command of the editor. One left unconnected says so as
+// a fault of the program (error icon, "Erreur interne"), never as a feature to come; connected,
+// the click runs the command and shows nothing.
+TEST_F(ProgramEditor, AnUnconnectedCommandIsAFaultOfTheProgram)
+{
+    struct Row {
+        const char *button;
+        const char *caption;
+    } rows[] = {
+        {"cmdCameraTemperature(0)", "Refroidir"},
+        {"cmdCameraTemperature(1)", "Réchauffer"},
+        {"cmdShutdownObs", "Arrêter l'observatoire"},
+        {"cmdLoad", "Ouvrir…"},
+        {"cmdSaveAs", "Enregistrer sous…"},
+    };
+    for (const bool connected : {false, true}) {
+        for (const Row &r : rows) {
+            SCOPED_TRACE(std::string(r.button) + (connected ? ", connected" : ", unconnected"));
+            int ran = 0;
+            ProgramEditorServices s = services();
+            if (connected) {
+                s.cameraTemperature = [&](int, const ObservationProgram &) { ++ran; };
+                s.shutdownObservatory = [&] { ++ran; };
+                // The file dialogs, cancelled.
+                s.openFileName = [&](const QString &) { ++ran; return QString(); };
+                s.saveFileName = [&](const QString &) { ++ran; return QString(); };
+            } else {
+                s.openFileName = nullptr;
+                s.saveFileName = nullptr;
+            }
+            ProgramEditorWindow w(params, texts, messages, s);
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            sink.clear();
+            click(w, QString::fromUtf8(r.button));
+            if (connected) {
+                EXPECT_EQ(ran, 1);
+                EXPECT_TRUE(sink.boxes().empty()) << lastBox().toStdString();
+            } else {
+                ASSERT_EQ(sink.boxes().size(), 1u);
+                EXPECT_EQ(sink.boxes().back().icon, core::MessageIcon::Error);
+                EXPECT_EQ(lastBox(), QStringLiteral("Erreur interne\r\n« %1 » n'est relié à aucune commande du programme.")
+                                         .arg(QString::fromUtf8(r.caption)));
+                EXPECT_FALSE(lastBox().contains(QStringLiteral("pas encore disponible")));
+            }
+        }
+    }
+}
+
 TEST_F(ProgramEditor, SystemCloseUnloadsAndPictureIsFrench)
 {
     QPointer<ProgramEditorWindow> w = new ProgramEditorWindow(params, texts, messages, services());

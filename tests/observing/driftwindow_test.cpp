@@ -1,6 +1,7 @@
 // The drift-analysis window and its spectrum window driven offscreen with Qt events: a PHD
 // log loaded through the file chooser, zoom by clicks and keys, the read-outs under the mouse,
 // the number boxes' fall-backs, the copy to the clipboard and the labelled peaks.
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
 #include "observing/windows/driftwindow.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -196,6 +198,8 @@ TEST(DriftWindowTest, FailedLoadKeepsTheShownSeries)
 struct Shown {
     std::vector<QList<QPointF>> plot;
     QString sigma, amplitude, range, path, source, remembered;
+    bool switchTicked = false;
+    int switchStored = 0;
     bool operator==(const Shown &) const = default;
 };
 
@@ -211,19 +215,37 @@ Shown shownBy(Fixture &f)
     s.path = f.child<QLineEdit>("txtFilePath")->text();
     s.source = f.child<QLabel>("lblDataType")->text();
     s.remembered = f.params.get(StrKey::Tracking_test_file);
+    s.switchTicked = f.child<QCheckBox>("chkSwitchXandY")->isChecked();
+    s.switchStored = f.params.get(IntKey::Tracking_test_switch_xy);
     return s;
 }
 
-// Every file the reader refuses, chosen with "Charger..." or read again by the X/Y switch,
-// leaves the window as it was: the plot, Sigma and Amplitude of the shown series under its
-// own file's name and source.
+// The box of a file that cannot be read: the text, the file's path, then why.
+void expectCannotOpen(Fixture &f, const QString &path, qor::core::FileReadStatus why)
+{
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    const QStringList lines = f.sink.boxes()[0].text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3) << f.sink.boxes()[0].text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Le fichier spécifié ne peut pas être ouvert"));
+    EXPECT_EQ(lines[1], QDir::toNativeSeparators(path));
+    EXPECT_EQ(lines[2], qor::core::FileReadStatusText(f.texts, why));
+    EXPECT_FALSE(lines[2].isEmpty());
+    EXPECT_EQ(f.sink.boxes()[0].icon, qor::core::MessageIcon::Error);
+}
+
+// Every file the reader refuses, chosen with "Charger..." or read again by the X/Y switch
+// (ticked or unticked), leaves the window as it was: the plot, Sigma and Amplitude of the
+// shown series under its own file's name and source, and the switch as it was, ticked or not
+// and stored. A file that cannot be read at all is said, with why.
 TEST(DriftWindowTest, ARefusedFileLeavesTheWindowAsItWasItsNameIncluded)
 {
+    using qor::core::FileReadStatus;
     struct Refused {
         const char *name;
         const char *file;
         QByteArray text;
-        int message; // 0: none (the file cannot be read)
+        int message; // 0: the file cannot be read (`why`)
+        FileReadStatus why = FileReadStatus::Read;
     } rows[] = {
         {"AstroArt line of four parts", "astroart.txt", "1.0 2.0 3.0 4.0\r\n", 5649},
         {"GuideMaster line of three parts", "gm.txt", "Date-Time Timer\r\nd 1 2\r\n", 6061},
@@ -233,19 +255,26 @@ TEST(DriftWindowTest, ARefusedFileLeavesTheWindowAsItWasItsNameIncluded)
         {"empty file", "empty.txt", "", 6108},
         {"PHD without samples", "phd0.txt", "PHD Guide 2.6\r\nFrame,Time,dx,dy,Theta,a,b,c,d,e,f\r\nend\r\n", 6108},
         {"Iris file of another name", "iris.txt", "0.000 0.000\r\n1.000 0.5\r\n", 6062},
-        {"Iris X file without its Y file", "lonex.dat", "0.000 0.000\r\n1.000 0.5\r\n", 0},
-        {"missing file", nullptr, {}, 0},
+        {"Iris X file without its Y file", "lonex.dat", "0.000 0.000\r\n1.000 0.5\r\n", 0, FileReadStatus::Missing},
+        {"missing file", nullptr, {}, 0, FileReadStatus::Missing},
+        {"folder in the file's place", "folder", {}, 0, FileReadStatus::NotRegular},
     };
-    for (const bool bySwitch : {false, true}) {
+    enum By { Chosen, SwitchTicked, SwitchUnticked };
+    for (const By by : {Chosen, SwitchTicked, SwitchUnticked}) {
+        const bool bySwitch = by != Chosen;
         for (const Refused &r : rows) {
             // A lone Iris X file is refused for its name, which the remembered file does not have.
             if (bySwitch && r.file && std::string_view(r.file) == "lonex.dat")
                 continue;
-            SCOPED_TRACE(std::string(r.name) + (bySwitch ? ", read again by the X/Y switch" : ", chosen"));
+            SCOPED_TRACE(std::string(r.name) + (by == Chosen           ? ", chosen"
+                                                : by == SwitchTicked ? ", read again by ticking the X/Y switch"
+                                                                     : ", read again by unticking the X/Y switch"));
             Fixture f;
             const QString good = f.dir.filePath(QStringLiteral("guide.txt"));
             qor::test::writeFile(good, phdLog(100));
             f.chosen = good;
+            // Unticking: the log was read with X and Y exchanged.
+            f.params.set(IntKey::Tracking_test_switch_xy, by == SwitchUnticked ? 1 : 0);
             f.open();
             QTest::mouseClick(f.child<QPushButton>("cmdFileSelect"), Qt::LeftButton);
             QTest::mouseClick(f.child<QRadioButton>("optAxis(2)"), Qt::LeftButton, {}, QPoint(6, 8));
@@ -258,14 +287,24 @@ TEST(DriftWindowTest, ARefusedFileLeavesTheWindowAsItWasItsNameIncluded)
 
             const QString refused = r.file ? f.dir.filePath(QString::fromLatin1(r.file))
                                            : f.dir.filePath(QStringLiteral("absent.txt"));
+            ASSERT_EQ(before.switchTicked, by == SwitchUnticked);
+            const bool folder = r.file && std::string_view(r.file) == "folder";
+            const QString unread = std::string_view(r.file ? r.file : "") == "lonex.dat"
+                                       ? f.dir.filePath(QStringLiteral("loney.dat"))
+                                   : bySwitch ? good
+                                              : refused;
             if (bySwitch) {
                 // The remembered file replaced on disk by one the reader refuses.
                 QFile::remove(good);
-                if (r.file)
+                if (folder)
+                    ASSERT_TRUE(QDir(f.dir.path()).mkdir(QStringLiteral("guide.txt")));
+                else if (r.file)
                     qor::test::writeFile(good, r.text);
                 QTest::mouseClick(f.child<QCheckBox>("chkSwitchXandY"), Qt::LeftButton, {}, QPoint(6, 8));
             } else {
-                if (r.file)
+                if (folder)
+                    ASSERT_TRUE(QDir(f.dir.path()).mkdir(QStringLiteral("folder")));
+                else if (r.file)
                     qor::test::writeFile(refused, r.text);
                 f.chosen = refused;
                 QTest::mouseClick(f.child<QPushButton>("cmdFileSelect"), Qt::LeftButton);
@@ -276,9 +315,11 @@ TEST(DriftWindowTest, ARefusedFileLeavesTheWindowAsItWasItsNameIncluded)
                 EXPECT_TRUE(f.sink.boxes()[0].text.startsWith(f.texts.text(r.message)))
                     << f.sink.boxes()[0].text.toStdString();
             } else {
-                EXPECT_TRUE(f.sink.boxes().empty());
+                expectCannotOpen(f, unread, r.why);
             }
             const Shown after = shownBy(f);
+            EXPECT_EQ(after.switchTicked, before.switchTicked);
+            EXPECT_EQ(after.switchStored, before.switchStored);
             EXPECT_EQ(after.path, before.path);
             EXPECT_EQ(after.source, before.source);
             EXPECT_EQ(after.remembered, before.remembered);
@@ -290,6 +331,62 @@ TEST(DriftWindowTest, ARefusedFileLeavesTheWindowAsItWasItsNameIncluded)
             EXPECT_EQ(f.window->series().LogLayout, series.LogLayout);
         }
     }
+}
+
+// The X/Y switch reads the file again: a read that succeeds shows the exchanged series and
+// stores the switch, each way; with no remembered file it asks for one, and a cancelled
+// dialog leaves the box as it was.
+TEST(DriftWindowTest, TheSwitchStoresItselfWithTheSeriesItRead)
+{
+    Fixture f;
+    const QString good = f.dir.filePath(QStringLiteral("guide.txt"));
+    qor::test::writeFile(good, phdLog(100));
+    f.chosen = good;
+    f.open();
+    QCheckBox *box = f.child<QCheckBox>("chkSwitchXandY");
+    QTest::mouseClick(f.child<QPushButton>("cmdFileSelect"), Qt::LeftButton);
+    ASSERT_EQ(f.window->series().SampleCount, 100);
+    const DriftSeries plain = f.window->series();
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, 8));
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(f.params.get(IntKey::Tracking_test_switch_xy), 1);
+    EXPECT_EQ(f.window->series().XValues, plain.YValues);
+    EXPECT_EQ(f.window->series().YValues, plain.XValues);
+    EXPECT_TRUE(f.sink.boxes().empty());
+
+    // The file replaced on disk by another good log: unticking reads that one, plain.
+    qor::test::writeFile(good, phdLog(60));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, 8));
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(f.params.get(IntKey::Tracking_test_switch_xy), 0);
+    EXPECT_EQ(f.window->series().SampleCount, 60);
+    EXPECT_EQ(f.window->series().XValues, std::vector<float>(plain.XValues.begin(), plain.XValues.begin() + 60));
+    EXPECT_EQ(f.chooserCalls, 1);
+
+    // No remembered file: the dialog; cancelled, the box is back and nothing stored.
+    f.params.set(StrKey::Tracking_test_file, QString());
+    f.chosen.clear();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, 8));
+    EXPECT_EQ(f.chooserCalls, 2);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(f.params.get(IntKey::Tracking_test_switch_xy), 0);
+    EXPECT_EQ(f.window->series().SampleCount, 60);
+    // A file chosen there is read exchanged.
+    f.chosen = good;
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, 8));
+    EXPECT_EQ(f.chooserCalls, 3);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(f.params.get(IntKey::Tracking_test_switch_xy), 1);
+    EXPECT_EQ(f.window->series().XValues, std::vector<float>(plain.YValues.begin(), plain.YValues.begin() + 60));
+    EXPECT_TRUE(f.sink.boxes().empty());
+
+    // Reopened, the window reads the remembered file with the stored switch.
+    f.window.reset();
+    f.open();
+    QTRY_COMPARE(f.window->series().SampleCount, 60);
+    EXPECT_TRUE(f.child<QCheckBox>("chkSwitchXandY")->isChecked());
+    EXPECT_EQ(f.window->series().XValues, std::vector<float>(plain.YValues.begin(), plain.YValues.begin() + 60));
 }
 
 // The value axis of the drift plot and of its spectrum: every label reads the value of its

@@ -576,3 +576,31 @@ TEST_F(SchedulerWindowTest, ABatchIsAppendedWithOneRefreshAndOneWrite)
     ASSERT_EQ(saved.count(), 2047);
     EXPECT_EQ(saved.items.back().Name, QStringLiteral("Objet %1 ω").arg(2046 - before));
 }
+
+// The program's wiring gives the calendar picture its date dialog. Found unconnected, the click
+// says so as a fault of the program (error icon, "Erreur interne" with the box's caption) and
+// leaves the date as it was; connected, it asks the dialog and shows nothing.
+TEST_F(SchedulerWindowTest, AnUnconnectedCalendarIsAFaultOfTheProgram)
+{
+    QTest::mouseClick(find<QRadioButton>("optSchedulerDate(1)"), Qt::LeftButton);
+    QToolButton *calendar = find<QToolButton>("imgSchedulerDate");
+    ASSERT_TRUE(calendar->isEnabled());
+    find<QLineEdit>("txtSchedulerFixedDateDay")->setText(QStringLiteral("3"));
+    find<QLineEdit>("txtSchedulerFixedDateMonth")->setText(QStringLiteral("2"));
+    find<QLineEdit>("txtSchedulerFixedDateYear")->setText(QStringLiteral("2024"));
+    window->hooks.pickDate = nullptr;
+    sink.clear();
+    QTest::mouseClick(calendar, Qt::LeftButton);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_EQ(sink.boxes()[0].icon, core::MessageIcon::Error);
+    EXPECT_EQ(sink.boxes()[0].text,
+              QStringLiteral("Erreur interne\r\n« Première observation » n'est relié à aucune commande du programme."));
+    EXPECT_EQ(find<QLineEdit>("txtSchedulerFixedDateDay")->text(), QStringLiteral("3"));
+
+    int asked = 0;
+    window->hooks.pickDate = [&](vur::DateRecord &) { ++asked; return false; };
+    sink.clear();
+    QTest::mouseClick(calendar, Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(sink.boxes().empty());
+}

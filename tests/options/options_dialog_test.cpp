@@ -209,11 +209,15 @@ TEST_F(DialogFixture, ApplyWithoutEditComputesNothing)
     EXPECT_EQ(redraws, 0);
 }
 
-TEST_F(DialogFixture, SubDialogWithoutItsWindowSaysSo)
+// The program's wiring gives the exported-image options their window; a dialog without it is a
+// fault of the program, said as one (error icon, text 60 then the button's caption 7646).
+TEST_F(DialogFixture, SubDialogWithoutItsWindowIsAFaultOfTheProgram)
 {
     openOn(10, [this] { QTest::mouseClick(get<QPushButton>("cmdOptionsMiscExportedImages"), Qt::LeftButton); });
-    ASSERT_FALSE(f.sink.boxes().empty());
-    EXPECT_TRUE(f.sink.boxes().back().text.endsWith(QStringLiteral("pas encore disponible")));
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    EXPECT_EQ(f.sink.boxes().back().icon, core::MessageIcon::Error);
+    EXPECT_EQ(f.sink.boxes().back().text,
+              QStringLiteral("60\r\n« 7646 » n'est relié à aucune commande du programme."));
 }
 
 

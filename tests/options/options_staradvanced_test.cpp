@@ -184,7 +184,9 @@ TEST_F(StarAdvanced, SetButtonsReachTheCompoundWindow)
     dialog.tabs()->setCurrentIndex(8);
     click("cmdPPMXLcompound");
     ASSERT_EQ(f.shown().size(), 1);
-    EXPECT_EQ(f.shown()[0], QStringLiteral("7844 : pas encore disponible"));
+    // Unconnected (the program's wiring connects it): a fault of the program, said as one.
+    EXPECT_EQ(f.sink.boxes()[0].icon, core::MessageIcon::Error);
+    EXPECT_EQ(f.shown()[0], QStringLiteral("60\r\n« 7844 » n'est relié à aucune commande du programme."));
     std::pair<int, int> asked{0, 0};
     dialog.hooks.compoundMagnitudes = [&](int catalogue, int mode) { asked = {catalogue, mode}; };
     click("cmdPPMXLcompound");

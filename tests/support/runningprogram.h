@@ -275,12 +275,13 @@ public:
         closer.closeNow();
     }
 
-    // Boxes recorded since the last clear whose text says the command is not available.
+    // Boxes recorded since the last clear whose text says the command has nothing behind it
+    // (unconnected: an internal fault; or a stub's "not available yet").
     QStringList notAvailableBoxes() const
     {
         QStringList out;
         for (const auto &b : sink.boxes())
-            if (b.text.endsWith(QStringLiteral("pas encore disponible")))
+            if (saysUnconnected(b.text))
                 out << b.text;
         return out;
     }

@@ -24,6 +24,22 @@ QByteArray readFile(const QString &path);
 // ("DejaVuSans-Bold"), sorted, each once; empty when pdffonts is missing or fails.
 QStringList pdfFonts(const QString &pdf);
 
+// What the user reads when a command, button or look-up that the program's wiring always
+// connects is found unconnected: the internal-fault box "Erreur interne" naming the caption.
+inline QString unwiredBoxText(const QString &caption)
+{
+    return QStringLiteral("Erreur interne\r\n« %1 » n'est relié à aucune commande du programme.").arg(caption);
+}
+
+// A box or a line of text saying that a command has nothing behind it: the internal-fault
+// text of an unconnected command, or a "not available yet" answer of a stub. The running
+// program says neither.
+inline bool saysUnconnected(const QString &text)
+{
+    return text.contains(QStringLiteral("n'est relié à aucune commande du programme")) ||
+           text.contains(QStringLiteral("pas encore disponible"));
+}
+
 // Sets the default locale for the lifetime of the object (e.g. French for "," decimals).
 class ScopedLocale {
 public:

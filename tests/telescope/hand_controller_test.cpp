@@ -476,6 +476,48 @@ TEST(HandController, StartUpClampsPositionAndFormFactor)
     EXPECT_TRUE(w.findChild<QRadioButton *>(QStringLiteral("optFormFactor0"))->isChecked());
 }
 
+// The program's wiring connects the options, set-up and tracking buttons. One left unconnected
+// says so as a fault of the program (error icon, "Erreur interne"), never as a feature to come;
+// connected, the click opens its window and shows nothing.
+TEST(HandController, AnUnconnectedButtonIsAFaultOfTheProgram)
+{
+    test::MountSimulatorProcess sim({"--family", "lx200"});
+    Rig r(1, sim.path());
+    for (const bool connected : {false, true}) {
+        HandControllerHooks hh;
+        int opened = 0;
+        if (connected) {
+            hh.openOptions = [&] { ++opened; };
+            hh.openSetup = [&] { ++opened; };
+            hh.openTracking = [&] { ++opened; };
+        }
+        HandController w(HandControllerParts{r.params, r.messages, r.texts, r.state, r.pad, *r.control, r.trace}, hh);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        for (const char *name : {"cmdOptions", "cmdSetup", "cmdTracking"}) {
+            SCOPED_TRACE(std::string(name) + (connected ? ", connected" : ", unconnected"));
+            auto *b = w.findChild<QPushButton *>(QLatin1String(name));
+            ASSERT_NE(b, nullptr);
+            b->setEnabled(true); // as a connected mount that has these windows makes it
+            ASSERT_TRUE(b->isEnabled());
+            r.sink.clear();
+            const int before = opened;
+            QTest::mouseClick(b, Qt::LeftButton);
+            if (connected) {
+                EXPECT_EQ(opened, before + 1);
+                EXPECT_TRUE(r.sink.boxes().empty());
+            } else {
+                ASSERT_EQ(r.sink.boxes().size(), 1u);
+                EXPECT_EQ(r.sink.boxes()[0].icon, core::MessageIcon::Error);
+                QString caption = b->text();
+                caption.remove(QLatin1Char('&'));
+                EXPECT_EQ(r.sink.boxes()[0].text,
+                          QStringLiteral("Erreur interne\r\n« %1 » n'est relié à aucune commande du programme.").arg(caption));
+            }
+        }
+    }
+}
+
 // The pad as drawn in the full and the intermediate layouts: every label stands nearer to its
 // own control than to any other pad button (the "Delta +" label sat in the east arrow's row),
 // no two buttons overlap, and tracking, the arrows, the stop and the locks have looks of

@@ -339,3 +339,24 @@ TEST(TelescopeOptionsDialog, IndiButtonsAndOkAskTheServerWithoutStoppingTheWindo
         }
     }
 }
+
+// The program's wiring gives the serial options button its Aude window. Found unconnected, the
+// click says so as a fault of the program (error icon, "Erreur interne" with the button's
+// caption), never as a feature to come.
+TEST(TelescopeOptionsDialog, AnUnconnectedSerialOptionsWindowIsAFaultOfTheProgram)
+{
+    Rig r;
+    r.dialog->openOn(0);
+    r.child<QRadioButton>("optTelescopeControllerType2")->click();
+    QPushButton *options = r.child<QPushButton>("cmdSerialOptions");
+    ASSERT_TRUE(options->isVisible());
+    ASSERT_TRUE(options->isEnabled());
+    r.sink.clear();
+    QTest::mouseClick(options, Qt::LeftButton);
+    ASSERT_EQ(r.sink.boxes().size(), 1u);
+    EXPECT_EQ(r.sink.boxes()[0].icon, core::MessageIcon::Error);
+    QString caption = r.texts.text(5493);
+    caption.remove(QLatin1Char('&'));
+    EXPECT_EQ(r.sink.boxes()[0].text,
+              QStringLiteral("Erreur interne\r\n« %1 » n'est relié à aucune commande du programme.").arg(caption.trimmed()));
+}

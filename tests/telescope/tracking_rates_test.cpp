@@ -189,6 +189,7 @@ TEST(TrackingRates, GeminiRequestAsksSendsAndReports)
     params.set(core::IntKey::Thc_timer_value_tds, 50);
     SerialTelescope serial(params, messages, texts, state);
     TrackingRateRequest::Hooks h;
+    h.chartJulianDay = [] { return 2460000.5; }; // the chart's instant
     h.positions = [](const vur::ChartObject &o, double) {
         if (o.Catalogue != 7)
             return BodyPositions{};
@@ -237,6 +238,8 @@ TEST(TrackingRates, SilentGeminiIsReportedAfterFiveSeconds)
     params.set(core::IntKey::Telescope_type, 1);
     params.set(core::IntKey::Lx200_type, 4);
     TrackingRateRequest::Hooks h;
+    h.chartJulianDay = [] { return 2460000.5; };
+    h.positions = [](const vur::ChartObject &, double) { return BodyPositions{}; }; // fixed
     h.connected = [] { return true; };
     int sent = 0;
     h.command = [&](int, const TelescopeCommandArgs &) { return ++sent; };

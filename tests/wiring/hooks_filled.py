@@ -17,14 +17,17 @@ benchmarks and tools left out) give it a target:
     return, or the parameter of the function it is handed to (`x.wire({.member = ...})`,
     `list.push_back({a, b})`);
   - a filler call (`FillUnsetHook(chain.member, ...)`), a HookSlot made from it or handed it
-    through a list of slots, a pointer to the member (`&Type::member`);
-  - a call site that answers itself when the hook is empty (`chain.member ? chain.member(...)
-    : own`, or `if (chain.member) return chain.member(...);` before an answer of its own).
+    through a list of slots, a pointer to the member (`&Type::member`).
+A call site, guarded or not, is never a fill: `chain.member ? chain.member(...) : own` or
+`if (chain.member) ...; else own` answers for an empty hook and leaves it empty. Where an empty
+hook is a real state of the program (the caller's own answer is the program's way, a clock or
+a system dialog a test stands in for), the hook is listed as left empty with that reason.
 An object the reading cannot follow counts only for the one structure of the program that has
 a std::function member of that name; where two or more do, it counts for none.
 
 Hooks the program leaves empty on purpose are listed in hooks_left_empty.txt, each with the
-reason. The run lists every hook with where it is filled, then fails on each empty hook that
+reason. The run lists every hook with every place that fills it (file:line:column) and the
+call sites that answer for it when empty, then fails on each empty hook that
 the list does not name and on each entry of the list that is no longer an empty hook.
 Usage: hooks_filled.py SOURCE_DIR [--list] [--left-empty FILE]
 """
@@ -152,6 +155,7 @@ class Cls:
         self.methods = {}         # name -> return type text
         self.params = {}          # name -> parameter list text (constructors by the class's name)
         self.functions = {}       # name -> has a non-empty default initializer
+        self.lines = {}           # name -> 'line:column' of the std::function member's declaration
         self.bases = []
         self.ctx = []             # prefixes for resolving names used inside
 
@@ -434,6 +438,10 @@ class Program:
             empty = init is None or re.match(r'^(?:=\s*)?(?:\{\s*\}|nullptr|\{\s*nullptr\s*\}|std::function\s*<.*>\s*\(\s*\))\s*$',
                                              init.strip(), re.S)
             cls.functions[name] = not empty
+            text = self.code[cls.file]
+            dm = re.compile(r'\b' + name + r'\s*(?:=|\{|;|,|\[)').search(text, cls.scope.open, cls.scope.close)
+            at = dm.start() if dm else cls.scope.open
+            cls.lines[name] = f'{text.count(chr(10), 0, at) + 1}:{at - text.rfind(chr(10), 0, at)}'
 
     def is_function_type(self, type_text, ctx):
         t = clean_type(type_text)
@@ -854,12 +862,19 @@ class Reader:
                 if typed is not None:
                     cls, method = typed, typed.full.rsplit('::', 1)[-1]
                 else:
-                    cls = enclosing
+                    cls = enclosing if enclosing is not None else self.constructor_class(i)
         if cls is None:
             return None
         if method in ('push_back', 'emplace_back', 'push_front', 'append', 'insert', 'emplace', 'push'):
             return cls  # a container's element (the chain reads containers as their elements)
         params = self.p.member_params(cls, method)
+        if params is None and method in cls.members:
+            # A data member built by a constructor call (a member initializer `m_x(a, {...})`):
+            # the parameters of its class's constructor.
+            mc = self.p.resolve_type(cls.members[method], cls.ctx)
+            if mc is not None:
+                cls = mc
+                params = self.p.member_params(mc, mc.full.rsplit('::', 1)[-1])
         if params is None:
             return None
         items = split_top(params)
@@ -869,99 +884,165 @@ class Reader:
         decl = re.sub(r'\b\w+$', '', decl) if re.search(r'[\w>&*]\s+[&*]*\w+$', decl) else decl
         return self.p.resolve_type(decl, cls.ctx)
 
+    def constructor_class(self, pos):
+        """The class whose constructor's member initializers hold pos, or None."""
+        for sc in self.p.scopes[self.f]:
+            if sc.head_start > pos:
+                break
+            if (sc.kind == 'block' and (sc.parent is None or sc.parent.kind != 'block') and sc.head_start <= pos < sc.open
+                    and re.search(r'\)\s*(?:noexcept\s*)?:(?!:)', sc.head)):
+                return self.p.context(self.f, sc.open + 1)[1]
+        return None
+
     def enclosing_brace(self, pos):
         """The `{` of the innermost brace pair around pos."""
         s = self.p.innermost(self.f, pos)
         return s.open if s is not None else None
 
 
-def main():
-    args = sys.argv[1:]
-    root = args[0]
-    listing = '--list' in args
-    here = os.path.dirname(os.path.abspath(__file__))
-    left_empty = os.path.join(here, 'hooks_left_empty.txt')
-    if '--left-empty' in args:
-        left_empty = args[args.index('--left-empty') + 1]
-    prog = Program(root)
+class Fills:
+    """Where each hook of a program is filled, file by file. Every fill is a place that gives
+    the hook a target: `file:line` and the way (assignment, initializer, default, ...). A call
+    site, guarded or not, is never one: `h.x ? h.x() : own` answers for an empty hook, it does
+    not fill it; such sites are kept apart (`fallbacks`) so that the listing shows them."""
 
-    hooks = {}   # (class full name, member) -> list of places
-    owners = collections.defaultdict(list)
-    for c in prog.classes.values():
-        for name, has_default in c.functions.items():
-            hooks[(c.full, name)] = ['default'] if has_default else []
-            owners[name].append(c)
-    names = set(owners)
-    hookslot_fields = set()
-    for c in prog.classes.values():
-        for name, ty in c.members.items():
-            if re.search(r'\bHookSlot\s*<', ty):
-                hookslot_fields.add((c.full, name))
-    unread = []
-    slot_names = {n for _, n in hookslot_fields}
-    slot_alt = '|'.join(sorted(slot_names)) or 'none_at_all'
-    agg_short = {c.full.rsplit('::', 1)[-1] for c in prog.classes.values()
-                 if any(n in c.functions or (c.full, n) in hookslot_fields for n in c.order)}
+    def __init__(self, prog):
+        self.prog = prog
+        self.refresh_structures()
+        self.per_file = {f: self.scan(f) for f in prog.files}
 
-    def mark(cls, name, where):
-        owner = prog.owner_of(cls, name) if cls is not None else None
-        if owner is not None:
-            hooks[(owner.full, name)].append(where)
-            return True
-        return False
+    def refresh_structures(self):
+        prog = self.prog
+        self.owners = collections.defaultdict(list)
+        for c in prog.classes.values():
+            for name in c.functions:
+                self.owners[name].append(c)
+        self.names = set(self.owners)
+        self.hookslot_fields = set()
+        for c in prog.classes.values():
+            for name, ty in c.members.items():
+                if re.search(r'\bHookSlot\s*<', ty):
+                    self.hookslot_fields.add((c.full, name))
+        slot_names = {n for _, n in self.hookslot_fields}
+        self.slot_names = slot_names
+        self.slot_alt = '|'.join(sorted(slot_names)) or 'none_at_all'
+        self.agg_short = {c.full.rsplit('::', 1)[-1] for c in prog.classes.values()
+                          if any(n in c.functions or (c.full, n) in self.hookslot_fields for n in c.order)}
 
-    def mark_unread(name, where, detail, cls=None):
-        if cls is not None:
-            return  # read back to a structure without a hook of that name
-        if len(owners[name]) == 1:
-            hooks[(owners[name][0].full, name)].append(where + ' (unread object)')
-        else:
-            unread.append((where, name, detail))
+    def defaults(self):
+        """(key, place) of each default member initializer other than an empty one."""
+        out = []
+        for c in self.prog.classes.values():
+            for name, has_default in c.functions.items():
+                if has_default:
+                    out.append(((c.full, name), f'{c.file}:{c.lines.get(name, "0:0")} (default)'))
+        return out
 
-    def mark_chain(reader, expr, pos, where):
-        """A chain ending in a std::function member, handed to a slot or a filler."""
-        steps = chain_steps(expr)
-        if not steps:
-            return
-        name = steps[-1][0]
-        if name not in names:
-            return
-        if len(steps) == 1:
-            _, enclosing, _ = prog.context(reader.f, pos)
-            mark(enclosing, name, where)  # otherwise a local of that name
-            return
-        obj = expr[:expr.rfind(name)].rstrip()
-        obj = obj[:-2] if obj.endswith('->') else obj[:-1]
-        cls = reader.resolve(obj, pos)
-        if not mark(cls, name, where):
-            mark_unread(name, where, expr, cls)
+    def replace(self, f, text, scanned=None):
+        """The program with file f's text replaced by text of the same length, the same lines
+        and the same class bodies' places (a fill blanked out): only f is read again. scanned:
+        what scan(f) gave for that text before, when it is the text of an earlier reading."""
+        prog = self.prog
+        prog.code[f] = text
+        prog.parse_scopes(f)
+        prog.context_cache = {k: v for k, v in prog.context_cache.items() if k[0] != f}
+        prog.free_cache = {}
+        before = {}
+        for c in prog.classes.values():
+            if c.file == f:
+                before[c.full] = (set(c.functions), set(c.members))
+                c.members, c.order, c.methods, c.params, c.functions = {}, [], {}, {}, {}
+                prog.parse_members(c)
+        if any(before[c] != (set(prog.classes[c].functions), set(prog.classes[c].members)) for c in before):
+            self.refresh_structures()
+        self.per_file[f] = scanned if scanned is not None else self.scan(f)
 
-    filler = re.compile(r'\b(?:\w*[Ff]ill\w*|take)\s*\(\s*([^,;()]*(?:\([^()]*\)[^,;()]*)*)\s*,')
-    slot = re.compile(r'\bHookSlot\s*<[^;]*?>\s*\(\s*([^;()]*(?:\([^()]*\)[^;()]*)*)\)')
-    ident = re.compile(r'\b[A-Za-z_]\w*\b')
+    def hooks(self):
+        """{(class full name, member): [places]}, the unread objects and the call sites that
+        answer for an empty hook."""
+        hooks = {}
+        for c in self.prog.classes.values():
+            for name in c.functions:
+                hooks[(c.full, name)] = []
+        for key, where in self.defaults():
+            hooks[key].append(where)
+        unread, fallbacks = [], collections.defaultdict(list)
+        for f in self.prog.files:
+            marks, un, fb = self.per_file[f]
+            for key, where in marks:
+                if key in hooks:
+                    hooks[key].append(where)
+            unread += un
+            for key, where in fb:
+                fallbacks[key].append(where)
+        return hooks, unread, fallbacks
 
-    def own_object(f, t, reader, pos, name):
-        """The object before `name` at pos: ('', None) for none, (expr, sep) otherwise."""
-        k = pos
-        while k > 0 and t[k - 1].isspace():
-            k -= 1
-        if t[k - 2:k] == '->':
-            return chain_before(t, k - 2), '->'
-        if t[k - 1:k] == '.':
-            q = k - 1
-            while q > 0 and t[q - 1].isspace():
-                q -= 1
-            prev = t[q - 1] if q > 0 else ''
-            if prev.isalnum() or prev in '_)]':
-                return chain_before(t, k - 1), '.'
-            return None, '{'  # a designated initializer
-        return '', None
+    def scan(self, f):
+        prog = self.prog
+        names, owners = self.names, self.owners
+        hookslot_fields, slot_names, slot_alt, agg_short = (self.hookslot_fields, self.slot_names, self.slot_alt,
+                                                            self.agg_short)
+        marks, unread, fallbacks = [], [], []
 
-    for f in prog.files:
+        def mark(cls, name, where, into=marks):
+            owner = prog.owner_of(cls, name) if cls is not None else None
+            if owner is not None:
+                into.append(((owner.full, name), where))
+                return True
+            return False
+
+        def mark_unread(name, where, detail, cls=None, into=marks):
+            if cls is not None:
+                return  # read back to a structure without a hook of that name
+            if len(owners[name]) == 1:
+                into.append(((owners[name][0].full, name), where + ' (unread object)'))
+            elif into is marks:
+                unread.append((where, name, detail))
+
+        def mark_chain(reader, expr, pos, where):
+            """A chain ending in a std::function member, handed to a slot or a filler."""
+            steps = chain_steps(expr)
+            if not steps:
+                return
+            name = steps[-1][0]
+            if name not in names:
+                return
+            if len(steps) == 1:
+                _, enclosing, _ = prog.context(reader.f, pos)
+                mark(enclosing, name, where)  # otherwise a local of that name
+                return
+            obj = expr[:expr.rfind(name)].rstrip()
+            obj = obj[:-2] if obj.endswith('->') else obj[:-1]
+            cls = reader.resolve(obj, pos)
+            if not mark(cls, name, where):
+                mark_unread(name, where, expr, cls)
+
+        filler = re.compile(r'\b(?:\w*[Ff]ill\w*|take)\s*\(\s*([^,;()]*(?:\([^()]*\)[^,;()]*)*)\s*,')
+        slot = re.compile(r'\bHookSlot\s*<[^;]*?>\s*\(\s*([^;()]*(?:\([^()]*\)[^;()]*)*)\)')
+        ident = re.compile(r'\b[A-Za-z_]\w*\b')
+
+        def own_object(t, reader, pos, name):
+            """The object before `name` at pos: ('', None) for none, (expr, sep) otherwise."""
+            k = pos
+            while k > 0 and t[k - 1].isspace():
+                k -= 1
+            if t[k - 2:k] == '->':
+                return chain_before(t, k - 2), '->'
+            if t[k - 1:k] == '.':
+                q = k - 1
+                while q > 0 and t[q - 1].isspace():
+                    q -= 1
+                prev = t[q - 1] if q > 0 else ''
+                if prev.isalnum() or prev in '_)]':
+                    return chain_before(t, k - 1), '.'
+                return None, '{'  # a designated initializer
+            return '', None
+
         t = prog.code[f]
         reader = Reader(prog, f)
         newlines = [i for i, ch in enumerate(t) if ch == '\n']
         line_of = lambda pos: bisect.bisect_left(newlines, pos) + 1
+        place = lambda pos: f'{f}:{line_of(pos)}:{pos - t.rfind(chr(10), 0, pos)}'  # file:line:column
         for m in ident.finditer(t):
             name = m.group(0)
             if name not in names:
@@ -970,9 +1051,9 @@ def main():
             while j < len(t) and t[j] in ' \t\n':
                 j += 1
             nxt = t[j:j + 2]
-            where = f'{f}:{line_of(m.start())}'
+            where = place(m.start())
             if nxt[:1] == '=' and nxt != '==':
-                expr, sep = own_object(f, t, reader, m.start(), name)
+                expr, sep = own_object(t, reader, m.start(), name)
                 if sep == '{':
                     open_pos = reader.enclosing_brace(m.start())
                     cls = reader.brace_type(open_pos) if open_pos is not None else None
@@ -1005,7 +1086,7 @@ def main():
                 cls = prog.resolve_type(pm.group(1).rstrip(': '), ctx)
                 mark(cls, name, where)
                 continue
-            # A call site with an answer of its own when the hook is empty.
+            # A call site with an answer of its own when the hook is empty: no fill, only noted.
             tail = t[m.start():m.start() + 600]
             own = None
             if nxt[:1] == '?':
@@ -1021,19 +1102,18 @@ def main():
                     end = matching(t, k, '{', '}', 1) if t[k:k + 1] == '{' else t.find(';', k)
                     own = end > 0 and re.match(r'\s*else\b', t[end + 1:end + 40])
             if own:
-                where += ' (answers itself when empty)'
-                expr, sep = own_object(f, t, reader, m.start(), name)
+                expr, sep = own_object(t, reader, m.start(), name)
                 if sep:
                     cls = reader.resolve(expr, m.start())
-                    if not mark(cls, name, where):
-                        mark_unread(name, where, expr + sep + name, cls)
+                    if not mark(cls, name, where, fallbacks):
+                        mark_unread(name, where, expr + sep + name, cls, fallbacks)
                 elif expr == '':
                     _, enclosing, _ = prog.context(f, m.start())
-                    mark(enclosing, name, where)  # otherwise a local of that name
+                    mark(enclosing, name, where, fallbacks)
         for m in filler.finditer(t):
-            mark_chain(reader, m.group(1).strip(), m.start(1), f'{f}:{line_of(m.start())}')
+            mark_chain(reader, m.group(1).strip(), m.start(1), place(m.start(1)))
         for m in slot.finditer(t):
-            mark_chain(reader, m.group(1).strip(), m.start(1), f'{f}:{line_of(m.start())}')
+            mark_chain(reader, m.group(1).strip(), m.start(1), place(m.start(1)))
         # Constructors' member initializers: m_hook(std::move(hook)).
         for sc in prog.scopes[f]:
             if sc.kind != 'block' or (sc.parent is not None and sc.parent.kind == 'block'):
@@ -1047,7 +1127,8 @@ def main():
             for it in split_top(im.group(1)):
                 mi = re.match(r'\s*(\w+)\s*[({](.*)[)}]\s*$', it, re.S)
                 if mi and mi.group(1) in enclosing.functions and mi.group(2).strip() not in ('', 'nullptr', '{}'):
-                    mark(enclosing, mi.group(1), f'{f}:{line_of(sc.head_start + sc.head.find(it))}')
+                    at = sc.head_start + sc.head.find(it) + len(it) - len(it.lstrip())
+                    mark(enclosing, mi.group(1), place(at))
         # Aggregates handed positionally: {a, b} fills the members in order; a slot list's
         # fields take the hooks they are handed.
         for sc in prog.scopes[f]:
@@ -1077,18 +1158,36 @@ def main():
                     dm = re.match(r'\s*\.(\w+)\s*=\s*(.*)$', it, re.S)
                     if (cls.full, dm.group(1)) in hookslot_fields or prog.owner_of(cls, dm.group(1)) is None and any(
                             (b, dm.group(1)) in hookslot_fields for b in prog.class_prefixes(cls)):
-                        mark_chain(reader, dm.group(2).strip(), open_pos + 1 + inner.find(it), f'{f}:{line_of(open_pos)}')
+                        at = open_pos + 1 + inner.find(it) + len(it) - len(it.lstrip())
+                        mark_chain(reader, dm.group(2).strip(), open_pos + 1 + inner.find(it), place(at))
                 continue
+            at = open_pos + 1
             for k, it in enumerate(items):
+                item_at = at + len(it) - len(it.lstrip())
+                at += len(it) + 1
                 if k >= len(cls.order) or not it.strip():
                     break
                 member = cls.order[k]
-                where = f'{f}:{line_of(open_pos)}'
+                where = place(item_at)
                 if member in cls.functions:
                     if not re.match(r'^\s*(?:\{\s*\}|nullptr)\s*$', it):
-                        hooks[(cls.full, member)].append(where)
+                        marks.append(((cls.full, member), where))
                 elif (cls.full, member) in hookslot_fields:
                     mark_chain(reader, it.strip(), open_pos + 1, where)
+        return marks, unread, fallbacks
+
+
+def main():
+    args = sys.argv[1:]
+    root = args[0]
+    listing = '--list' in args
+    here = os.path.dirname(os.path.abspath(__file__))
+    left_empty = os.path.join(here, 'hooks_left_empty.txt')
+    if '--left-empty' in args:
+        left_empty = args[args.index('--left-empty') + 1]
+    fills = Fills(Program(root))
+    hooks, unread, fallbacks = fills.hooks()
+    owners = fills.owners
 
     allowed = {}
     with open(left_empty, encoding='utf-8') as fh:
@@ -1102,17 +1201,21 @@ def main():
     empty_keys = set()
     for (full, member), where in sorted(hooks.items()):
         key = full + '.' + member
+        answered = sorted(set(fallbacks.get((full, member), [])), key=place_order)
         if where:
             if listing:
-                print(f'filled  {key:70s} {", ".join(sorted(set(where))[:2])}')
+                print(f'filled  {key:70s} {", ".join(sorted(set(where), key=place_order))}')
+                if answered:
+                    print(f'        {"":70s} answered for when empty at {", ".join(answered)}')
             continue
         empty_keys.add(key)
         if key in allowed:
             print(f'empty   {key:70s} left empty: {allowed[key]}')
         else:
             faults += 1
-            cls = prog.classes[full]
-            print(f'EMPTY   {key:70s} ({cls.file}): no code of the program fills it')
+            cls = prog_class(fills.prog, full)
+            said = f'; {", ".join(answered)} answer(s) for it when empty, which fills nothing' if answered else ''
+            print(f'EMPTY   {key:70s} ({cls.file}): no code of the program fills it{said}')
     if listing:
         for where, name, detail in unread:
             print(f'unread  {where}: {detail} (the object is not read back to one of '
@@ -1124,6 +1227,16 @@ def main():
     print(f'{len(hooks)} hooks in {structs} structures: {len(hooks) - len(empty_keys)} filled, '
           f'{len(empty_keys & set(allowed))} listed as left empty, {faults} faults')
     return 1 if faults else 0
+
+
+def prog_class(prog, full):
+    return prog.classes[full]
+
+
+def place_order(where):
+    """`file:line ...` places in file order, then line order."""
+    m = re.match(r'(.*?):(\d+)(?::(\d+))?', where)
+    return (m.group(1), int(m.group(2)), int(m.group(3) or 0), where) if m else (where, 0, 0, where)
 
 
 if __name__ == '__main__':

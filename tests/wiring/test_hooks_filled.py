@@ -1,12 +1,14 @@
 """The hook checker on a small tree and on the program's own sources with one fill taken out:
 what it takes as filled, what it reports as empty."""
 import os
+import random
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import textwrap
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,6 +28,9 @@ TREE = {
             std::function<void()> slotted;    // answered through a slot
             std::function<void()> filledOnce; // a filler call
             std::function<int()> asked;       // the caller answers itself when unset
+            std::function<int()> askedOrZero; // h.x ? h.x() : 0
+            std::function<void()> askedOrSaid; // if (h.x) h.x(); else said(219);
+            std::function<void()> askedAndFilled; // a call site beside a real fill
             std::function<void()> inTestsOnly;
             std::function<void()> leftOnPurpose;
             std::function<void()> cleared{};  // an empty initializer fills nothing
@@ -48,6 +53,20 @@ TREE = {
             if (h.asked)
                 return h.asked();
             return 7;
+        }
+        void said(int);
+        int zero(const ThingHooks &h) { return h.askedOrZero ? h.askedOrZero() : 0; }
+        void run(const ThingHooks &h)
+        {
+            if (h.askedOrSaid)
+                h.askedOrSaid();
+            else
+                said(219);
+            if (h.askedAndFilled) {
+                h.askedAndFilled();
+            } else {
+                said(220);
+            }
         }
     ''',
     'other/other.h': '''
@@ -73,6 +92,34 @@ TREE = {
             ThingHooks d{.picked = [] {}};
             Entries e{.answerMe = h.slotted};
             FillUnsetHook(h.filledOnce, [] {});
+            h.askedAndFilled = [] {};
+        }
+    ''',
+    # A structure of hooks handed to a member's constructor in a member initializer.
+    'import/import.h': '''
+        #pragma once
+        #include <functional>
+        struct ImportEnv {
+            int folder;
+            std::function<double()> julianDay;
+            std::function<void()> runAside;
+        };
+        class Import {
+        public:
+            Import(int repository, ImportEnv env);
+        };
+        class Database {
+        public:
+            Database();
+        private:
+            Import m_import;
+        };
+    ''',
+    'import/database.cpp': '''
+        #include "import/import.h"
+        Database::Database()
+            : m_import(1, {2, [] { return 2451545.0; }})
+        {
         }
     ''',
     'tests/thing_test.cpp': '''
@@ -216,7 +263,14 @@ class HookChecker(unittest.TestCase):
             'ThingHooks.picked': 'filled',
             'ThingHooks.slotted': 'filled',
             'ThingHooks.filledOnce': 'filled',
-            'ThingHooks.asked': 'filled',          # the caller's own answer
+            # A call site, guarded or not, is never a fill.
+            'ThingHooks.asked': 'EMPTY',
+            'ThingHooks.askedOrZero': 'EMPTY',
+            'ThingHooks.askedOrSaid': 'EMPTY',
+            'ThingHooks.askedAndFilled': 'filled',
+            # Positional items of an aggregate handed to a member's constructor.
+            'ImportEnv.julianDay': 'filled',
+            'ImportEnv.runAside': 'EMPTY',
             'ThingHooks.inTestsOnly': 'EMPTY',     # a test's fill is not the program's
             'ThingHooks.leftOnPurpose': 'empty',   # listed
             'ThingHooks.cleared': 'EMPTY',
@@ -271,6 +325,33 @@ def remove_fill(pattern):
     return change
 
 
+def remove_designated(member):
+    """The text without the designated item `.member = ...` (through its comma)."""
+    def change(text):
+        m = re.search(r'\.' + member + r'\s*=', text)
+        if not m:
+            return None
+        return text[:m.start()] + text[item_end(text, m.start()):]
+    return change
+
+
+def item_end(text, start):
+    """The end of the list item that begins at start: past its comma, or at the closing bracket."""
+    depth, i = 0, start
+    while i < len(text):
+        c = text[i]
+        if c in '({[':
+            depth += 1
+        elif c in ')}]':
+            if depth == 0:
+                return i
+            depth -= 1
+        elif c == ',' and depth == 0:
+            return i + 1
+        i += 1
+    raise AssertionError('no end of item')
+
+
 def add_member(after, member):
     def change(text):
         m = re.search(after, text)
@@ -307,6 +388,26 @@ MUTATIONS = {
         'info/wiring/objectinformation.h',
         add_member(r'std::function<void\(\)> showImage;', '    std::function<void()> showEphemeris;'),
         'qor::info::ObjectInformationService.showEphemeris'),
+    # The fills a user met as missing while the check stayed green: each is beside a call site
+    # that answers for the empty hook ("pas encore disponible", a placeholder date, nothing).
+    'camera temperature of the program editor': (
+        'observatory/windows/programeditorwiring.cpp', remove_fill(r'services\.cameraTemperature\s*='),
+        'qor::observatory::ProgramEditorServices.cameraTemperature'),
+    'chart menu Image': (
+        'app/wiring.cpp', remove_designated('showObjectImage'),
+        'qor::chart::ChartActionTargets.showObjectImage'),
+    'chart menu Observation': (
+        'app/wiring.cpp', remove_designated('listUserFiles'),
+        'qor::chart::ChartActionTargets.listUserFiles'),
+    'side panel distance button': (
+        'app/wiring.cpp', remove_fill(r'FillUnsetHook\(panel->showDistanceInformation,'),
+        'qor::chart::SidePanel.showDistanceInformation'),
+    'serial telescope clock': (
+        'telescope/wiring/mountsession.cpp', remove_fill(r'\bsh\.julianDayNow\s*='),
+        'qor::telescope::SerialTelescope::Hooks.julianDayNow'),
+    'start argument image processing': (
+        'app/services.cpp', remove_fill(r'handlers\.imageProcessing\s*='),
+        'qor::core::StartArgumentHandlers.imageProcessing'),
 }
 
 
@@ -340,6 +441,271 @@ class ProgramWithAFillTakenOut(unittest.TestCase):
                 with self.subTest(change=name):
                     self.assertEqual(runs[name].returncode, 1, out[-2000:] + err[-2000:])
                     self.assertEqual(states(out).get(hook), 'EMPTY', out[-2000:] + err[-2000:])
+
+
+# --- Every fill the check knows of, taken out -------------------------------------------------
+# The check counts a place as a fill only where the place gives the hook a target. Each hook's
+# fills are cut out of the program's text here, by this test's own reading of each place (not
+# the check's), and the check must then find the hook empty. A place that is no fill (a call
+# site, guarded or not) fails the test at once; a fill the check does not see, or a call site it
+# still counts, leaves the hook filled and fails it too.
+
+BUDGET_SECONDS = float(os.environ.get('QOR_HOOK_FILLS_SECONDS', '180'))
+
+
+def blank(text, start, end, put=''):
+    """text[start:end] replaced by put and spaces, its line breaks kept: every other place of
+    the file stays where it was."""
+    lines = re.sub(r'[^\n]', ' ', text[start:end]).split('\n')
+    if put:
+        fits = [k for k, l in enumerate(lines) if len(l) >= len(put)]
+        assert fits, f'no room for {put} in {text[start:end]!r}'
+        lines[fits[0]] = put + lines[fits[0]][len(put):]
+    return text[:start] + '\n'.join(lines) + text[end:]
+
+
+def statement_end(text, start):
+    """The index past the `;` that ends the statement beginning at start."""
+    depth, i = 0, start
+    while i < len(text):
+        c = text[i]
+        if c in '({[':
+            depth += 1
+        elif c in ')}]':
+            depth -= 1
+            if depth < 0:
+                return i
+        elif c == ';' and depth == 0:
+            return i + 1
+        i += 1
+    raise AssertionError('no end of statement')
+
+
+def chain_start(text, end):
+    """The start of the object chain (`a.b()->c[i].`) that ends at end."""
+    i = end
+    while True:
+        k = i
+        while k > 0 and text[k - 1].isspace():
+            k -= 1
+        if text[k - 1:k] == '.' and not text[k - 2:k - 1].isspace() or text[k - 2:k] == '->' or text[k - 2:k] == '::':
+            k -= 1 if text[k - 1] == '.' else 2
+            while k > 0 and text[k - 1].isspace():
+                k -= 1
+            while k > 0 and text[k - 1] in ')]>':
+                o = {')': '(', ']': '[', '>': '<'}[text[k - 1]]
+                depth, j = 0, k - 1
+                while j >= 0:
+                    if text[j] == text[k - 1]:
+                        depth += 1
+                    elif text[j] == o:
+                        depth -= 1
+                        if depth == 0:
+                            break
+                    j -= 1
+                k = j
+                while k > 0 and text[k - 1].isspace():
+                    k -= 1
+            while k > 0 and (text[k - 1].isalnum() or text[k - 1] == '_'):
+                k -= 1
+            while k > 0 and text[k - 1] in '*(' and text[k - 1] == '*':
+                k -= 1
+            i = k
+            continue
+        return i
+
+
+def designated_item(text, pos):
+    """The start of the designated item `.field = ...` whose value holds pos, or None."""
+    depth, i = 0, pos - 1
+    while i >= 0:
+        c = text[i]
+        if c in ')}]':
+            depth += 1
+        elif c in '({[':
+            if depth == 0:
+                return None
+            depth -= 1
+        elif c in ',;' and depth == 0:
+            return None
+        elif c == '=' and depth == 0 and text[i - 1:i] not in '=!<>':
+            m = re.search(r'(?:^|[{(,]\s*)(\.\w+\s*)$', text[max(0, i - 200):i])
+            return i - len(m.group(1)) if m else None
+        i -= 1
+    return None
+
+
+def take_out(text, pos, member, default):
+    """text with the fill of `member` at pos cut out; raises AssertionError when the place is
+    no fill of that member."""
+    word = re.match(r'\w+', text[pos:])
+    after = text[pos + len(word.group(0)):] if word else text[pos:]
+    nxt = after.lstrip()[:2]
+    if default:
+        m = re.match(member + r'\s*(=|\{)', text[pos:])
+        assert m, 'no default initializer of ' + member
+        init = pos + m.start(1)
+        end = statement_end(text, init) - 1
+        if text[end:end + 1] != ';':
+            end = item_end(text, init) - 1
+        return blank(text, init, end)
+    if text[pos] == '.':
+        # A slot list's designated item.
+        assert re.match(r'\.\w+\s*=', text[pos:]), 'no designated item'
+        return blank(text, pos, item_end(text, pos))
+    if word and word.group(0) == member:
+        k = pos
+        while k > 0 and text[k - 1].isspace():
+            k -= 1
+        before = text[:k]
+        if nxt[:1] == '=' and nxt != '==':
+            if before.endswith('.') and not re.search(r'[\w)\]]\s*\.$', before):
+                return blank(text, k - 1, item_end(text, k - 1))  # `.member = x` in braces
+            return blank(text, chain_start(text, pos), statement_end(text, pos))
+        if re.search(r'&\s*(?:\w+\s*::\s*)+$', before):
+            start = before.rindex('&')
+            return blank(text, start, pos + len(member), 'nullptr')
+        if nxt[:1] in '({' and before.endswith((':', ',')) and not before.endswith('::'):
+            # A constructor's member initializer: its target goes.
+            o = pos + len(member) + len(after) - len(after.lstrip())
+            close = matching_close(text, o)
+            return blank(text, o + 1, close)
+        # The chain ends here: it is handed to a filler, a slot or a slot list's item.
+        start = chain_start(text, pos)
+        return take_out_handed(text, start, pos + len(member))
+    # The place starts a chain or an item.
+    m = re.match(r'[\w.\->()\[\]:*&\s]*?\b' + member + r'\b(?!\s*[(?=])', text[pos:pos + 300])
+    if m and re.match(r'\s*[,)}]', text[pos + m.end():]) and m.group(0).count('(') == m.group(0).count(')'):
+        return take_out_handed(text, pos, pos + m.end())
+    # A positional item of an aggregate: it gives way to an empty one.
+    return blank(text, pos, item_end(text, pos) - (text[item_end(text, pos) - 1] == ','), '{}')
+
+
+def take_out_handed(text, start, end):
+    """A chain `start..end` ending in the hook, handed on: the filler's statement goes, a slot
+    list's item goes, a slot's argument goes."""
+    before = text[:start].rstrip()
+    call = re.search(r'\b(\w+)\s*(?:<[^;]*?>)?\s*\($', before)
+    assert not re.match(r'\s*(?:\(|\?)', text[end:]), 'a call site, which is no fill: ' + text[start:end + 40]
+    if call and re.match(r'(?:\w*[Ff]ill\w*|take)$', call.group(1)):
+        return blank(text, call.start(1), statement_end(text, call.start(1)))
+    item = designated_item(text, start)
+    if item is not None:
+        return blank(text, item, item_end(text, item))
+    if call and call.group(1) == 'HookSlot':
+        return blank(text, start, end)
+    # A positional item (a slot list handed `{a.b, c.d}`).
+    return blank(text, start, end, '{}')
+
+
+def matching_close(text, o):
+    close_ch = {'(': ')', '{': '}'}[text[o]]
+    depth = 0
+    for i in range(o, len(text)):
+        if text[i] == text[o]:
+            depth += 1
+        elif text[i] == close_ch:
+            depth -= 1
+            if depth == 0:
+                return i
+    raise AssertionError('no closing bracket')
+
+
+def places(where_list):
+    """[(file, offset line, column, default)] of a hook's fills as the listing gives them."""
+    out = []
+    for where in where_list:
+        m = re.match(r'(.*?):(\d+):(\d+)( \(default\))?', where)
+        assert m, 'a fill without its place: ' + where
+        out.append((m.group(1), int(m.group(2)), int(m.group(3)), bool(m.group(4))))
+    return out
+
+
+def offset(text, line, column):
+    at = 0
+    for _ in range(line - 1):
+        at = text.index('\n', at) + 1
+    return at + column - 1
+
+
+class EveryFillTakenOut(unittest.TestCase):
+    """Each hook's fills in the program taken out, one hook at a time: the check finds it empty.
+    All hooks when the time allows, a random sample otherwise (a new one each run)."""
+
+    @classmethod
+    def setUpClass(cls):
+        sys.path.insert(0, HERE)
+        try:
+            import hooks_filled
+        finally:
+            sys.path.pop(0)
+        cls.hf = hooks_filled
+        cls.fills = hooks_filled.Fills(hooks_filled.Program(SOURCE))
+        cls.hooks = cls.fills.hooks()[0]
+
+    def cut(self, key, where):
+        """{file: text with the hook's fills cut out}."""
+        code = self.fills.prog.code
+        changed = {}
+        for f, line, column, default in sorted(places(where), key=lambda p: (p[0], -p[1], -p[2])):
+            text = changed.get(f, code[f])
+            changed[f] = take_out(text, offset(text, line, column), key[1], default)
+        return changed
+
+    def verdict(self, changed):
+        original = {f: (self.fills.prog.code[f], self.fills.per_file[f]) for f in changed}
+        try:
+            for f, text in changed.items():
+                self.fills.replace(f, text)
+            return self.fills.hooks()[0]
+        finally:
+            for f, (text, scanned) in original.items():
+                self.fills.replace(f, text, scanned)
+
+    def test_each_hook_is_empty_once_its_fills_are_taken_out(self):
+        filled = sorted(k for k, w in self.hooks.items() if w)
+        self.assertGreater(len(filled), 1000)
+        seed = int(os.environ.get('QOR_HOOK_FILLS_SEED', str(int(time.time()))))
+        random.Random(seed).shuffle(filled)
+        started = time.monotonic()
+        tried = 0
+        for key in filled:
+            if time.monotonic() - started > BUDGET_SECONDS:
+                break
+            tried += 1
+            name = key[0] + '.' + key[1]
+            with self.subTest(hook=name, places=self.hooks[key]):
+                changed = self.cut(key, self.hooks[key])
+                after = self.verdict(changed)
+                self.assertEqual(after.get(key), [], f'{name} is still counted as filled once '
+                                 f'{", ".join(self.hooks[key])} are taken out')
+        print(f'\n{tried} of {len(filled)} filled hooks had their fills taken out (seed {seed})', file=sys.stderr)
+        self.assertGreater(tried, min(len(filled), 300))
+
+    def test_the_quick_reading_agrees_with_a_whole_run(self):
+        """The hooks' fills taken out in a copy of the sources and the check run whole."""
+        filled = sorted(k for k, w in self.hooks.items() if w)
+        picked = random.Random(int(time.time())).sample(filled, 3)
+        files = self.hf.sources(SOURCE)
+        with tempfile.TemporaryDirectory() as scratch:
+            runs = {}
+            for n, key in enumerate(picked):
+                root = os.path.join(scratch, str(n))
+                for f in files:
+                    os.makedirs(os.path.join(root, os.path.dirname(f)), exist_ok=True)
+                    shutil.copyfile(os.path.join(SOURCE, f), os.path.join(root, f))
+                # The check reads the text without comments and literals: the places are the same.
+                for f, text in self.cut(key, self.hooks[key]).items():
+                    with open(os.path.join(root, f), 'w', encoding='utf-8') as fh:
+                        fh.write(text)
+                runs[key] = subprocess.Popen([sys.executable, CHECKER, root, '--left-empty', LEFT_EMPTY],
+                                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            for key, run in runs.items():
+                out, err = run.communicate(timeout=280)
+                name = key[0] + '.' + key[1]
+                with self.subTest(hook=name):
+                    self.assertEqual(run.returncode, 1, out[-2000:] + err[-2000:])
+                    self.assertEqual(states(out).get(name), 'EMPTY', out[-2000:] + err[-2000:])
 
 
 if __name__ == '__main__':
