@@ -257,15 +257,24 @@ QScreen *KeepWindowsOnScreen::screenOf(const QRect &frame, const QWidget *window
 }
 
 void KeepWindowsOnScreen::otherWindows(const QWidget *window, const QWidget *opener, std::vector<QRect> &frames,
-                                       std::vector<QRect> &controls) const
+                                       std::vector<QRect> &controls, std::vector<QRect> &commands) const
 {
     const QWidget *front = frontWindow ? frontWindow() : nullptr;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w == window || w == opener || w == front || !w->isVisible() || placedByItself(w))
             continue;
         frames.push_back(core::FrameGeometry(*w));
-        core::CollectControls(*w, controls);
+        core::CollectControls(*w, controls, &commands);
     }
+}
+
+bool KeepWindowsOnScreen::hidesControls(const QWidget *window, QPoint place) const
+{
+    const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
+    const QRect frame(place, window->size().grownBy(margins));
+    std::vector<QRect> frames, controls, commands;
+    otherWindows(window, nullptr, frames, controls, commands);
+    return std::any_of(controls.begin(), controls.end(), [&frame](const QRect &c) { return c.intersects(frame); });
 }
 
 QPoint KeepWindowsOnScreen::clearOfOpener(QWidget *window, QPoint place, QWidget *opener, std::optional<QPoint> stood)
@@ -291,34 +300,37 @@ QPoint KeepWindowsOnScreen::clearOfOpener(QWidget *window, QPoint place, QWidget
         core::MoveFrameTo(*opener, to);
         m_moving = moving;
     };
-    if (!QRect(place, frame).intersects(owner)) {
+    // The program's windows on the screen, the opener first; the front window is none of them
+    // (the windows float over its chart). Where the screen has no room clear of them all, the
+    // window covers the least of its opener, none of the others' controls if it can.
+    std::vector<QRect> others, controls, commands;
+    otherWindows(window, opener, others, controls, commands);
+    if (!QRect(place, frame).intersects(owner) &&
+        std::none_of(controls.begin(), controls.end(), [&](const QRect &c) { return c.intersects(QRect(place, frame)); })) {
         moveOpener(owner.topLeft());
         return place;
     }
     QScreen *screen = screenOf(owner, opener);
     if (!screen)
         return place;
-    // The program's windows on the screen, the opener first; the front window is none of them
-    // (the windows float over its chart). Where the screen has no room clear of them all, the
-    // window covers the least of its opener, none of the others' controls if it can.
-    std::vector<QRect> others, controls;
-    otherWindows(window, opener, others, controls);
     // The opener's own buttons and boxes, where its frame is counted (the place it steps from,
     // or where it was hidden): what the user worked with stays in sight when the window cannot
     // stand clear of it.
-    std::vector<QRect> openerControls;
-    core::CollectControls(*opener, openerControls);
+    std::vector<QRect> openerControls, openerCommands;
+    core::CollectControls(*opener, openerControls, &openerCommands);
     const QPoint shift = owner.topLeft() - (opener->isVisible() ? openerNow : core::FramePlace(*opener));
-    for (QRect &c : openerControls)
-        c.translate(shift);
+    for (std::vector<QRect> *rects : {&openerControls, &openerCommands})
+        for (QRect &c : *rects)
+            c.translate(shift);
     if (!opener->isVisible()) {
         others.insert(others.begin(), owner);
         controls.insert(controls.end(), openerControls.begin(), openerControls.end());
-        return core::PlaceClearOfWindows(frame, others, controls, screen->availableGeometry());
+        commands.insert(commands.end(), openerCommands.begin(), openerCommands.end());
+        return core::PlaceClearOfWindows(frame, others, controls, screen->availableGeometry(), commands);
     }
     // Where the screen holds both but not where the opener stands, the opener steps aside.
-    const core::BesideOpener places =
-        core::PlaceBesideOpener(frame, owner, others, controls, screen->availableGeometry(), openerControls);
+    const core::BesideOpener places = core::PlaceBesideOpener(frame, owner, others, controls, screen->availableGeometry(),
+                                                              openerControls, commands, openerCommands);
     moveOpener(places.opener);
     return places.window;
 }
@@ -330,15 +342,49 @@ QPoint KeepWindowsOnScreen::awayFromToolWindows(QWidget *window, QPoint place) c
     QScreen *screen = screenOf(frame, window);
     if (!screen)
         return place;
-    std::vector<QRect> windows, controls;
-    otherWindows(window, nullptr, windows, controls);
-    const bool onTop = std::any_of(windows.begin(), windows.end(), [place](const QRect &w) { return w.topLeft() == place; });
-    // A place of the window's own that only overlaps another window is the user's choice; one
-    // that is another open window's very place (both at the place a first start gives every
-    // window) would hide that window whole.
-    if (!onTop)
+    std::vector<QRect> windows, controls, commands;
+    otherWindows(window, nullptr, windows, controls, commands);
+    // A place of the window's own that covers only the pictures and the empty parts of other
+    // windows is kept (the user's choice); one that hides a control or a title bar of another
+    // open window (near the place a first start gives every window, or where the user or the
+    // program moved that window since) would leave the user without it.
+    if (std::none_of(controls.begin(), controls.end(), [&frame](const QRect &c) { return c.intersects(frame); }))
         return place;
-    return core::PlaceAwayFromWindows(frame, windows, controls, screen->availableGeometry());
+    return core::PlaceAwayFromWindows(frame, windows, controls, screen->availableGeometry(), commands);
+}
+
+void KeepWindowsOnScreen::broughtForward(QWidget *window)
+{
+    const QWidget *front = frontWindow ? frontWindow() : nullptr;
+    // The window the user works in raises itself for the user: it stays where the user has it.
+    if (window == front || window == m_lastInput || !window->isVisible() || !opensBesideItsOpener(window))
+        return;
+    std::erase_if(m_shownNow, [](const QPointer<QWidget> &w) { return !w; });
+    if (std::find(m_shownNow.begin(), m_shownNow.end(), window) != m_shownNow.end())
+        return;
+    QWidget *from = opener(window);
+    // Its place afterwards.
+    const auto keepInSight = [this](QWidget *shown, QWidget *from) {
+        const QPoint at = core::FramePlace(*shown);
+        // Where it stands it hides nothing of the windows open: it stays there.
+        if (!hidesControls(shown, at))
+            return at;
+        const bool moving = m_moving;
+        m_moving = true;
+        const QPoint to = from ? clearOfOpener(shown, at, from) : awayFromToolWindows(shown, at);
+        if (to != at)
+            core::MoveFrameTo(*shown, to);
+        m_moving = moving;
+        return to;
+    };
+    // Looked at again once its new contents have given it its size (a picture loaded into the
+    // picture window as it comes forward), while it stands where it was left.
+    auto given = std::make_shared<QPoint>(keepInSight(window, from));
+    for (const int delayMs : {0, 300, 800})
+        QTimer::singleShot(delayMs, this, [this, keepInSight, given, shown = QPointer<QWidget>(window), from = QPointer<QWidget>(from)] {
+            if (shown && shown->isVisible() && shown != m_lastInput && core::FramePlace(*shown) == *given)
+                *given = keepInSight(shown, from);
+        });
 }
 
 void KeepWindowsOnScreen::settle(std::vector<Awaiting>::iterator it)
@@ -407,7 +453,13 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                     place = h->frame;
                 m_hidden.erase(h);
             }
+            // Brought forward by the program in this same turn (a raise() after the show()): placed
+            // here already.
+            m_shownNow.push_back(window);
+            if (m_shownNow.size() == 1)
+                QTimer::singleShot(0, this, [this] { m_shownNow.clear(); });
             m_moving = true;
+            const QWidget *front = frontWindow ? frontWindow() : nullptr;
             if (QWidget *from = opener(window); from && opensBesideItsOpener(window)) {
                 const QPoint stood = core::FramePlace(*from);
                 if (const QPoint clear = clearOfOpener(window, place, from); clear != place) {
@@ -432,11 +484,11 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                             core::MoveFrameTo(*shown, clear);
                     });
             }
-            else if (QWidget *front = frontWindow ? frontWindow() : nullptr;
-                     front && m_lastInput == front && window != front && opensBesideItsOpener(window)) {
-                // Opened from the front window (its menu, keys or chart): its own place unless
-                // that covers a tool window the user has open, looked at again as it opens (it may
-                // take its size once shown).
+            else if (window != front && window != m_lastInput && opensBesideItsOpener(window)) {
+                // Opened from the front window (its menu, keys or chart), from a modal dialog, at
+                // start-up (a start argument) or by the program on its own: its own place unless
+                // that hides a control or the title bar of a window the user has open, looked at
+                // again as it opens (it may take its size once shown).
                 if (const QPoint away = awayFromToolWindows(window, place); away != place) {
                     place = away;
                     core::MoveFrameTo(*window, place);
@@ -475,6 +527,12 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
             m_lookingSince.start();
             m_look->start();
         }
+        break;
+    case QEvent::ZOrderChange:
+        // raise() on a window already shown: the program brings it forward (its menu entry or
+        // button used again).
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow() && !m_moving)
+            broughtForward(static_cast<QWidget *>(watched));
         break;
     case QEvent::Hide:
         if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {

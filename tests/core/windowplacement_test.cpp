@@ -321,4 +321,51 @@ TEST(WindowPlacement, AHiddenWindowKeepsThePlaceStoredWhenItWasHidden)
     EXPECT_NE(left, 12 * 15.0f);
 }
 
+
+// Where no place on the screen leaves every control of the windows shown in sight, the command
+// buttons and the title bars (`commands`, also among the controls) stay in sight first, whatever
+// the area of the lists and tables the window covers instead: a 500 x 300 window over a
+// 1000 x 800 window filled with a table, its buttons in a row 20 pixels high below it, and its
+// title bar above it. By every way of placing a window.
+TEST(WindowPlacement, WhereNotEveryControlCanStayInSightTheButtonsAndTitleBarsDo)
+{
+    const QRect screen(0, 0, 1000, 800);
+    const QRect window(0, 0, 1000, 800);
+    const QRect titleBar(0, 0, 1000, 20), table(0, 20, 1000, 740);
+    std::vector<QRect> buttons;
+    for (int x = 0; x < 1000; x += 100)
+        buttons.push_back({x + 5, 775, 90, 20});
+    std::vector<QRect> commands = buttons;
+    commands.push_back(titleBar);
+    std::vector<QRect> controls = commands;
+    controls.push_back(table);
+    const QSize frame(500, 300);
+    const auto hidden = [&](const QRect &placed) {
+        QStringList out;
+        for (const QRect &c : commands)
+            if (placed.intersects(c))
+                out << QStringLiteral("%1,%2").arg(c.x()).arg(c.y());
+        return out.join(QStringLiteral(" ")).toStdString();
+    };
+    {
+        const QRect placed(PlaceClearOfWindows(frame, {window}, controls, screen, commands), frame);
+        EXPECT_TRUE(screen.contains(placed));
+        EXPECT_EQ(hidden(placed), "") << "clear of windows: " << placed.x() << "," << placed.y();
+    }
+    for (const QPoint from : {QPoint(0, 0), QPoint(250, 480), QPoint(480, 400), QPoint(30, 11)}) {
+        const QRect placed(PlaceAwayFromWindows(QRect(from, frame), {window}, controls, screen, commands), frame);
+        EXPECT_TRUE(screen.contains(placed));
+        EXPECT_EQ(hidden(placed), "") << "away from " << from.x() << "," << from.y() << ": " << placed.x() << ","
+                                      << placed.y();
+    }
+    {
+        // The window is the opener: it cannot step aside (it fills the screen).
+        const BesideOpener got = PlaceBesideOpener(frame, window, {}, {}, screen, controls, {}, commands);
+        const QRect placed(got.window, frame);
+        EXPECT_TRUE(screen.contains(placed));
+        EXPECT_EQ(hidden(placed.translated(window.topLeft() - got.opener)), "")
+            << "beside its opener: " << placed.x() << "," << placed.y();
+    }
+}
+
 } // namespace

@@ -1,0 +1,279 @@
+#pragma once
+// The tool windows a user has open stay in sight when the main window opens another window or
+// the program brings an open one forward: each window the main window's keys open, over each of
+// a few large tool windows placed at that window's own place, near it (moved a little, as the
+// user or the program moves a window) and away from it; and the picture window brought forward
+// over the window the user works in. Read as a user sees them: the controls of the tool window
+// (buttons, boxes, lists, labels, bars) and its title bar that the other window's frame hides.
+#include "openedwindows.h"
+#include "support/runningprogram.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QToolButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace qor::test {
+
+// An entry of the main window reached by its key.
+struct KeyEntry {
+    const char *name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+// The windows the main window's keys open (non-modal windows of their own).
+inline const std::vector<KeyEntry> &MainWindowKeys()
+{
+    static const std::vector<KeyEntry> keys = {
+        {"Maj+F9 (programme d'observations)", Qt::Key_F9, Qt::ShiftModifier},
+        {"Ctrl+Q (visibilité des planètes)", Qt::Key_Q, Qt::ControlModifier},
+        {"F12 (images de fond)", Qt::Key_F12, Qt::NoModifier},
+        {"Maj+F8 (planificateur)", Qt::Key_F8, Qt::ShiftModifier},
+        {"F8 (relevés du ciel)", Qt::Key_F8, Qt::NoModifier},
+        {"F11 (traitement d'images)", Qt::Key_F11, Qt::NoModifier},
+        {"Ctrl+E (éphémérides)", Qt::Key_E, Qt::ControlModifier},
+        {"Ctrl+A (astéroïdes et comètes)", Qt::Key_A, Qt::ControlModifier},
+        {"Ctrl+W (positions des planètes)", Qt::Key_W, Qt::ControlModifier},
+        {"Ctrl+Z (phases de la Lune)", Qt::Key_Z, Qt::ControlModifier},
+        {"Maj+Inser (journal)", Qt::Key_Insert, Qt::ShiftModifier},
+        {"F9 (atlas)", Qt::Key_F9, Qt::NoModifier},
+        {"Ctrl+Maj+F12 (lever et coucher)", Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier},
+        {"Ctrl+Maj+F3 (vue de l'écliptique)", Qt::Key_F3, Qt::ControlModifier | Qt::ShiftModifier},
+        {"Ctrl+F11 (analyse d'images)", Qt::Key_F11, Qt::ControlModifier},
+        {"Maj+F1 (raquette)", Qt::Key_F1, Qt::ShiftModifier},
+        {"Ctrl+B (tampon de texte)", Qt::Key_B, Qt::ControlModifier},
+    };
+    return keys;
+}
+
+// The tool windows a user keeps open while working in the main window.
+inline const std::vector<KeyEntry> &ToolWindowKeys()
+{
+    static const std::vector<KeyEntry> keys = {
+        {"planner", Qt::Key_F8, Qt::ShiftModifier},
+        {"manager", Qt::Key_F12, Qt::NoModifier},
+        {"planets", Qt::Key_Q, Qt::ControlModifier},
+    };
+    return keys;
+}
+
+inline std::set<QWidget *> ShownWindows(QWidget *main)
+{
+    std::set<QWidget *> out;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != main && top->isVisible() && top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip)
+            out.insert(top);
+    return out;
+}
+
+// The key typed in the main window (the user turns to it): the window it showed.
+inline QWidget *PressInMainWindow(RunningProgram &t, const KeyEntry &k)
+{
+    const std::set<QWidget *> before = ShownWindows(t.w);
+    activate(t.w);
+    QTest::keyClick(t.w, Qt::Key(k.key), k.modifiers);
+    QWidget *opened = nullptr;
+    waitFor(
+        [&] {
+            for (QWidget *top : ShownWindows(t.w))
+                if (!before.count(top) && !top->isModal())
+                    opened = top;
+            return opened != nullptr;
+        },
+        3000);
+    if (opened && !QTest::qWaitForWindowExposed(opened))
+        return nullptr;
+    return opened;
+}
+
+inline void HideAll(RunningProgram &t)
+{
+    for (QWidget *top : ShownWindows(t.w))
+        top->close();
+    QCoreApplication::processEvents();
+}
+
+// What of `window` (its frame `frame`, client area's corner `client`) the frame `cover` hides:
+// its controls by name and class, and its title bar.
+struct Hidden {
+    QStringList controls;  // every control hidden
+    QStringList commands;  // of them, the push and tool-bar buttons and the title bar
+};
+
+inline Hidden HiddenOf(QWidget *window, const QRect &frame, const QPoint &client, const QRect &cover)
+{
+    Hidden h;
+    // (A title bar where the frame's top is thicker than its sides.)
+    if (client.y() - frame.top() > client.x() - frame.left() && QRect(frame.left(), frame.top(), frame.width(), client.y() - frame.top()).intersects(cover)) {
+        h.controls << QStringLiteral("barre de titre");
+        h.commands << QStringLiteral("barre de titre");
+    }
+    for (QWidget *c : window->findChildren<QWidget *>()) {
+        if (!c->isVisibleTo(window) || c->window() != window)
+            continue;
+        const bool control = qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c) ||
+                             qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractSlider *>(c) ||
+                             qobject_cast<QAbstractSpinBox *>(c) || qobject_cast<QLabel *>(c) ||
+                             qobject_cast<QAbstractItemView *>(c);
+        if (!control || !QRect(c->mapTo(window, QPoint(0, 0)) + client, c->size()).intersects(cover))
+            continue;
+        const QString name = c->objectName() + QLatin1Char(' ') + QString::fromLatin1(c->metaObject()->className());
+        h.controls << name;
+        if (qobject_cast<QPushButton *>(c) || qobject_cast<QToolButton *>(c))
+            h.commands << name;
+    }
+    return h;
+}
+
+// Where a tool window stands against the window about to open (its frame `own`).
+struct Offset {
+    const char *name;
+    QPoint by;     // from the other window's own place
+    bool away = false;
+};
+
+inline const std::vector<Offset> &Offsets()
+{
+    static const std::vector<Offset> offsets = {
+        {"at its place", {0, 0}},
+        {"30 px right", {30, 0}},
+        {"11 px up", {0, -11}},
+        {"100 px left", {-100, 0}},
+        {"40 px right and down", {40, 40}},
+        {"away", {}, true},
+    };
+    return offsets;
+}
+
+// A frame place for `tool` (frame size) clear of `own` on `screen`, or none.
+inline std::optional<QPoint> AwayFrom(const QRect &own, const QSize &tool, const QRect &screen)
+{
+    for (const QPoint p : {QPoint(own.right() + 9, own.top()), QPoint(own.left(), own.bottom() + 9),
+                           QPoint(own.left() - 9 - tool.width(), own.top()), QPoint(own.left(), own.top() - 9 - tool.height()),
+                           QPoint(screen.right() + 1 - tool.width(), screen.bottom() + 1 - tool.height()),
+                           QPoint(screen.right() + 1 - tool.width(), screen.top()), QPoint(screen.left(), screen.bottom() + 1 - tool.height())}) {
+        const QRect r(p, tool);
+        if (screen.contains(r) && !r.intersects(own))
+            return p;
+    }
+    return std::nullopt;
+}
+
+// The frame reader and the mover of the platform the test runs on.
+struct Frames {
+    std::function<QRect(QWidget *)> frame;     // a window's frame as the screen shows it
+    std::function<QPoint(QWidget *)> client;   // its client area's corner
+    std::function<void(QWidget *, QPoint)> moveFrame; // puts its frame's corner there, as a user's drag
+    std::function<void(const std::string &)> shot = {}; // keeps a picture of the screen, when set
+};
+
+// One case's outcome, for the summary the test prints.
+struct Outcome {
+    std::string what;
+    bool room = true;  // the screen holds both side by side or stacked
+    Hidden hidden;
+};
+
+// The tool window opened by its key and its frame put at `place`; the window the key `entry`
+// then opens from the main window; whether the tool's controls (every one where the screen holds
+// both, else its push buttons and title bar) stay in sight, both windows on the screen; `stays`:
+// the window opened must keep its own place `own`.
+inline Outcome CheckOver(RunningProgram &t, const Frames &f, const KeyEntry &toolKey, QPoint place, const KeyEntry &entry,
+                         const QRect &own, bool stays, const std::string &what)
+{
+    Outcome out;
+    out.what = what;
+    QWidget *tool = PressInMainWindow(t, toolKey);
+    EXPECT_NE(tool, nullptr) << what << ": the tool window did not open";
+    if (!tool)
+        return out;
+    f.moveFrame(tool, place);
+    QWidget *opened = PressInMainWindow(t, entry);
+    EXPECT_NE(opened, nullptr) << what << ": nothing opened";
+    if (!opened || opened == tool)
+        return out;
+    // (The program looks at a window again while it takes its size, up to 800 ms after it shows.)
+    QTest::qWait(850);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect toolFrame = f.frame(tool), frame = f.frame(opened);
+    out.room = RoomForBoth(toolFrame.size(), frame.size(), screen);
+    out.hidden = HiddenOf(tool, toolFrame, f.client(tool), frame);
+    if (f.shot)
+        f.shot(what);
+    const std::string where = what + QStringLiteral(": %1 at %2,%3 %4×%5 over %6 at %7,%8 %9×%10")
+                                         .arg(opened->objectName())
+                                         .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                         .arg(tool->objectName())
+                                         .arg(toolFrame.x()).arg(toolFrame.y()).arg(toolFrame.width()).arg(toolFrame.height())
+                                         .toStdString();
+    EXPECT_TRUE(screen.contains(frame)) << where << ": off the screen";
+    EXPECT_TRUE(screen.contains(toolFrame)) << where << ": the tool window off the screen";
+    if (stays) {
+        EXPECT_EQ(frame.topLeft(), own.topLeft()) << where << ": not at its own place";
+    }
+    if (out.room) {
+        EXPECT_EQ(out.hidden.controls.join(QStringLiteral(", ")).toStdString(), "")
+            << where << ": hides " << out.hidden.controls.size() << " of the tool window's controls";
+    } else {
+        EXPECT_EQ(out.hidden.commands.join(QStringLiteral(", ")).toStdString(), "")
+            << where << ": hides its buttons or title bar (" << out.hidden.controls.size() << " controls hidden)";
+    }
+    return out;
+}
+
+// Every window of the main window's keys over the tool window `toolKey`, at, near and away from
+// the place it opens at.
+inline std::vector<Outcome> CheckEveryWindowOver(RunningProgram &t, const Frames &f, const KeyEntry &toolKey,
+                                                 const std::vector<KeyEntry> &entries = MainWindowKeys())
+{
+    std::vector<Outcome> out;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const KeyEntry &entry : entries) {
+        HideAll(t);
+        // Where the window opens alone (and its size), and the tool's size.
+        QWidget *alone = PressInMainWindow(t, entry);
+        if (!alone) {
+            ADD_FAILURE() << entry.name << ": nothing opened";
+            continue;
+        }
+        const QString ownName = alone->objectName();
+        HideAll(t);
+        QWidget *tool = PressInMainWindow(t, toolKey);
+        if (!tool)
+            continue;
+        const QSize toolSize = f.frame(tool).size();
+        const bool same = tool->objectName() == ownName;
+        HideAll(t);
+        if (same)
+            continue;
+        for (const Offset &o : Offsets()) {
+            HideAll(t);
+            // The window reopens where it was closed: its own place, measured again.
+            if (QWidget *again = PressInMainWindow(t, entry)) {
+                QTest::qWait(20);
+                const QRect ownNow = f.frame(again);
+                HideAll(t);
+                std::optional<QPoint> place = o.away ? AwayFrom(ownNow, toolSize, screen) : std::optional(ownNow.topLeft() + o.by);
+                if (!place)
+                    continue;
+                // A window the user moves stays on the screen.
+                place->setX(std::clamp(place->x(), screen.left(), std::max(screen.left(), screen.right() + 1 - toolSize.width())));
+                place->setY(std::clamp(place->y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - toolSize.height())));
+                const std::string what = std::string(entry.name) + " over the " + toolKey.name + " " + o.name;
+                out.push_back(CheckOver(t, f, toolKey, *place, entry, ownNow, o.away, what));
+            }
+        }
+    }
+    HideAll(t);
+    return out;
+}
+
+} // namespace qor::test
