@@ -335,7 +335,16 @@ QPoint KeepWindowsOnScreen::clearOfOpener(QWidget *window, QPoint place, QWidget
     return places.window;
 }
 
-QPoint KeepWindowsOnScreen::awayFromToolWindows(QWidget *window, QPoint place) const
+QPoint KeepWindowsOnScreen::putAt(QWidget *window, QPoint place)
+{
+    const bool moving = m_moving;
+    m_moving = true;
+    const QPoint placed = placeFrame(window, place).place;
+    m_moving = moving;
+    return placed;
+}
+
+QPoint KeepWindowsOnScreen::awayFromToolWindows(QWidget *window, QPoint place)
 {
     const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
     const QRect frame(place, window->size().grownBy(margins));
@@ -348,9 +357,56 @@ QPoint KeepWindowsOnScreen::awayFromToolWindows(QWidget *window, QPoint place) c
     // windows is kept (the user's choice); one that hides a control or a title bar of another
     // open window (near the place a first start gives every window, or where the user or the
     // program moved that window since) would leave the user without it.
-    if (std::none_of(controls.begin(), controls.end(), [&frame](const QRect &c) { return c.intersects(frame); }))
+    const auto hides = [&controls](const QRect &f) {
+        return std::any_of(controls.begin(), controls.end(), [&f](const QRect &c) { return c.intersects(f); });
+    };
+    if (!hides(frame))
         return place;
-    return core::PlaceAwayFromWindows(frame, windows, controls, screen->availableGeometry(), commands);
+    const QRect area = screen->availableGeometry();
+    const QPoint away = core::PlaceAwayFromWindows(frame, windows, controls, area, commands);
+    if (!hides(QRect(away, frame.size())))
+        return away;
+    // No place left clear where the windows stand, though the screen may hold them: a window it
+    // would stand over steps aside as an opener does (core::PlaceBesideOpener), onto none of the
+    // other windows, where that hides fewer command buttons and title bars, then fewer controls.
+    const auto hidden = [](const QRect &f, const std::vector<QRect> &rects, QPoint shift = {}) {
+        return std::count_if(rects.begin(), rects.end(), [&](const QRect &c) { return c.translated(shift).intersects(f); });
+    };
+    auto fewest = std::pair(hidden(QRect(away, frame.size()), commands), hidden(QRect(away, frame.size()), controls));
+    QPoint best = away;
+    QWidget *stepping = nullptr;
+    QPoint step;
+    const QWidget *front = frontWindow ? frontWindow() : nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == window || w == front || !w->isVisible() || placedByItself(w) || w == m_lastInput ||
+            !(core::FrameGeometry(*w).intersects(QRect(away, frame.size())) || core::FrameGeometry(*w).intersects(frame)))
+            continue;
+        std::vector<QRect> others, otherControls, otherCommands, ownControls, ownCommands;
+        otherWindows(window, w, others, otherControls, otherCommands);
+        core::CollectControls(*w, ownControls, &ownCommands);
+        const QRect stands = core::FrameGeometry(*w);
+        const core::BesideOpener b =
+            core::PlaceBesideOpener(frame.size(), stands, others, otherControls, area, ownControls, otherCommands, ownCommands);
+        const QRect placed(b.window, frame.size());
+        if (!area.contains(placed) || !area.contains(QRect(b.opener, stands.size())))
+            continue;
+        const QPoint shift = b.opener - stands.topLeft();
+        const auto score = std::pair(hidden(placed, otherCommands) + hidden(placed, ownCommands, shift),
+                                     hidden(placed, otherControls) + hidden(placed, ownControls, shift));
+        if (score < fewest) {
+            fewest = score;
+            best = b.window;
+            stepping = w;
+            step = b.opener;
+        }
+    }
+    if (stepping && step != core::FramePlace(*stepping)) {
+        const bool moving = m_moving;
+        m_moving = true;
+        core::MoveFrameTo(*stepping, step);
+        m_moving = moving;
+    }
+    return best;
 }
 
 void KeepWindowsOnScreen::broughtForward(QWidget *window)
@@ -372,10 +428,8 @@ void KeepWindowsOnScreen::broughtForward(QWidget *window)
         const bool moving = m_moving;
         m_moving = true;
         const QPoint to = from ? clearOfOpener(shown, at, from) : awayFromToolWindows(shown, at);
-        if (to != at)
-            core::MoveFrameTo(*shown, to);
         m_moving = moving;
-        return to;
+        return putAt(shown, to);
     };
     // Looked at again once its new contents have given it its size (a picture loaded into the
     // picture window as it comes forward), while it stands where it was left.
@@ -480,8 +534,8 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                             return;
                         const QPoint at = core::FramePlace(*shown);
                         const bool again = stepped && from->isVisible() && core::FramePlace(*from) == *stepped;
-                        if (const QPoint clear = clearOfOpener(shown, at, from, again ? std::optional(stood) : std::nullopt); clear != at)
-                            core::MoveFrameTo(*shown, clear);
+                        // (Fitted to the screen again with the size it has taken.)
+                        putAt(shown, clearOfOpener(shown, at, from, again ? std::optional(stood) : std::nullopt));
                     });
             }
             else if (window != front && window != m_lastInput && opensBesideItsOpener(window)) {
@@ -500,10 +554,7 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                     QTimer::singleShot(delayMs, this, [this, given, shown = QPointer<QWidget>(window)] {
                         if (!shown || !shown->isVisible() || core::FramePlace(*shown) != *given)
                             return;
-                        if (const QPoint away = awayFromToolWindows(shown, *given); away != *given) {
-                            core::MoveFrameTo(*shown, away);
-                            *given = away;
-                        }
+                        *given = putAt(shown, awayFromToolWindows(shown, *given));
                     });
             }
             const Placed placed = placeFrame(window, place);

@@ -182,7 +182,12 @@ private:
     // The frame place for `window`, opened from the front window, whose frame would stand at
     // `place`: there unless it hides a control or the title bar of a window shown, else the
     // nearest place clear of the windows shown (core::PlaceAwayFromWindows).
-    QPoint awayFromToolWindows(QWidget *window, QPoint place) const;
+    // Where no place clear of them is left, a window shown that it would stand over steps aside
+    // for it (core::PlaceBesideOpener) when that leaves every window whole.
+    QPoint awayFromToolWindows(QWidget *window, QPoint place);
+    // Puts the window's frame at `place`, fitted into its screen's free area with the size it has
+    // now; the place it gets.
+    QPoint putAt(QWidget *window, QPoint place);
     // Whether `window`, its frame at `place`, hides a control or the title bar of a window shown
     // (its opener among them), the front window apart.
     bool hidesControls(const QWidget *window, QPoint place) const;

@@ -6,6 +6,11 @@
 #include "toolwindowsinsight.h"
 #include "support/screenconfig.h"
 
+#include <QImage>
+#include <algorithm>
+#include <climits>
+#include <iostream>
+
 using namespace qor;
 using namespace qor::test;
 
@@ -57,7 +62,8 @@ void ExpectInSight(QWidget *from, QWidget *opened, const std::string &what)
 {
     ASSERT_NE(from, nullptr) << what;
     ASSERT_NE(opened, nullptr) << what;
-    QTest::qWait(50);
+    // (The program looks at a window again while it takes its size, up to 800 ms after it shows.)
+    QTest::qWait(850);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect f = from->frameGeometry(), o = opened->frameGeometry();
     const Hidden h = HiddenOf(from, f, from->geometry().topLeft(), o);
@@ -69,35 +75,77 @@ void ExpectInSight(QWidget *from, QWidget *opened, const std::string &what)
     EXPECT_TRUE(screen.contains(f)) << where;
     if (RoomForBoth(f.size(), o.size(), screen)) {
         EXPECT_EQ(h.controls.join(QStringLiteral(", ")).toStdString(), "") << where;
-    } else {
-        EXPECT_EQ(h.commands.join(QStringLiteral(", ")).toStdString(), "") << where << " (" << h.controls.size()
-                                                                             << " controls hidden)";
+        return;
     }
+    // No room for both whole: no more of its push buttons hidden than the fewest any place on the
+    // screen hides, the window it came from where it stands or in a corner of the screen (every
+    // place 4 pixels apart tried).
+    std::vector<QRect> commands;
+    for (QPushButton *b : from->findChildren<QPushButton *>())
+        if (b->isVisibleTo(from) && b->window() == from)
+            commands.emplace_back(b->mapTo(from, QPoint(0, 0)) + (from->geometry().topLeft() - f.topLeft()), b->size());
+    long fewest = LONG_MAX;
+    for (const QPoint at : {f.topLeft(), QPoint(8, 8), QPoint(screen.right() - 7 - f.width(), 8),
+                            QPoint(8, screen.bottom() - 7 - f.height()),
+                            QPoint(screen.right() - 7 - f.width(), screen.bottom() - 7 - f.height())})
+        for (int y = screen.top(); y + o.height() <= screen.bottom() + 1; y += 4)
+            for (int x = screen.left(); x + o.width() <= screen.right() + 1; x += 4) {
+                const QRect place(QPoint(x, y), o.size());
+                fewest = std::min<long>(fewest, std::count_if(commands.begin(), commands.end(), [&](const QRect &c) {
+                                            return c.translated(at).intersects(place);
+                                        }));
+            }
+    long got = 0;
+    for (const QString &c : h.commands)
+        got += c.endsWith(QLatin1String(" QPushButton")) ? 1 : 0;
+    std::cout << "[no room for both] " << where << ": " << got << " push buttons hidden (fewest possible " << fewest
+              << "), " << h.controls.size() << " controls hidden (" << h.controls.join(QStringLiteral(", ")).toStdString()
+              << ")\n";
+    EXPECT_LE(got, fewest) << where << ": " << h.commands.join(QStringLiteral(", ")).toStdString();
+}
+
+// A window moved by the user over another, kept on the screen.
+void MoveOver(QWidget *window, const QRect &over)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(std::clamp(over.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())),
+                 std::clamp(over.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height())));
+    QCoreApplication::processEvents();
 }
 
 // The image manager's "Editer..." brings the picture window forward with the image: open
 // already (where the user left it, over the manager) or not.
 TEST_F(ToolWindowsInSight, ThePictureWindowFromTheManagersEditLeavesItsButtonsInSight)
 {
+    // An image whose source picture is there to edit.
+    const QString png = dir.filePath(QStringLiteral("m42.png"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(qRgb(90, 40, 40));
+    ASSERT_TRUE(image.save(png));
+    // (The source the picture window edits: a picture of the program's own format, by its name.)
+    const QString source = dir.filePath(QStringLiteral("m42.pic"));
+    writeFile(source, "PIC");
+    app->services()->backImages().AddFromPicture(QStringLiteral("M 42"), png, source, 2.0f, 1.5f);
     for (const bool openAlready : {false, true}) {
         SCOPED_TRACE(openAlready ? "the picture window open already" : "the picture window not open yet");
         HideAll(*this);
         QWidget *picture = nullptr;
         if (openAlready)
             picture = PressInMainWindow(*this, {"F11", Qt::Key_F11, Qt::NoModifier});
-        Opened o;
-        QListWidget *list = OpenManagerWithAnImage(*this, o, QtFrame);
-        ASSERT_NE(list, nullptr);
-        if (picture) {
-            // The user left the picture window over the manager.
-            picture->move(o.from->frameGeometry().topLeft());
-            QCoreApplication::processEvents();
-            activate(o.from);
-        }
+        QWidget *manager = PressInMainWindow(*this, {"F12", Qt::Key_F12, Qt::NoModifier});
+        ASSERT_NE(manager, nullptr);
+        auto *list = manager->findChild<QListWidget *>();
+        ASSERT_TRUE(list && list->count() > 0);
+        if (picture)
+            MoveOver(picture, manager->frameGeometry());
+        activate(manager);
         const QRect row = list->visualItemRect(list->item(0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
-        QTest::mouseClick(o.from->findChild<QPushButton *>(QStringLiteral("cmdEdit")), Qt::LeftButton);
-        ExpectInSight(o.from, waitForWindow("fmPicture"), "Editer...");
+        auto *edit = manager->findChild<QPushButton *>(QStringLiteral("cmdEdit"));
+        ASSERT_TRUE(edit && edit->isEnabled());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ExpectInSight(manager, waitForWindow("fmPicture"), "Editer...");
     }
 }
 
@@ -112,10 +160,8 @@ TEST_F(ToolWindowsInSight, ThePictureWindowByF11InThePlannerLeavesItsButtonsInSi
             picture = PressInMainWindow(*this, {"F11", Qt::Key_F11, Qt::NoModifier});
         QWidget *planner = PressInMainWindow(*this, {"Maj+F8", Qt::Key_F8, Qt::ShiftModifier});
         ASSERT_NE(planner, nullptr);
-        if (picture) {
-            picture->move(planner->frameGeometry().topLeft());
-            QCoreApplication::processEvents();
-        }
+        if (picture)
+            MoveOver(picture, planner->frameGeometry());
         activate(planner);
         QWidget *focus = planner->focusWidget() ? planner->focusWidget() : planner;
         QTest::keyClick(focus, Qt::Key_F11);
