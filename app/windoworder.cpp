@@ -431,13 +431,14 @@ void KeepWindowsOnScreen::broughtForward(QWidget *window)
         m_moving = moving;
         return putAt(shown, to);
     };
-    // Looked at again once its new contents have given it its size (a picture loaded into the
+    // Looked at again once its new contents have given it another size (a picture loaded into the
     // picture window as it comes forward), while it stands where it was left.
-    auto given = std::make_shared<QPoint>(keepInSight(window, from));
+    auto given = std::make_shared<std::pair<QPoint, QSize>>(keepInSight(window, from), window->size());
     for (const int delayMs : {0, 300, 800})
         QTimer::singleShot(delayMs, this, [this, keepInSight, given, shown = QPointer<QWidget>(window), from = QPointer<QWidget>(from)] {
-            if (shown && shown->isVisible() && shown != m_lastInput && core::FramePlace(*shown) == *given)
-                *given = keepInSight(shown, from);
+            if (shown && shown->isVisible() && shown != m_lastInput && core::FramePlace(*shown) == given->first &&
+                shown->size() != given->second)
+                *given = {keepInSight(shown, from), shown->size()};
         });
 }
 
@@ -549,12 +550,15 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                 }
                 // (Only while it stands where it was put: a place given since, by the user or the
                 // program, is kept.)
-                auto given = std::make_shared<QPoint>(place);
+                // (Looked at again only once its size has changed: a window placed for the size it has
+                // stays, and a window stepped aside for it is not moved again.)
+                auto given = std::make_shared<std::pair<QPoint, QSize>>(place, window->size());
                 for (const int delayMs : {0, 300, 800})
                     QTimer::singleShot(delayMs, this, [this, given, shown = QPointer<QWidget>(window)] {
-                        if (!shown || !shown->isVisible() || core::FramePlace(*shown) != *given)
+                        if (!shown || !shown->isVisible() || core::FramePlace(*shown) != given->first ||
+                            shown->size() == given->second)
                             return;
-                        *given = putAt(shown, awayFromToolWindows(shown, *given));
+                        *given = {putAt(shown, awayFromToolWindows(shown, given->first)), shown->size()};
                     });
             }
             const Placed placed = placeFrame(window, place);

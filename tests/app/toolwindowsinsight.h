@@ -14,6 +14,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -133,6 +134,39 @@ inline Hidden HiddenOf(QWidget *window, const QRect &frame, const QPoint &client
     return h;
 }
 
+// The fewest push buttons of `window` (its frame `frame`, client area's corner `client`) that a
+// frame of `size` can hide on `screen`, wherever it stands, the window where it stands or in a
+// corner of the screen (every place 4 pixels apart tried; a button less than 8 pixels from the
+// frame counts as hidden, and the frame keeps 8 pixels from the screen's edges where it can, as
+// the program places windows: a frame may be a little larger than the program expects).
+inline long FewestButtonsHidden(QWidget *window, const QRect &frame, const QPoint &client, const QSize &size,
+                                const QRect &screen)
+{
+    std::vector<QRect> commands;
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        if (b->isVisibleTo(window) && b->window() == window)
+            commands.emplace_back(b->mapTo(window, QPoint(0, 0)) + (client - frame.topLeft()), b->size());
+    long fewest = LONG_MAX;
+    const int mx = std::clamp((screen.width() - size.width()) / 2, 0, 8);
+    const int my = std::clamp((screen.height() - size.height()) / 2, 0, 8);
+    for (const QPoint at : {frame.topLeft(), QPoint(8, 8), QPoint(screen.right() - 7 - frame.width(), 8),
+                            QPoint(8, screen.bottom() - 7 - frame.height()),
+                            QPoint(screen.right() - 7 - frame.width(), screen.bottom() - 7 - frame.height())})
+        for (int y = screen.top() + my; y + size.height() + my <= screen.bottom() + 1; y += 4)
+            for (int x = screen.left() + mx; x + size.width() + mx <= screen.right() + 1; x += 4) {
+                const QRect place = QRect(QPoint(x, y), size).adjusted(-mx, -my, mx, my);
+                fewest = std::min<long>(fewest, std::count_if(commands.begin(), commands.end(), [&](const QRect &c) {
+                                            return c.translated(at).intersects(place);
+                                        }));
+            }
+    return fewest;
+}
+
+inline long PushButtonsIn(const QStringList &names)
+{
+    return std::count_if(names.begin(), names.end(), [](const QString &c) { return c.endsWith(QLatin1String(" QPushButton")); });
+}
+
 // Where a tool window stands against the window about to open (its frame `own`).
 struct Offset {
     const char *name;
@@ -223,8 +257,15 @@ inline Outcome CheckOver(RunningProgram &t, const Frames &f, const KeyEntry &too
         EXPECT_EQ(out.hidden.controls.join(QStringLiteral(", ")).toStdString(), "")
             << where << ": hides " << out.hidden.controls.size() << " of the tool window's controls";
     } else {
-        EXPECT_EQ(out.hidden.commands.join(QStringLiteral(", ")).toStdString(), "")
-            << where << ": hides its buttons or title bar (" << out.hidden.controls.size() << " controls hidden)";
+        // No room for both whole: its title bar in sight, and no more of its push buttons hidden than
+        // the fewest any place hides.
+        EXPECT_FALSE(out.hidden.commands.contains(QStringLiteral("barre de titre"))) << where << ": hides its title bar";
+        const long fewest = FewestButtonsHidden(tool, toolFrame, f.client(tool), frame.size(), screen);
+        EXPECT_LE(PushButtonsIn(out.hidden.commands), fewest)
+            << where << ": hides " << out.hidden.commands.join(QStringLiteral(", ")).toStdString() << " (" << out.hidden.controls.size()
+            << " controls hidden)";
+        out.what += " — " + std::to_string(PushButtonsIn(out.hidden.commands)) + " push buttons hidden, fewest possible " +
+                    std::to_string(fewest);
     }
     return out;
 }

@@ -77,24 +77,8 @@ void ExpectInSight(QWidget *from, QWidget *opened, const std::string &what)
         EXPECT_EQ(h.controls.join(QStringLiteral(", ")).toStdString(), "") << where;
         return;
     }
-    // No room for both whole: no more of its push buttons hidden than the fewest any place on the
-    // screen hides, the window it came from where it stands or in a corner of the screen (every
-    // place 4 pixels apart tried).
-    std::vector<QRect> commands;
-    for (QPushButton *b : from->findChildren<QPushButton *>())
-        if (b->isVisibleTo(from) && b->window() == from)
-            commands.emplace_back(b->mapTo(from, QPoint(0, 0)) + (from->geometry().topLeft() - f.topLeft()), b->size());
-    long fewest = LONG_MAX;
-    for (const QPoint at : {f.topLeft(), QPoint(8, 8), QPoint(screen.right() - 7 - f.width(), 8),
-                            QPoint(8, screen.bottom() - 7 - f.height()),
-                            QPoint(screen.right() - 7 - f.width(), screen.bottom() - 7 - f.height())})
-        for (int y = screen.top(); y + o.height() <= screen.bottom() + 1; y += 4)
-            for (int x = screen.left(); x + o.width() <= screen.right() + 1; x += 4) {
-                const QRect place(QPoint(x, y), o.size());
-                fewest = std::min<long>(fewest, std::count_if(commands.begin(), commands.end(), [&](const QRect &c) {
-                                            return c.translated(at).intersects(place);
-                                        }));
-            }
+    // No room for both whole: no more of its push buttons hidden than the fewest any place hides.
+    const long fewest = FewestButtonsHidden(from, f, from->geometry().topLeft(), o.size(), screen);
     long got = 0;
     for (const QString &c : h.commands)
         got += c.endsWith(QLatin1String(" QPushButton")) ? 1 : 0;
