@@ -415,8 +415,11 @@ void KeepWindowsOnScreen::broughtForward(QWidget *window)
     // The window the user works in raises itself for the user: it stays where the user has it.
     if (window == front || window == m_lastInput || !window->isVisible() || !opensBesideItsOpener(window))
         return;
+    // A window being shown (Qt may raise it before it tells the showing) is placed as it shows.
     std::erase_if(m_shownNow, [](const QPointer<QWidget> &w) { return !w; });
-    if (std::find(m_shownNow.begin(), m_shownNow.end(), window) != m_shownNow.end())
+    std::erase_if(m_placed, [](const QPointer<QWidget> &w) { return !w; });
+    if (std::find(m_shownNow.begin(), m_shownNow.end(), window) != m_shownNow.end() ||
+        std::find(m_placed.begin(), m_placed.end(), window) == m_placed.end())
         return;
     QWidget *from = opener(window);
     // Its place afterwards.
@@ -511,6 +514,8 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
             // Brought forward by the program in this same turn (a raise() after the show()): placed
             // here already.
             m_shownNow.push_back(window);
+            if (std::find(m_placed.begin(), m_placed.end(), window) == m_placed.end())
+                m_placed.push_back(window);
             if (m_shownNow.size() == 1)
                 QTimer::singleShot(0, this, [this] { m_shownNow.clear(); });
             m_moving = true;
@@ -599,6 +604,7 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                     if (hidden == m_lastInput && (!hidden || !hidden->isVisible()))
                         m_lastInput = nullptr;
                 });
+            std::erase_if(m_placed, [window](const QPointer<QWidget> &w) { return !w || w == window; });
             std::erase_if(m_hidden, [window](const Hidden &h) { return !h.window || h.window == window; });
             const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
             if (placedByItself(window) || margins.isNull())

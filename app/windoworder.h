@@ -196,6 +196,8 @@ private:
     void broughtForward(QWidget *window);
     // The windows shown in this turn of the event loop (their raise() is part of the showing).
     std::vector<QPointer<QWidget>> m_shownNow;
+    // The windows shown whose showing was placed (until they are hidden).
+    std::vector<QPointer<QWidget>> m_placed;
     // The screen a frame stands on (the window's own, or the first, when its centre is off
     // every screen).
     static QScreen *screenOf(const QRect &frame, const QWidget *window);

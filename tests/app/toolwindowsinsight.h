@@ -50,7 +50,6 @@ inline const std::vector<KeyEntry> &MainWindowKeys()
         {"Ctrl+Maj+F3 (vue de l'écliptique)", Qt::Key_F3, Qt::ControlModifier | Qt::ShiftModifier},
         {"Ctrl+F11 (analyse d'images)", Qt::Key_F11, Qt::ControlModifier},
         {"Maj+F1 (raquette)", Qt::Key_F1, Qt::ShiftModifier},
-        {"Ctrl+B (tampon de texte)", Qt::Key_B, Qt::ControlModifier},
     };
     return keys;
 }
