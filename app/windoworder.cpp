@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace qor::app {
 
@@ -257,24 +258,36 @@ QScreen *KeepWindowsOnScreen::screenOf(const QRect &frame, const QWidget *window
 }
 
 void KeepWindowsOnScreen::otherWindows(const QWidget *window, const QWidget *opener, std::vector<QRect> &frames,
-                                       std::vector<QRect> &controls, std::vector<QRect> &commands) const
+                                       std::vector<QRect> &controls, std::vector<QRect> &commands,
+                                       std::vector<QRect> &titles) const
 {
     const QWidget *front = frontWindow ? frontWindow() : nullptr;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w == window || w == opener || w == front || !w->isVisible() || placedByItself(w))
             continue;
         frames.push_back(core::FrameGeometry(*w));
-        core::CollectControls(*w, controls, &commands);
+        core::CollectControls(*w, controls, &commands, &titles);
     }
 }
+
+namespace {
+
+// Whether a frame hides one of `controls` or of the title bars `titles`.
+bool hidesAny(const QRect &frame, const std::vector<QRect> &controls, const std::vector<QRect> &titles, QPoint shift = {})
+{
+    return std::any_of(controls.begin(), controls.end(), [&](const QRect &c) { return c.translated(shift).intersects(frame); }) ||
+           std::any_of(titles.begin(), titles.end(), [&](const QRect &t) { return core::TitleBarHidden(frame, t.translated(shift)); });
+}
+
+} // namespace
 
 bool KeepWindowsOnScreen::hidesControls(const QWidget *window, QPoint place) const
 {
     const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
     const QRect frame(place, window->size().grownBy(margins));
-    std::vector<QRect> frames, controls, commands;
-    otherWindows(window, nullptr, frames, controls, commands);
-    return std::any_of(controls.begin(), controls.end(), [&frame](const QRect &c) { return c.intersects(frame); });
+    std::vector<QRect> frames, controls, commands, titles;
+    otherWindows(window, nullptr, frames, controls, commands, titles);
+    return hidesAny(frame, controls, titles);
 }
 
 QPoint KeepWindowsOnScreen::clearOfOpener(QWidget *window, QPoint place, QWidget *opener, std::optional<QPoint> stood)
@@ -303,10 +316,9 @@ QPoint KeepWindowsOnScreen::clearOfOpener(QWidget *window, QPoint place, QWidget
     // The program's windows on the screen, the opener first; the front window is none of them
     // (the windows float over its chart). Where the screen has no room clear of them all, the
     // window covers the least of its opener, none of the others' controls if it can.
-    std::vector<QRect> others, controls, commands;
-    otherWindows(window, opener, others, controls, commands);
-    if (!QRect(place, frame).intersects(owner) &&
-        std::none_of(controls.begin(), controls.end(), [&](const QRect &c) { return c.intersects(QRect(place, frame)); })) {
+    std::vector<QRect> others, controls, commands, titles;
+    otherWindows(window, opener, others, controls, commands, titles);
+    if (!QRect(place, frame).intersects(owner) && !hidesAny(QRect(place, frame), controls, titles)) {
         moveOpener(owner.topLeft());
         return place;
     }
@@ -316,21 +328,22 @@ QPoint KeepWindowsOnScreen::clearOfOpener(QWidget *window, QPoint place, QWidget
     // The opener's own buttons and boxes, where its frame is counted (the place it steps from,
     // or where it was hidden): what the user worked with stays in sight when the window cannot
     // stand clear of it.
-    std::vector<QRect> openerControls, openerCommands;
-    core::CollectControls(*opener, openerControls, &openerCommands);
+    std::vector<QRect> openerControls, openerCommands, openerTitle;
+    core::CollectControls(*opener, openerControls, &openerCommands, &openerTitle);
     const QPoint shift = owner.topLeft() - (opener->isVisible() ? openerNow : core::FramePlace(*opener));
-    for (std::vector<QRect> *rects : {&openerControls, &openerCommands})
+    for (std::vector<QRect> *rects : {&openerControls, &openerCommands, &openerTitle})
         for (QRect &c : *rects)
             c.translate(shift);
     if (!opener->isVisible()) {
         others.insert(others.begin(), owner);
         controls.insert(controls.end(), openerControls.begin(), openerControls.end());
         commands.insert(commands.end(), openerCommands.begin(), openerCommands.end());
-        return core::PlaceClearOfWindows(frame, others, controls, screen->availableGeometry(), commands);
+        titles.insert(titles.end(), openerTitle.begin(), openerTitle.end());
+        return core::PlaceClearOfWindows(frame, others, controls, screen->availableGeometry(), commands, titles);
     }
     // Where the screen holds both but not where the opener stands, the opener steps aside.
     const core::BesideOpener places = core::PlaceBesideOpener(frame, owner, others, controls, screen->availableGeometry(),
-                                                              openerControls, commands, openerCommands);
+                                                              openerControls, commands, openerCommands, titles, openerTitle);
     moveOpener(places.opener);
     return places.window;
 }
@@ -351,19 +364,17 @@ QPoint KeepWindowsOnScreen::awayFromToolWindows(QWidget *window, QPoint place)
     QScreen *screen = screenOf(frame, window);
     if (!screen)
         return place;
-    std::vector<QRect> windows, controls, commands;
-    otherWindows(window, nullptr, windows, controls, commands);
+    std::vector<QRect> windows, controls, commands, titles;
+    otherWindows(window, nullptr, windows, controls, commands, titles);
     // A place of the window's own that covers only the pictures and the empty parts of other
     // windows is kept (the user's choice); one that hides a control or a title bar of another
     // open window (near the place a first start gives every window, or where the user or the
     // program moved that window since) would leave the user without it.
-    const auto hides = [&controls](const QRect &f) {
-        return std::any_of(controls.begin(), controls.end(), [&f](const QRect &c) { return c.intersects(f); });
-    };
+    const auto hides = [&](const QRect &f) { return hidesAny(f, controls, titles); };
     if (!hides(frame))
         return place;
     const QRect area = screen->availableGeometry();
-    const QPoint away = core::PlaceAwayFromWindows(frame, windows, controls, area, commands);
+    const QPoint away = core::PlaceAwayFromWindows(frame, windows, controls, area, commands, titles);
     if (!hides(QRect(away, frame.size())))
         return away;
     // No place left clear where the windows stand, though the screen may hold them: a window it
@@ -372,7 +383,11 @@ QPoint KeepWindowsOnScreen::awayFromToolWindows(QWidget *window, QPoint place)
     const auto hidden = [](const QRect &f, const std::vector<QRect> &rects, QPoint shift = {}) {
         return std::count_if(rects.begin(), rects.end(), [&](const QRect &c) { return c.translated(shift).intersects(f); });
     };
-    auto fewest = std::pair(hidden(QRect(away, frame.size()), commands), hidden(QRect(away, frame.size()), controls));
+    const auto titlesHidden = [](const QRect &f, const std::vector<QRect> &rects, QPoint shift = {}) {
+        return std::count_if(rects.begin(), rects.end(), [&](const QRect &t) { return core::TitleBarHidden(f, t.translated(shift)); });
+    };
+    auto fewest = std::tuple(hidden(QRect(away, frame.size()), commands), titlesHidden(QRect(away, frame.size()), titles),
+                             hidden(QRect(away, frame.size()), controls));
     QPoint best = away;
     QWidget *stepping = nullptr;
     QPoint step;
@@ -381,18 +396,19 @@ QPoint KeepWindowsOnScreen::awayFromToolWindows(QWidget *window, QPoint place)
         if (w == window || w == front || !w->isVisible() || placedByItself(w) || w == m_lastInput ||
             !(core::FrameGeometry(*w).intersects(QRect(away, frame.size())) || core::FrameGeometry(*w).intersects(frame)))
             continue;
-        std::vector<QRect> others, otherControls, otherCommands, ownControls, ownCommands;
-        otherWindows(window, w, others, otherControls, otherCommands);
-        core::CollectControls(*w, ownControls, &ownCommands);
+        std::vector<QRect> others, otherControls, otherCommands, otherTitles, ownControls, ownCommands, ownTitle;
+        otherWindows(window, w, others, otherControls, otherCommands, otherTitles);
+        core::CollectControls(*w, ownControls, &ownCommands, &ownTitle);
         const QRect stands = core::FrameGeometry(*w);
-        const core::BesideOpener b =
-            core::PlaceBesideOpener(frame.size(), stands, others, otherControls, area, ownControls, otherCommands, ownCommands);
+        const core::BesideOpener b = core::PlaceBesideOpener(frame.size(), stands, others, otherControls, area, ownControls,
+                                                             otherCommands, ownCommands, otherTitles, ownTitle);
         const QRect placed(b.window, frame.size());
         if (!area.contains(placed) || !area.contains(QRect(b.opener, stands.size())))
             continue;
         const QPoint shift = b.opener - stands.topLeft();
-        const auto score = std::pair(hidden(placed, otherCommands) + hidden(placed, ownCommands, shift),
-                                     hidden(placed, otherControls) + hidden(placed, ownControls, shift));
+        const auto score = std::tuple(hidden(placed, otherCommands) + hidden(placed, ownCommands, shift),
+                                      titlesHidden(placed, otherTitles) + titlesHidden(placed, ownTitle, shift),
+                                      hidden(placed, otherControls) + hidden(placed, ownControls, shift));
         if (score < fewest) {
             fewest = score;
             best = b.window;

@@ -203,9 +203,9 @@ private:
     static QScreen *screenOf(const QRect &frame, const QWidget *window);
     // The frames and controls of the program's shown windows a placement keeps clear of: all
     // but `window`, `opener`, the front window and the windows that place themselves.
-    // `commands`: their command buttons and title bars (also among `controls`).
+    // `commands`: their command buttons (also among `controls`); `titles`: their title bars.
     void otherWindows(const QWidget *window, const QWidget *opener, std::vector<QRect> &frames,
-                      std::vector<QRect> &controls, std::vector<QRect> &commands) const;
+                      std::vector<QRect> &controls, std::vector<QRect> &commands, std::vector<QRect> &titles) const;
     QPointer<QWidget> m_lastInput;
     bool m_moving = false;
     QTimer *m_look = nullptr;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace qor::core {
 
@@ -73,7 +74,8 @@ namespace {
 // new window stays nearest to instead of the first window (which then counts as one of the
 // others).
 QPoint bestPlace(const QSize &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
-                 const std::vector<QRect> &commands, const QRect &screen, std::optional<QPoint> near, int gap = 8)
+                 const std::vector<QRect> &commands, const std::vector<QRect> &titles, const QRect &screen,
+                 std::optional<QPoint> near, int gap = 8)
 {
     // The new window keeps a margin from every rectangle and from the screen's edges: a gap
     // that keeps the frames apart and leaves room for a frame a little larger than expected.
@@ -110,6 +112,8 @@ QPoint bestPlace(const QSize &frame, const std::vector<QRect> &windows, const st
         add(r, false);
     for (const QRect &r : commands)
         add(r, false);
+    for (const QRect &r : titles)
+        add(r, false);
     for (int &x : xs)
         x = inside(x, area.left(), area.width(), w);
     for (int &y : ys)
@@ -125,7 +129,7 @@ QPoint bestPlace(const QSize &frame, const std::vector<QRect> &windows, const st
     // then lined up with its top or left edge the closest.
     struct Score {
         bool clear = false;
-        long long commands = 0, controls = 0, owner = 0, others = 0;
+        long long commands = 0, titles = 0, controls = 0, owner = 0, others = 0;
         int distance = 0, offset = 0;
     };
     const auto better = [](const Score &a, const Score &b) {
@@ -133,6 +137,8 @@ QPoint bestPlace(const QSize &frame, const std::vector<QRect> &windows, const st
             return a.clear;
         if (a.commands != b.commands)
             return a.commands < b.commands;
+        if (a.titles != b.titles)
+            return a.titles < b.titles;
         if (a.controls != b.controls)
             return a.controls < b.controls;
         if (a.owner != b.owner)
@@ -168,8 +174,13 @@ QPoint bestPlace(const QSize &frame, const std::vector<QRect> &windows, const st
                 s.commands = std::count_if(commands.begin(), commands.end(), [&r](const QRect &c) { return r.intersects(c); });
                 if (found && !top.clear && s.commands > top.commands)
                     continue;
+                s.titles = std::count_if(titles.begin(), titles.end(), [&r](const QRect &t) { return TitleBarHidden(r, t); });
+                if (found && !top.clear && s.commands == top.commands && s.titles > top.titles)
+                    continue;
                 s.controls = coveredArea(r, controls,
-                                         found && !top.clear && s.commands == top.commands ? top.controls : LLONG_MAX);
+                                         found && !top.clear && s.commands == top.commands && s.titles == top.titles
+                                             ? top.controls
+                                             : LLONG_MAX);
             }
             if (!found || better(s, top)) {
                 best = r.topLeft() + QPoint(mx, my);
@@ -183,31 +194,32 @@ QPoint bestPlace(const QSize &frame, const std::vector<QRect> &windows, const st
 } // namespace
 
 QPoint PlaceClearOfWindows(const QSize &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
-                           const QRect &screen, const std::vector<QRect> &commands)
+                           const QRect &screen, const std::vector<QRect> &commands, const std::vector<QRect> &titles)
 {
-    return bestPlace(frame, windows, controls, commands, screen, std::nullopt);
+    return bestPlace(frame, windows, controls, commands, titles, screen, std::nullopt);
 }
 
 QPoint PlaceAwayFromWindows(const QRect &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
-                            const QRect &screen, const std::vector<QRect> &commands)
+                            const QRect &screen, const std::vector<QRect> &commands, const std::vector<QRect> &titles)
 {
     const auto over = [&](const QRect &f) {
         return std::any_of(windows.begin(), windows.end(), [&](const QRect &w) { return w.intersects(f); });
     };
     if (!over(frame))
         return frame.topLeft();
-    const QPoint place = bestPlace(frame.size(), windows, controls, commands, screen, frame.topLeft());
+    const QPoint place = bestPlace(frame.size(), windows, controls, commands, titles, screen, frame.topLeft());
     if (!over(QRect(place, frame.size())))
         return place;
     // No room with the gaps: flush against the windows' edges and the screen's, if that clears them.
-    const QPoint flush = bestPlace(frame.size(), windows, controls, commands, screen, frame.topLeft(), 0);
+    const QPoint flush = bestPlace(frame.size(), windows, controls, commands, titles, screen, frame.topLeft(), 0);
     return over(QRect(flush, frame.size())) ? place : flush;
 }
 
 BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const std::vector<QRect> &others,
                                const std::vector<QRect> &controls, const QRect &screen,
                                const std::vector<QRect> &openerControls, const std::vector<QRect> &commands,
-                               const std::vector<QRect> &openerCommands)
+                               const std::vector<QRect> &openerCommands, const std::vector<QRect> &titles,
+                               const std::vector<QRect> &openerTitle)
 {
     std::vector<QRect> windows{opener};
     windows.insert(windows.end(), others.begin(), others.end());
@@ -225,7 +237,13 @@ BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const st
             all.push_back(c.translated(step));
         return all;
     };
-    const QPoint place = PlaceClearOfWindows(frame, windows, allControls({}), screen, allCommands({}));
+    const auto allTitles = [&](QPoint step) {
+        std::vector<QRect> all = titles;
+        for (const QRect &c : openerTitle)
+            all.push_back(c.translated(step));
+        return all;
+    };
+    const QPoint place = PlaceClearOfWindows(frame, windows, allControls({}), screen, allCommands({}), allTitles({}));
     if (!opener.isValid() || !QRect(place, frame).intersects(opener))
         return {place, opener.topLeft()};
     // No room beside the opener where it stands. The places it could step to, each the least
@@ -256,7 +274,7 @@ BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const st
             continue;
         windows.front() = moved;
         const QRect placed(PlaceClearOfWindows(frame, windows, allControls(step - opener.topLeft()), screen,
-                                               allCommands(step - opener.topLeft())),
+                                               allCommands(step - opener.topLeft()), allTitles(step - opener.topLeft())),
                            frame);
         if (!placed.intersects(moved) && screen.contains(placed))
             return {placed.topLeft(), step};
@@ -270,11 +288,13 @@ BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const st
         const auto count = [&](const std::vector<QRect> &rects) {
             return std::count_if(rects.begin(), rects.end(), [&](const QRect &c) { return c.translated(step).intersects(window); });
         };
-        return std::pair(count(openerCommands), count(openerControls));
+        const auto titleHidden = std::count_if(openerTitle.begin(), openerTitle.end(),
+                                               [&](const QRect &t) { return TitleBarHidden(window, t.translated(step)); });
+        return std::tuple(count(openerCommands), titleHidden, count(openerControls));
     };
     BesideOpener best{place, opener.topLeft()};
     auto fewest = hides(QRect(place, frame), {});
-    if (fewest == decltype(fewest)(0, 0))
+    if (fewest == decltype(fewest)(0, 0, 0))
         return best;
     const int left = screen.left() + gap, right = screen.right() + 1 - gap - opener.width();
     const int top = screen.top() + gap, bottom = screen.bottom() + 1 - gap - opener.height();
@@ -293,16 +313,23 @@ BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const st
             continue;
         windows.front() = moved;
         const QPoint shift = step - opener.topLeft();
-        const QRect placed(PlaceClearOfWindows(frame, windows, allControls(shift), screen, allCommands(shift)), frame);
+        const QRect placed(PlaceClearOfWindows(frame, windows, allControls(shift), screen, allCommands(shift), allTitles(shift)), frame);
         if (!screen.contains(placed))
             continue;
         if (const auto hidden = hides(placed, shift); hidden < fewest) {
             best = {placed.topLeft(), step};
-            if ((fewest = hidden) == decltype(fewest)(0, 0))
+            if ((fewest = hidden) == decltype(fewest)(0, 0, 0))
                 break;
         }
     }
     return best;
+}
+
+bool TitleBarHidden(const QRect &cover, const QRect &title)
+{
+    // Its middle third: where its caption stands, and what a user takes it by.
+    const int third = title.width() / 3;
+    return cover.intersects(title.adjusted(third, 0, -third, 0));
 }
 
 QRect FrameInsideArea(const QRect &frame, const QSize &minimumFrame, const QRect &available)

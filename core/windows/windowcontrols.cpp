@@ -18,16 +18,18 @@
 
 namespace qor::core {
 
-void CollectControls(const QWidget &window, std::vector<QRect> &controls, std::vector<QRect> *commands)
+void CollectControls(const QWidget &window, std::vector<QRect> &controls, std::vector<QRect> *commands,
+                     std::vector<QRect> *title)
 {
     // The title bar: the frame's band above the client area, where it is thicker than the frame's
     // sides (a plain border, as the offscreen platform draws, holds no title).
     const QRect frame = FrameGeometry(window), client(window.mapToGlobal(QPoint(0, 0)), window.size());
     if (client.top() - frame.top() > client.left() - frame.left()) {
-        const QRect title(frame.left(), frame.top(), frame.width(), client.top() - frame.top());
-        controls.push_back(title);
-        if (commands)
-            commands->push_back(title);
+        const QRect bar(frame.left(), frame.top(), frame.width(), client.top() - frame.top());
+        if (title)
+            title->push_back(bar);
+        else
+            controls.push_back(bar);
     }
     for (const QWidget *c : window.findChildren<QWidget *>()) {
         if (c->window() != &window || !c->isVisibleTo(&window))

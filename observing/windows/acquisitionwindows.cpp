@@ -110,7 +110,7 @@ void AcquisitionLogWindow::showClearOf(const QWidget *owner)
             s = QGuiApplication::primaryScreen();
         const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1920, 1080);
         // The program's windows on the screen, the one the log belongs to first.
-        std::vector<QRect> windows, controls, commands;
+        std::vector<QRect> windows, controls;
         std::vector<const QWidget *> shown;
         if (owner && owner->isVisible())
             shown.push_back(owner->window());
@@ -120,9 +120,13 @@ void AcquisitionLogWindow::showClearOf(const QWidget *owner)
                 continue;
             shown.push_back(w);
         }
+        // (Their title bars apart: where the screen is full, the log covers the end of a title bar
+        // rather than the picture's read-out or the focus tool's thumbnails, the figures the user
+        // watches while the log fills.)
+        std::vector<QRect> titleBars;
         for (const QWidget *w : shown) {
             windows.push_back(core::FrameGeometry(*w));
-            core::CollectControls(*w, controls, &commands);
+            core::CollectControls(*w, controls, nullptr, &titleBars);
         }
         // The size it will show at: a window never shown nor resized takes its polished size
         // hint. Its frame is known once the window manager has drawn it; until then it is taken
@@ -132,7 +136,7 @@ void AcquisitionLogWindow::showClearOf(const QWidget *owner)
             adjustSize();
         }
         core::MoveFrameTo(*this, core::PlaceClearOfWindows(size().grownBy(core::ExpectedFrameMargins(windowHandle(), windowFlags())),
-                                                           windows, controls, area, commands));
+                                                           windows, controls, area));
         m_placed = true;
     }
     // Its place is chosen clear of the program's windows here, or is the user's own: the

@@ -8,6 +8,8 @@
 #include "openedwindows.h"
 #include "support/runningprogram.h"
 
+#include "core/windowplacement.h"
+
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QToolButton>
@@ -111,8 +113,9 @@ struct Hidden {
 inline Hidden HiddenOf(QWidget *window, const QRect &frame, const QPoint &client, const QRect &cover)
 {
     Hidden h;
-    // (A title bar where the frame's top is thicker than its sides.)
-    if (client.y() - frame.top() > client.x() - frame.left() && QRect(frame.left(), frame.top(), frame.width(), client.y() - frame.top()).intersects(cover)) {
+    // (A title bar where the frame's top is thicker than its sides, hidden when its middle third is.)
+    if (client.y() - frame.top() > client.x() - frame.left() &&
+        core::TitleBarHidden(cover, QRect(frame.left(), frame.top(), frame.width(), client.y() - frame.top()))) {
         h.controls << QStringLiteral("barre de titre");
         h.commands << QStringLiteral("barre de titre");
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QWidget>
 
 using namespace qor::core;
@@ -323,8 +324,8 @@ TEST(WindowPlacement, AHiddenWindowKeepsThePlaceStoredWhenItWasHidden)
 
 
 // Where no place on the screen leaves every control of the windows shown in sight, the command
-// buttons and the title bars (`commands`, also among the controls) stay in sight first, whatever
-// the area of the lists and tables the window covers instead: a 500 x 300 window over a
+// buttons (`commands`, also among the controls), then the title bars (their middle third), stay in
+// sight first, whatever the area of the lists and tables the window covers instead: a 500 x 300 window over a
 // 1000 x 800 window filled with a table, its buttons in a row 20 pixels high below it, and its
 // title bar above it. By every way of placing a window.
 TEST(WindowPlacement, WhereNotEveryControlCanStayInSightTheButtonsAndTitleBarsDo)
@@ -335,8 +336,7 @@ TEST(WindowPlacement, WhereNotEveryControlCanStayInSightTheButtonsAndTitleBarsDo
     std::vector<QRect> buttons;
     for (int x = 0; x < 1000; x += 100)
         buttons.push_back({x + 5, 775, 90, 20});
-    std::vector<QRect> commands = buttons;
-    commands.push_back(titleBar);
+    const std::vector<QRect> commands = buttons, titles = {titleBar};
     std::vector<QRect> controls = commands;
     controls.push_back(table);
     const QSize frame(500, 300);
@@ -345,22 +345,24 @@ TEST(WindowPlacement, WhereNotEveryControlCanStayInSightTheButtonsAndTitleBarsDo
         for (const QRect &c : commands)
             if (placed.intersects(c))
                 out << QStringLiteral("%1,%2").arg(c.x()).arg(c.y());
+        if (TitleBarHidden(placed, titleBar))
+            out << QStringLiteral("title bar");
         return out.join(QStringLiteral(" ")).toStdString();
     };
     {
-        const QRect placed(PlaceClearOfWindows(frame, {window}, controls, screen, commands), frame);
+        const QRect placed(PlaceClearOfWindows(frame, {window}, controls, screen, commands, titles), frame);
         EXPECT_TRUE(screen.contains(placed));
         EXPECT_EQ(hidden(placed), "") << "clear of windows: " << placed.x() << "," << placed.y();
     }
     for (const QPoint from : {QPoint(0, 0), QPoint(250, 480), QPoint(480, 400), QPoint(30, 11)}) {
-        const QRect placed(PlaceAwayFromWindows(QRect(from, frame), {window}, controls, screen, commands), frame);
+        const QRect placed(PlaceAwayFromWindows(QRect(from, frame), {window}, controls, screen, commands, titles), frame);
         EXPECT_TRUE(screen.contains(placed));
         EXPECT_EQ(hidden(placed), "") << "away from " << from.x() << "," << from.y() << ": " << placed.x() << ","
                                       << placed.y();
     }
     {
         // The window is the opener: it cannot step aside (it fills the screen).
-        const BesideOpener got = PlaceBesideOpener(frame, window, {}, {}, screen, controls, {}, commands);
+        const BesideOpener got = PlaceBesideOpener(frame, window, {}, {}, screen, controls, {}, commands, {}, titles);
         const QRect placed(got.window, frame);
         EXPECT_TRUE(screen.contains(placed));
         EXPECT_EQ(hidden(placed.translated(window.topLeft() - got.opener)), "")
