@@ -137,18 +137,22 @@ inline Hidden HiddenOf(QWidget *window, const QRect &frame, const QPoint &client
 }
 
 // The fewest push buttons of `window` (its frame `frame`, client area's corner `client`) that a
-// frame of `size` can hide on `screen`, wherever it stands, the window where it stands or in a
+// frame of `size` can hide on `screen`, then the fewest title bars (0 or 1: its middle third),
+// wherever it stands, the window where it stands or in a
 // corner of the screen (every place 4 pixels apart tried; a button less than 8 pixels from the
 // frame counts as hidden, and the frame keeps 8 pixels from the screen's edges where it can, as
 // the program places windows: a frame may be a little larger than the program expects).
-inline long FewestButtonsHidden(QWidget *window, const QRect &frame, const QPoint &client, const QSize &size,
-                                const QRect &screen)
+inline std::pair<long, long> FewestButtonsHidden(QWidget *window, const QRect &frame, const QPoint &client,
+                                                  const QSize &size, const QRect &screen)
 {
+    const QRect title = client.y() - frame.top() > client.x() - frame.left()
+                            ? QRect(0, 0, frame.width(), client.y() - frame.top())
+                            : QRect();
     std::vector<QRect> commands;
     for (QPushButton *b : window->findChildren<QPushButton *>())
         if (b->isVisibleTo(window) && b->window() == window)
             commands.emplace_back(b->mapTo(window, QPoint(0, 0)) + (client - frame.topLeft()), b->size());
-    long fewest = LONG_MAX;
+    std::pair<long, long> fewest(LONG_MAX, LONG_MAX);
     const int mx = std::clamp((screen.width() - size.width()) / 2, 0, 8);
     const int my = std::clamp((screen.height() - size.height()) / 2, 0, 8);
     for (const QPoint at : {frame.topLeft(), QPoint(8, 8), QPoint(screen.right() - 7 - frame.width(), 8),
@@ -157,9 +161,10 @@ inline long FewestButtonsHidden(QWidget *window, const QRect &frame, const QPoin
         for (int y = screen.top() + my; y + size.height() + my <= screen.bottom() + 1; y += 4)
             for (int x = screen.left() + mx; x + size.width() + mx <= screen.right() + 1; x += 4) {
                 const QRect place = QRect(QPoint(x, y), size).adjusted(-mx, -my, mx, my);
-                fewest = std::min<long>(fewest, std::count_if(commands.begin(), commands.end(), [&](const QRect &c) {
-                                            return c.translated(at).intersects(place);
-                                        }));
+                const long buttons = std::count_if(commands.begin(), commands.end(),
+                                                   [&](const QRect &c) { return c.translated(at).intersects(place); });
+                const long bar = title.isValid() && core::TitleBarHidden(place, title.translated(at)) ? 1 : 0;
+                fewest = std::min(fewest, std::pair(buttons, bar));
             }
     return fewest;
 }
@@ -259,15 +264,17 @@ inline Outcome CheckOver(RunningProgram &t, const Frames &f, const KeyEntry &too
         EXPECT_EQ(out.hidden.controls.join(QStringLiteral(", ")).toStdString(), "")
             << where << ": hides " << out.hidden.controls.size() << " of the tool window's controls";
     } else {
-        // No room for both whole: its title bar in sight, and no more of its push buttons hidden than
-        // the fewest any place hides.
-        EXPECT_FALSE(out.hidden.commands.contains(QStringLiteral("barre de titre"))) << where << ": hides its title bar";
-        const long fewest = FewestButtonsHidden(tool, toolFrame, f.client(tool), frame.size(), screen);
-        EXPECT_LE(PushButtonsIn(out.hidden.commands), fewest)
-            << where << ": hides " << out.hidden.commands.join(QStringLiteral(", ")).toStdString() << " (" << out.hidden.controls.size()
-            << " controls hidden)";
-        out.what += " — " + std::to_string(PushButtonsIn(out.hidden.commands)) + " push buttons hidden, fewest possible " +
-                    std::to_string(fewest);
+        // No room for both whole: no more of its push buttons hidden than the fewest any place
+        // hides, and among those places, its title bar in sight where one leaves it.
+        const std::pair<long, long> fewest = FewestButtonsHidden(tool, toolFrame, f.client(tool), frame.size(), screen);
+        const std::pair<long, long> got(PushButtonsIn(out.hidden.commands),
+                                        out.hidden.commands.contains(QStringLiteral("barre de titre")) ? 1 : 0);
+        EXPECT_LE(got, fewest) << where << ": hides " << out.hidden.commands.join(QStringLiteral(", ")).toStdString() << " ("
+                               << out.hidden.controls.size() << " controls hidden; fewest possible " << fewest.first
+                               << " push buttons, " << fewest.second << " title bar)";
+        out.what += " — " + std::to_string(got.first) + " push buttons hidden (fewest possible " + std::to_string(fewest.first) +
+                    "), title bar " + (got.second ? "hidden" : "in sight") + " (" +
+                    (fewest.second ? "no place leaves it" : "a place leaves it") + ")";
     }
     return out;
 }

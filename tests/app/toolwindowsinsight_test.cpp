@@ -78,7 +78,7 @@ void ExpectInSight(QWidget *from, QWidget *opened, const std::string &what)
         return;
     }
     // No room for both whole: no more of its push buttons hidden than the fewest any place hides.
-    const long fewest = FewestButtonsHidden(from, f, from->geometry().topLeft(), o.size(), screen);
+    const long fewest = FewestButtonsHidden(from, f, from->geometry().topLeft(), o.size(), screen).first;
     long got = 0;
     for (const QString &c : h.commands)
         got += c.endsWith(QLatin1String(" QPushButton")) ? 1 : 0;
