@@ -472,6 +472,13 @@ void KeepWindowsOnScreen::settle(std::vector<Awaiting>::iterator it)
         core::MoveFrameTo(*a.window, *a.place);
     fit(a.window);
     m_moving = false;
+    // Placed with the frame it was expected to have: looked at again with its own.
+    std::erase_if(m_lookAgain, [](const auto &l) { return !l.first; });
+    if (const auto l = std::find_if(m_lookAgain.begin(), m_lookAgain.end(), [&a](const auto &l) { return l.first == a.window; });
+        l != m_lookAgain.end()) {
+        const std::function<void()> lookAgain = l->second;
+        lookAgain();
+    }
 }
 
 void KeepWindowsOnScreen::settleFramed()
@@ -571,16 +578,21 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                 }
                 // (Only while it stands where it was put: a place given since, by the user or the
                 // program, is kept.)
-                // (Looked at again only once its size has changed: a window placed for the size it has
-                // stays, and a window stepped aside for it is not moved again.)
-                auto given = std::make_shared<std::pair<QPoint, QSize>>(place, window->size());
+                // (Looked at again only once its frame's size has changed, its contents' or its
+                // frame's once the window manager has framed it: a window placed for the frame it
+                // has stays, and a window stepped aside for it is not moved again.)
+                auto given = std::make_shared<std::pair<QPoint, QSize>>(place, core::FrameGeometry(*window).size());
+                const auto lookAgain = [this, given, shown = QPointer<QWidget>(window)] {
+                    if (!shown || !shown->isVisible() || core::FramePlace(*shown) != given->first ||
+                        core::FrameGeometry(*shown).size() == given->second)
+                        return;
+                    const QPoint to = putAt(shown, awayFromToolWindows(shown, given->first));
+                    *given = {to, core::FrameGeometry(*shown).size()};
+                };
                 for (const int delayMs : {0, 300, 800})
-                    QTimer::singleShot(delayMs, this, [this, given, shown = QPointer<QWidget>(window)] {
-                        if (!shown || !shown->isVisible() || core::FramePlace(*shown) != given->first ||
-                            shown->size() == given->second)
-                            return;
-                        *given = {putAt(shown, awayFromToolWindows(shown, given->first)), shown->size()};
-                    });
+                    QTimer::singleShot(delayMs, this, lookAgain);
+                std::erase_if(m_lookAgain, [window](const auto &l) { return !l.first || l.first == window; });
+                m_lookAgain.emplace_back(window, lookAgain);
             }
             const Placed placed = placeFrame(window, place);
             m_moving = false;
@@ -621,6 +633,7 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                         m_lastInput = nullptr;
                 });
             std::erase_if(m_placed, [window](const QPointer<QWidget> &w) { return !w || w == window; });
+            std::erase_if(m_lookAgain, [window](const auto &l) { return !l.first || l.first == window; });
             std::erase_if(m_hidden, [window](const Hidden &h) { return !h.window || h.window == window; });
             const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
             if (placedByItself(window) || margins.isNull())

@@ -196,6 +196,10 @@ private:
     void broughtForward(QWidget *window);
     // The windows shown in this turn of the event loop (their raise() is part of the showing).
     std::vector<QPointer<QWidget>> m_shownNow;
+    // The look again at a window placed as it shows, run once more when the window manager tells
+    // its frame: the frame it was placed with was the one of the program's other windows, and a
+    // window manager may frame windows of another kind with a taller title bar.
+    std::vector<std::pair<QPointer<QWidget>, std::function<void()>>> m_lookAgain;
     // The windows shown whose showing was placed (until they are hidden).
     std::vector<QPointer<QWidget>> m_placed;
     // The screen a frame stands on (the window's own, or the first, when its centre is off
