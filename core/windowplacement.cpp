@@ -276,21 +276,29 @@ BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const st
         const QRect placed(PlaceClearOfWindows(frame, windows, allControls(step - opener.topLeft()), screen,
                                                allCommands(step - opener.topLeft()), allTitles(step - opener.topLeft())),
                            frame);
-        if (!placed.intersects(moved) && screen.contains(placed))
+        // (Clear of the opener, and of the other windows' controls and title bars.)
+        const bool othersInSight =
+            std::none_of(controls.begin(), controls.end(), [&](const QRect &c) { return c.intersects(placed); }) &&
+            std::none_of(titles.begin(), titles.end(), [&](const QRect &t) { return TitleBarHidden(placed, t); });
+        if (!placed.intersects(moved) && screen.contains(placed) && othersInSight)
             return {placed.topLeft(), step};
     }
-    // No room for both whole: the new window covers part of the opener, none of its controls.
-    // Where it cannot from where the opener stands, the opener steps into a corner of the screen
-    // or along its edges, the least way that leaves its controls in sight, onto none of the
-    // other windows; where no place leaves them all, the one that hides the fewest.
+    // No room for both whole: the new window covers part of the opener, none of its controls nor
+    // the other windows'. Where it cannot from where the opener stands, the opener steps into a
+    // corner of the screen or along its edges, the least way that leaves those controls in sight,
+    // onto none of the other windows; where no place leaves them all, the one that hides the fewest.
     // (Its command buttons and title bar hidden first, then its controls.)
+    // (The other windows' count too: the opener's steps leave them where they stand.)
     const auto hides = [&](const QRect &window, QPoint step) {
-        const auto count = [&](const std::vector<QRect> &rects) {
-            return std::count_if(rects.begin(), rects.end(), [&](const QRect &c) { return c.translated(step).intersects(window); });
+        const auto count = [&](const std::vector<QRect> &rects, QPoint by) {
+            return std::count_if(rects.begin(), rects.end(), [&](const QRect &c) { return c.translated(by).intersects(window); });
         };
-        const auto titleHidden = std::count_if(openerTitle.begin(), openerTitle.end(),
-                                               [&](const QRect &t) { return TitleBarHidden(window, t.translated(step)); });
-        return std::tuple(count(openerCommands), titleHidden, count(openerControls));
+        const auto titlesHidden = [&](const std::vector<QRect> &rects, QPoint by) {
+            return std::count_if(rects.begin(), rects.end(), [&](const QRect &t) { return TitleBarHidden(window, t.translated(by)); });
+        };
+        return std::tuple(count(openerCommands, step) + count(commands, {}),
+                          titlesHidden(openerTitle, step) + titlesHidden(titles, {}),
+                          count(openerControls, step) + count(controls, {}));
     };
     BesideOpener best{place, opener.topLeft()};
     auto fewest = hides(QRect(place, frame), {});

@@ -1,5 +1,6 @@
 #include "core/windowplacement.h"
 
+#include <iostream>
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -370,4 +371,29 @@ TEST(WindowPlacement, WhereNotEveryControlCanStayInSightTheButtonsAndTitleBarsDo
     }
 }
 
+// An opener with a third window standing over its lower edge, where the new window would go
+// (1280 × 800): no place clear of both as they stand; the new window hides none of their
+// controls (the opener stepping aside if it must, onto no other window).
+TEST(WindowPlacement, AnOpenerStepsAsideRatherThanTheNewWindowHidingAThirdWindowsControls)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const QSize frame(584, 320);
+    const QRect opener(128, 80, 661, 314), third(128, 360, 756, 440);
+    // The third window's boxes along its client area's top, and the opener's list and buttons.
+    const std::vector<QRect> thirdControls{{140, 400, 700, 24}, {140, 430, 730, 360}};
+    const std::vector<QRect> openerControls{{140, 110, 640, 240}, {560, 360, 90, 24}, {680, 360, 90, 24}};
+    const BesideOpener got = PlaceBesideOpener(frame, opener, {third}, thirdControls, screen, openerControls);
+    const QRect placed(got.window, frame), moved(got.opener, opener.size());
+    EXPECT_TRUE(screen.contains(placed));
+    EXPECT_TRUE(screen.contains(moved));
+    EXPECT_TRUE(got.opener == opener.topLeft() || !moved.intersects(third)) << "the opener stepped onto the third window";
+    for (const QRect &c : thirdControls)
+        EXPECT_FALSE(placed.intersects(c)) << "hides the third window's control at " << c.x() << "," << c.y() << ": placed at "
+                                           << placed.x() << "," << placed.y();
+    for (const QRect &c : openerControls)
+        EXPECT_FALSE(placed.intersects(c.translated(got.opener - opener.topLeft())))
+            << "hides the opener's control at " << c.x() << "," << c.y() << ": placed at " << placed.x() << "," << placed.y();
+}
+
 } // namespace
+
