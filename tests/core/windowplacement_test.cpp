@@ -1,6 +1,5 @@
 #include "core/windowplacement.h"
 
-#include <iostream>
 #include <gtest/gtest.h>
 
 #include <QStringList>
