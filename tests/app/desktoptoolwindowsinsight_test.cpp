@@ -2,8 +2,9 @@
 // places and stacks the windows as a user's desktop does; 1600 × 1000, and 1280 × 800 through
 // QOR_TEST_SCREEN, which CTest runs too): every window the main window's keys open over the
 // planner, the image manager and the planets' window at that window's place, near it and away
-// from it, read from the X server with the frames' title bars. QOR_SCREENSHOT_DIR keeps a
-// picture of the screen after each case.
+// from it, read from the X server with the frames' title bars; and the picture window brought
+// forward by the image manager's "Editer..." and by F11 typed in the planner, open already over
+// that window or not. QOR_SCREENSHOT_DIR keeps a picture of the screen after each case.
 #include "toolwindowsinsight.h"
 #include "support/desktopdisplay.h"
 #include "support/desktopframes.h"
@@ -65,6 +66,28 @@ TEST_P(DesktopToolWindowsInSight, EveryWindowOfTheMainWindowLeavesTheToolWindowI
             std::cout << "[no room for both] " << o.what << ": " << o.hidden.controls.size() << " controls hidden"
                       << (o.hidden.controls.isEmpty() ? "" : " (") << o.hidden.controls.join(QStringLiteral(", ")).toStdString()
                       << (o.hidden.controls.isEmpty() ? "" : ")") << "\n";
+}
+
+class DesktopPictureWindowInSight : public RunningProgram {
+public:
+    void SetUp() override
+    {
+        if (!kDesktop)
+            GTEST_SKIP() << "no desktop for the windows: " << DesktopDisplay::instance().unavailable.toStdString();
+        RunningProgram::SetUp();
+    }
+    QSize mainWindowSize() const override { return {}; }
+    ModalCloser closer;
+};
+
+TEST_F(DesktopPictureWindowInSight, FromTheManagersEditItLeavesTheManagersButtonsInSight)
+{
+    CheckPictureFromTheManagersEdit(*this, kDesktopFrames);
+}
+
+TEST_F(DesktopPictureWindowInSight, ByF11InThePlannerItLeavesThePlannersButtonsInSight)
+{
+    CheckPictureByF11InThePlanner(*this, kDesktopFrames);
 }
 
 INSTANTIATE_TEST_SUITE_P(ToolWindows, DesktopToolWindowsInSight, ::testing::Range(0, int(ToolWindowKeys().size())),

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iostream>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -326,4 +327,105 @@ inline std::vector<Outcome> CheckEveryWindowOver(RunningProgram &t, const Frames
     return out;
 }
 
+// The window `from` (the one the user works in) and the window `opened` the program brought
+// forward from it: its controls in sight where the screen holds both, its buttons and title bar
+// where it does not.
+inline void ExpectInSight(const Frames &f, QWidget *from, QWidget *opened, const std::string &what)
+{
+    ASSERT_NE(from, nullptr) << what;
+    ASSERT_NE(opened, nullptr) << what;
+    // (The program looks at a window again while it takes its size, up to 800 ms after it shows.)
+    QTest::qWait(850);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect fr = f.frame(from), o = f.frame(opened);
+    const Hidden h = HiddenOf(from, fr, f.client(from), o);
+    if (f.shot)
+        f.shot(what);
+    const std::string where = what + QStringLiteral(": %1 at %2,%3 %4×%5 over %6 at %7,%8 %9×%10")
+                                         .arg(opened->objectName()).arg(o.x()).arg(o.y()).arg(o.width()).arg(o.height())
+                                         .arg(from->objectName()).arg(fr.x()).arg(fr.y()).arg(fr.width()).arg(fr.height())
+                                         .toStdString();
+    EXPECT_TRUE(screen.contains(o)) << where;
+    EXPECT_TRUE(screen.contains(fr)) << where;
+    if (RoomForBoth(fr.size(), o.size(), screen)) {
+        EXPECT_EQ(h.controls.join(QStringLiteral(", ")).toStdString(), "") << where;
+        return;
+    }
+    // No room for both whole: no more of its push buttons hidden than the fewest any place hides,
+    // and its title bar in sight where a place with that few leaves it.
+    const std::pair<long, long> fewest = FewestButtonsHidden(from, fr, f.client(from), o.size(), screen);
+    const std::pair<long, long> got(PushButtonsIn(h.commands), h.commands.contains(QStringLiteral("barre de titre")) ? 1 : 0);
+    std::cout << "[no room for both] " << where << ": " << got.first << " push buttons hidden (fewest possible "
+              << fewest.first << "), title bar " << (got.second ? "hidden" : "in sight") << ", " << h.controls.size()
+              << " controls hidden (" << h.controls.join(QStringLiteral(", ")).toStdString() << ")\n";
+    EXPECT_LE(got, fewest) << where << ": " << h.commands.join(QStringLiteral(", ")).toStdString();
+}
+
+// A window moved by the user over another, kept on the screen.
+inline void MoveOver(const Frames &f, QWidget *window, const QRect &over)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size = f.frame(window).size();
+    f.moveFrame(window, QPoint(std::clamp(over.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())),
+                               std::clamp(over.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()))));
+}
+
+// The image manager's "Editer..." brings the picture window forward with the image: open
+// already (where the user left it, over the manager) or not.
+inline void CheckPictureFromTheManagersEdit(RunningProgram &t, const Frames &f)
+{
+    // An image whose source picture is there to edit.
+    const QString png = t.dir.filePath(QStringLiteral("m42.png"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(qRgb(90, 40, 40));
+    ASSERT_TRUE(image.save(png));
+    // (The source the picture window edits: a picture of the program's own format, by its name.)
+    const QString source = t.dir.filePath(QStringLiteral("m42.pic"));
+    writeFile(source, "PIC");
+    t.app->services()->backImages().AddFromPicture(QStringLiteral("M 42"), png, source, 2.0f, 1.5f);
+    for (const bool openAlready : {false, true}) {
+        SCOPED_TRACE(openAlready ? "the picture window open already" : "the picture window not open yet");
+        HideAll(t);
+        QWidget *picture = nullptr;
+        if (openAlready)
+            picture = PressInMainWindow(t, {"F11", Qt::Key_F11, Qt::NoModifier});
+        QWidget *manager = PressInMainWindow(t, {"F12", Qt::Key_F12, Qt::NoModifier});
+        ASSERT_NE(manager, nullptr);
+        auto *list = manager->findChild<QListWidget *>();
+        ASSERT_TRUE(list && list->count() > 0);
+        if (picture)
+            MoveOver(f, picture, f.frame(manager));
+        activate(manager);
+        const QRect row = list->visualItemRect(list->item(0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        auto *edit = manager->findChild<QPushButton *>(QStringLiteral("cmdEdit"));
+        ASSERT_TRUE(edit && edit->isEnabled());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ExpectInSight(f, manager, waitForWindow("fmPicture"),
+                      openAlready ? "Editer... with the picture window open over the manager" : "Editer...");
+    }
+}
+
+// F11 typed in the planner: the picture window, open already over the planner or not.
+inline void CheckPictureByF11InThePlanner(RunningProgram &t, const Frames &f)
+{
+    for (const bool openAlready : {false, true}) {
+        SCOPED_TRACE(openAlready ? "the picture window open already" : "the picture window not open yet");
+        HideAll(t);
+        QWidget *picture = nullptr;
+        if (openAlready)
+            picture = PressInMainWindow(t, {"F11", Qt::Key_F11, Qt::NoModifier});
+        QWidget *planner = PressInMainWindow(t, {"Maj+F8", Qt::Key_F8, Qt::ShiftModifier});
+        ASSERT_NE(planner, nullptr);
+        if (picture)
+            MoveOver(f, picture, f.frame(planner));
+        activate(planner);
+        QWidget *focus = planner->focusWidget() ? planner->focusWidget() : planner;
+        QTest::keyClick(focus, Qt::Key_F11);
+        ExpectInSight(f, planner, waitForWindow("fmPicture"),
+                      openAlready ? "F11 in the planner, the picture window open over it" : "F11 in the planner");
+    }
+}
+
 } // namespace qor::test
+
