@@ -281,13 +281,18 @@ inline Outcome CheckOver(RunningProgram &t, const Frames &f, const KeyEntry &too
 }
 
 // Every window of the main window's keys over the tool window `toolKey`, at, near and away from
-// the place it opens at.
+// the place it opens at. `sampled`: each window at its place and at one of the other offsets
+// only, the offsets taken in turn from one window to the next so that the matrix still runs
+// every one of them (a third of the time).
 inline std::vector<Outcome> CheckEveryWindowOver(RunningProgram &t, const Frames &f, const KeyEntry &toolKey,
-                                                 const std::vector<KeyEntry> &entries = MainWindowKeys())
+                                                 const std::vector<KeyEntry> &entries = MainWindowKeys(),
+                                                 bool sampled = false)
 {
     std::vector<Outcome> out;
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    std::size_t turn = 0;
     for (const KeyEntry &entry : entries) {
+        const std::size_t sampledOffset = 1 + turn++ % (Offsets().size() - 1);
         HideAll(t);
         // Where the window opens alone (and its size), and the tool's size.
         QWidget *alone = PressInMainWindow(t, entry);
@@ -305,7 +310,10 @@ inline std::vector<Outcome> CheckEveryWindowOver(RunningProgram &t, const Frames
         HideAll(t);
         if (same)
             continue;
-        for (const Offset &o : Offsets()) {
+        for (std::size_t k = 0; k < Offsets().size(); ++k) {
+            const Offset &o = Offsets()[k];
+            if (sampled && k != 0 && k != sampledOffset)
+                continue;
             HideAll(t);
             // The window reopens where it was closed: its own place, measured again.
             if (QWidget *again = PressInMainWindow(t, entry)) {
