@@ -4,7 +4,8 @@
 // planner, the image manager and the planets' window at that window's place, near it and away
 // from it, read from the X server with the frames' title bars; and the picture window brought
 // forward by the image manager's "Editer..." and by F11 typed in the planner, open already over
-// that window or not. QOR_SCREENSHOT_DIR keeps a picture of the screen after each case.
+// that window or not; a window opened from the image manager with a third window standing where
+// it goes. QOR_SCREENSHOT_DIR keeps a picture of the screen after each case.
 #include "toolwindowsinsight.h"
 #include "support/desktopdisplay.h"
 #include "support/desktopframes.h"
@@ -74,7 +75,7 @@ TEST_P(DesktopToolWindowsInSight, EveryWindowOfTheMainWindowLeavesTheToolWindowI
                       << (o.hidden.controls.isEmpty() ? "" : ")") << "\n";
 }
 
-class DesktopPictureWindowInSight : public RunningProgram {
+class DesktopWindowsInSight : public RunningProgram {
 public:
     void SetUp() override
     {
@@ -86,14 +87,19 @@ public:
     ModalCloser closer;
 };
 
-TEST_F(DesktopPictureWindowInSight, FromTheManagersEditItLeavesTheManagersButtonsInSight)
+TEST_F(DesktopWindowsInSight, FromTheManagersEditItLeavesTheManagersButtonsInSight)
 {
     CheckPictureFromTheManagersEdit(*this, kDesktopFrames);
 }
 
-TEST_F(DesktopPictureWindowInSight, ByF11InThePlannerItLeavesThePlannersButtonsInSight)
+TEST_F(DesktopWindowsInSight, ByF11InThePlannerItLeavesThePlannersButtonsInSight)
 {
     CheckPictureByF11InThePlanner(*this, kDesktopFrames);
+}
+
+TEST_F(DesktopWindowsInSight, AWindowOpenedFromAToolWindowLeavesAThirdWindowInSight)
+{
+    CheckAThirdWindowWhereAWindowOfAToolWindowGoes(*this, kDesktopFrames);
 }
 
 INSTANTIATE_TEST_SUITE_P(ToolWindows, DesktopToolWindowsInSight, ::testing::Range(0, int(ToolWindowKeys().size())),

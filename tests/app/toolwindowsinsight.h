@@ -435,5 +435,26 @@ inline void CheckPictureByF11InThePlanner(RunningProgram &t, const Frames &f)
     }
 }
 
+// A window opened from a tool window (F8 typed in the image manager) with a third window, the
+// planets' window, moved by the user to where that window goes without it: the new window
+// leaves both in sight where the screen holds the three, and otherwise their push buttons and
+// title bars as far as any place does.
+inline void CheckAThirdWindowWhereAWindowOfAToolWindowGoes(RunningProgram &t, const Frames &f)
+{
+    const Opened first = OpenFromManagerByKey(t, Qt::Key_F8, "fmDSS", f.frame);
+    ASSERT_TRUE(first.from && first.window);
+    QTest::qWait(850);
+    const QRect alone = f.frame(first.window);
+    HideAll(t);
+    QWidget *third = PressInMainWindow(t, {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier});
+    ASSERT_NE(third, nullptr);
+    MoveOver(f, third, alone);
+    const Opened o = OpenFromManagerByKey(t, Qt::Key_F8, "fmDSS", f.frame);
+    ASSERT_TRUE(o.from && o.window);
+    ASSERT_TRUE(third->isVisible());
+    ExpectInSight(f, o.from, o.window, "F8 in the manager, over the manager");
+    ExpectInSight(f, third, o.window, "F8 in the manager, over the planets' window standing where it goes");
+}
+
 } // namespace qor::test
 

@@ -179,19 +179,7 @@ TEST_F(PicturesInSight, TheAtlasPictureFromTheBrowserLeavesTheBrowserInSight)
 // title bars as far as any place does.
 TEST_F(ToolWindowsInSight, AWindowOpenedFromAToolWindowLeavesAThirdWindowInSight)
 {
-    Opened first = OpenFromManagerByKey(*this, Qt::Key_F8, "fmDSS");
-    ASSERT_TRUE(first.from && first.window);
-    QTest::qWait(850);
-    const QRect alone = first.window->frameGeometry();
-    HideAll(*this);
-    QWidget *third = PressInMainWindow(*this, {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier});
-    ASSERT_NE(third, nullptr);
-    MoveOver(kOffscreen, third, alone);
-    const Opened o = OpenFromManagerByKey(*this, Qt::Key_F8, "fmDSS");
-    ASSERT_TRUE(o.from && o.window);
-    ASSERT_TRUE(third->isVisible());
-    ExpectInSight(kOffscreen, o.from, o.window, "F8 in the manager, over the manager");
-    ExpectInSight(kOffscreen, third, o.window, "F8 in the manager, over the planets' window standing where it goes");
+    CheckAThirdWindowWhereAWindowOfAToolWindowGoes(*this, kOffscreen);
 }
 
 } // namespace
