@@ -12,8 +12,6 @@
 
 #include "core/windowplacement.h"
 
-#include <QThread>
-
 using namespace qor;
 using namespace qor::test;
 
@@ -65,8 +63,7 @@ TEST_P(DesktopToolWindowsInSight, EveryWindowOfTheMainWindowLeavesTheToolWindowI
     // About two minutes a tool window under a window manager: a CI machine of two cores (CI=true)
     // runs each window at its place and at one other offset in turn (a third of the cases, every
     // offset still among them); any other run, the whole matrix.
-    const bool sampled = qEnvironmentVariable("CI") == QLatin1String("true") && QThread::idealThreadCount() <= 2;
-    const std::vector<Outcome> outcomes = CheckEveryWindowOver(*this, kDesktopFrames, tool, MainWindowKeys(), sampled);
+    const std::vector<Outcome> outcomes = CheckEveryWindowOver(*this, kDesktopFrames, tool, MainWindowKeys(), SampledOnCi());
     EXPECT_FALSE(outcomes.empty());
     for (const Outcome &o : outcomes)
         if (!o.room)

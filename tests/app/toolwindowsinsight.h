@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QScreen>
+#include <QThread>
 
 #include <algorithm>
 #include <climits>
@@ -193,6 +194,13 @@ inline const std::vector<Offset> &Offsets()
         {"away", {}, true},
     };
     return offsets;
+}
+
+// The matrix sampled (CheckEveryWindowOver()): on a CI machine of two cores (CI=true), where each
+// tool window's whole matrix takes one and a half to two minutes; any other run, the whole.
+inline bool SampledOnCi()
+{
+    return qEnvironmentVariable("CI") == QLatin1String("true") && QThread::idealThreadCount() <= 2;
 }
 
 // A frame place for `tool` (frame size) clear of `own` on `screen`, or none.

@@ -53,7 +53,8 @@ class EveryWindowOfTheMainWindow : public ToolWindowsInSight, public ::testing::
 TEST_P(EveryWindowOfTheMainWindow, LeavesTheToolWindowInSight)
 {
     const KeyEntry &tool = ToolWindowKeys()[std::size_t(GetParam())];
-    const std::vector<Outcome> outcomes = CheckEveryWindowOver(*this, kOffscreen, tool);
+    // (About 80 s a tool window: sampled on a CI machine of two cores, see SampledOnCi().)
+    const std::vector<Outcome> outcomes = CheckEveryWindowOver(*this, kOffscreen, tool, MainWindowKeys(), SampledOnCi());
     EXPECT_FALSE(outcomes.empty());
     for (const Outcome &o : outcomes)
         if (!o.room)
