@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace qor::app {
 
@@ -257,15 +258,36 @@ QScreen *KeepWindowsOnScreen::screenOf(const QRect &frame, const QWidget *window
 }
 
 void KeepWindowsOnScreen::otherWindows(const QWidget *window, const QWidget *opener, std::vector<QRect> &frames,
-                                       std::vector<QRect> &controls) const
+                                       std::vector<QRect> &controls, std::vector<QRect> &commands,
+                                       std::vector<QRect> &titles) const
 {
     const QWidget *front = frontWindow ? frontWindow() : nullptr;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w == window || w == opener || w == front || !w->isVisible() || placedByItself(w))
             continue;
         frames.push_back(core::FrameGeometry(*w));
-        core::CollectControls(*w, controls);
+        core::CollectControls(*w, controls, &commands, &titles);
     }
+}
+
+namespace {
+
+// Whether a frame hides one of `controls` or of the title bars `titles`.
+bool hidesAny(const QRect &frame, const std::vector<QRect> &controls, const std::vector<QRect> &titles, QPoint shift = {})
+{
+    return std::any_of(controls.begin(), controls.end(), [&](const QRect &c) { return c.translated(shift).intersects(frame); }) ||
+           std::any_of(titles.begin(), titles.end(), [&](const QRect &t) { return core::TitleBarHidden(frame, t.translated(shift)); });
+}
+
+} // namespace
+
+bool KeepWindowsOnScreen::hidesControls(const QWidget *window, QPoint place) const
+{
+    const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
+    const QRect frame(place, window->size().grownBy(margins));
+    std::vector<QRect> frames, controls, commands, titles;
+    otherWindows(window, nullptr, frames, controls, commands, titles);
+    return hidesAny(frame, controls, titles);
 }
 
 QPoint KeepWindowsOnScreen::clearOfOpener(QWidget *window, QPoint place, QWidget *opener, std::optional<QPoint> stood)
@@ -291,54 +313,152 @@ QPoint KeepWindowsOnScreen::clearOfOpener(QWidget *window, QPoint place, QWidget
         core::MoveFrameTo(*opener, to);
         m_moving = moving;
     };
-    if (!QRect(place, frame).intersects(owner)) {
+    // The program's windows on the screen, the opener first; the front window is none of them
+    // (the windows float over its chart). Where the screen has no room clear of them all, the
+    // window covers the least of its opener, none of the others' controls if it can.
+    std::vector<QRect> others, controls, commands, titles;
+    otherWindows(window, opener, others, controls, commands, titles);
+    if (!QRect(place, frame).intersects(owner) && !hidesAny(QRect(place, frame), controls, titles)) {
         moveOpener(owner.topLeft());
         return place;
     }
     QScreen *screen = screenOf(owner, opener);
     if (!screen)
         return place;
-    // The program's windows on the screen, the opener first; the front window is none of them
-    // (the windows float over its chart). Where the screen has no room clear of them all, the
-    // window covers the least of its opener, none of the others' controls if it can.
-    std::vector<QRect> others, controls;
-    otherWindows(window, opener, others, controls);
     // The opener's own buttons and boxes, where its frame is counted (the place it steps from,
     // or where it was hidden): what the user worked with stays in sight when the window cannot
     // stand clear of it.
-    std::vector<QRect> openerControls;
-    core::CollectControls(*opener, openerControls);
+    std::vector<QRect> openerControls, openerCommands, openerTitle;
+    core::CollectControls(*opener, openerControls, &openerCommands, &openerTitle);
     const QPoint shift = owner.topLeft() - (opener->isVisible() ? openerNow : core::FramePlace(*opener));
-    for (QRect &c : openerControls)
-        c.translate(shift);
+    for (std::vector<QRect> *rects : {&openerControls, &openerCommands, &openerTitle})
+        for (QRect &c : *rects)
+            c.translate(shift);
     if (!opener->isVisible()) {
         others.insert(others.begin(), owner);
         controls.insert(controls.end(), openerControls.begin(), openerControls.end());
-        return core::PlaceClearOfWindows(frame, others, controls, screen->availableGeometry());
+        commands.insert(commands.end(), openerCommands.begin(), openerCommands.end());
+        titles.insert(titles.end(), openerTitle.begin(), openerTitle.end());
+        return core::PlaceClearOfWindows(frame, others, controls, screen->availableGeometry(), commands, titles);
     }
     // Where the screen holds both but not where the opener stands, the opener steps aside.
-    const core::BesideOpener places =
-        core::PlaceBesideOpener(frame, owner, others, controls, screen->availableGeometry(), openerControls);
+    const core::BesideOpener places = core::PlaceBesideOpener(frame, owner, others, controls, screen->availableGeometry(),
+                                                              openerControls, commands, openerCommands, titles, openerTitle);
     moveOpener(places.opener);
     return places.window;
 }
 
-QPoint KeepWindowsOnScreen::awayFromToolWindows(QWidget *window, QPoint place) const
+QPoint KeepWindowsOnScreen::putAt(QWidget *window, QPoint place)
+{
+    const bool moving = m_moving;
+    m_moving = true;
+    const QPoint placed = placeFrame(window, place).place;
+    m_moving = moving;
+    return placed;
+}
+
+QPoint KeepWindowsOnScreen::awayFromToolWindows(QWidget *window, QPoint place)
 {
     const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
     const QRect frame(place, window->size().grownBy(margins));
     QScreen *screen = screenOf(frame, window);
     if (!screen)
         return place;
-    std::vector<QRect> windows, controls;
-    otherWindows(window, nullptr, windows, controls);
-    const bool onTop = std::any_of(windows.begin(), windows.end(), [place](const QRect &w) { return w.topLeft() == place; });
-    // A place of the window's own that only overlaps another window is the user's choice; one
-    // that is another open window's very place (both at the place a first start gives every
-    // window) would hide that window whole.
-    if (!onTop)
+    std::vector<QRect> windows, controls, commands, titles;
+    otherWindows(window, nullptr, windows, controls, commands, titles);
+    // A place of the window's own that covers only the pictures and the empty parts of other
+    // windows is kept (the user's choice); one that hides a control or a title bar of another
+    // open window (near the place a first start gives every window, or where the user or the
+    // program moved that window since) would leave the user without it.
+    const auto hides = [&](const QRect &f) { return hidesAny(f, controls, titles); };
+    if (!hides(frame))
         return place;
-    return core::PlaceAwayFromWindows(frame, windows, controls, screen->availableGeometry());
+    const QRect area = screen->availableGeometry();
+    const QPoint away = core::PlaceAwayFromWindows(frame, windows, controls, area, commands, titles);
+    if (!hides(QRect(away, frame.size())))
+        return away;
+    // No place left clear where the windows stand, though the screen may hold them: a window it
+    // would stand over steps aside as an opener does (core::PlaceBesideOpener), onto none of the
+    // other windows, where that hides fewer command buttons and title bars, then fewer controls.
+    const auto hidden = [](const QRect &f, const std::vector<QRect> &rects, QPoint shift = {}) {
+        return std::count_if(rects.begin(), rects.end(), [&](const QRect &c) { return c.translated(shift).intersects(f); });
+    };
+    const auto titlesHidden = [](const QRect &f, const std::vector<QRect> &rects, QPoint shift = {}) {
+        return std::count_if(rects.begin(), rects.end(), [&](const QRect &t) { return core::TitleBarHidden(f, t.translated(shift)); });
+    };
+    auto fewest = std::tuple(hidden(QRect(away, frame.size()), commands), titlesHidden(QRect(away, frame.size()), titles),
+                             hidden(QRect(away, frame.size()), controls));
+    QPoint best = away;
+    QWidget *stepping = nullptr;
+    QPoint step;
+    const QWidget *front = frontWindow ? frontWindow() : nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == window || w == front || !w->isVisible() || placedByItself(w) || w == m_lastInput ||
+            !(core::FrameGeometry(*w).intersects(QRect(away, frame.size())) || core::FrameGeometry(*w).intersects(frame)))
+            continue;
+        std::vector<QRect> others, otherControls, otherCommands, otherTitles, ownControls, ownCommands, ownTitle;
+        otherWindows(window, w, others, otherControls, otherCommands, otherTitles);
+        core::CollectControls(*w, ownControls, &ownCommands, &ownTitle);
+        const QRect stands = core::FrameGeometry(*w);
+        const core::BesideOpener b = core::PlaceBesideOpener(frame.size(), stands, others, otherControls, area, ownControls,
+                                                             otherCommands, ownCommands, otherTitles, ownTitle);
+        const QRect placed(b.window, frame.size());
+        if (!area.contains(placed) || !area.contains(QRect(b.opener, stands.size())))
+            continue;
+        const QPoint shift = b.opener - stands.topLeft();
+        const auto score = std::tuple(hidden(placed, otherCommands) + hidden(placed, ownCommands, shift),
+                                      titlesHidden(placed, otherTitles) + titlesHidden(placed, ownTitle, shift),
+                                      hidden(placed, otherControls) + hidden(placed, ownControls, shift));
+        if (score < fewest) {
+            fewest = score;
+            best = b.window;
+            stepping = w;
+            step = b.opener;
+        }
+    }
+    if (stepping && step != core::FramePlace(*stepping)) {
+        const bool moving = m_moving;
+        m_moving = true;
+        core::MoveFrameTo(*stepping, step);
+        m_moving = moving;
+    }
+    return best;
+}
+
+void KeepWindowsOnScreen::broughtForward(QWidget *window)
+{
+    const QWidget *front = frontWindow ? frontWindow() : nullptr;
+    // The window the user works in raises itself for the user: it stays where the user has it.
+    if (window == front || window == m_lastInput || !window->isVisible() || !opensBesideItsOpener(window))
+        return;
+    // A window being shown (Qt may raise it before it tells the showing) is placed as it shows.
+    std::erase_if(m_shownNow, [](const QPointer<QWidget> &w) { return !w; });
+    std::erase_if(m_placed, [](const QPointer<QWidget> &w) { return !w; });
+    if (std::find(m_shownNow.begin(), m_shownNow.end(), window) != m_shownNow.end() ||
+        std::find(m_placed.begin(), m_placed.end(), window) == m_placed.end())
+        return;
+    QWidget *from = opener(window);
+    // Its place afterwards.
+    const auto keepInSight = [this](QWidget *shown, QWidget *from) {
+        const QPoint at = core::FramePlace(*shown);
+        // Where it stands it hides nothing of the windows open: it stays there.
+        if (!hidesControls(shown, at))
+            return at;
+        const bool moving = m_moving;
+        m_moving = true;
+        const QPoint to = from ? clearOfOpener(shown, at, from) : awayFromToolWindows(shown, at);
+        m_moving = moving;
+        return putAt(shown, to);
+    };
+    // Looked at again once its new contents have given it another size (a picture loaded into the
+    // picture window as it comes forward), while it stands where it was left.
+    auto given = std::make_shared<std::pair<QPoint, QSize>>(keepInSight(window, from), window->size());
+    for (const int delayMs : {0, 300, 800})
+        QTimer::singleShot(delayMs, this, [this, keepInSight, given, shown = QPointer<QWidget>(window), from = QPointer<QWidget>(from)] {
+            if (shown && shown->isVisible() && shown != m_lastInput && core::FramePlace(*shown) == given->first &&
+                shown->size() != given->second)
+                *given = {keepInSight(shown, from), shown->size()};
+        });
 }
 
 void KeepWindowsOnScreen::settle(std::vector<Awaiting>::iterator it)
@@ -352,6 +472,13 @@ void KeepWindowsOnScreen::settle(std::vector<Awaiting>::iterator it)
         core::MoveFrameTo(*a.window, *a.place);
     fit(a.window);
     m_moving = false;
+    // Placed with the frame it was expected to have: looked at again with its own.
+    std::erase_if(m_lookAgain, [](const auto &l) { return !l.first; });
+    if (const auto l = std::find_if(m_lookAgain.begin(), m_lookAgain.end(), [&a](const auto &l) { return l.first == a.window; });
+        l != m_lookAgain.end()) {
+        const std::function<void()> lookAgain = l->second;
+        lookAgain();
+    }
 }
 
 void KeepWindowsOnScreen::settleFramed()
@@ -407,7 +534,15 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                     place = h->frame;
                 m_hidden.erase(h);
             }
+            // Brought forward by the program in this same turn (a raise() after the show()): placed
+            // here already.
+            m_shownNow.push_back(window);
+            if (std::find(m_placed.begin(), m_placed.end(), window) == m_placed.end())
+                m_placed.push_back(window);
+            if (m_shownNow.size() == 1)
+                QTimer::singleShot(0, this, [this] { m_shownNow.clear(); });
             m_moving = true;
+            const QWidget *front = frontWindow ? frontWindow() : nullptr;
             if (QWidget *from = opener(window); from && opensBesideItsOpener(window)) {
                 const QPoint stood = core::FramePlace(*from);
                 if (const QPoint clear = clearOfOpener(window, place, from); clear != place) {
@@ -428,31 +563,36 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                             return;
                         const QPoint at = core::FramePlace(*shown);
                         const bool again = stepped && from->isVisible() && core::FramePlace(*from) == *stepped;
-                        if (const QPoint clear = clearOfOpener(shown, at, from, again ? std::optional(stood) : std::nullopt); clear != at)
-                            core::MoveFrameTo(*shown, clear);
+                        // (Fitted to the screen again with the size it has taken.)
+                        putAt(shown, clearOfOpener(shown, at, from, again ? std::optional(stood) : std::nullopt));
                     });
             }
-            else if (QWidget *front = frontWindow ? frontWindow() : nullptr;
-                     front && m_lastInput == front && window != front && opensBesideItsOpener(window)) {
-                // Opened from the front window (its menu, keys or chart): its own place unless
-                // that covers a tool window the user has open, looked at again as it opens (it may
-                // take its size once shown).
+            else if (window != front && window != m_lastInput && opensBesideItsOpener(window)) {
+                // Opened from the front window (its menu, keys or chart), from a modal dialog, at
+                // start-up (a start argument) or by the program on its own: its own place unless
+                // that hides a control or the title bar of a window the user has open, looked at
+                // again as it opens (it may take its size once shown).
                 if (const QPoint away = awayFromToolWindows(window, place); away != place) {
                     place = away;
                     core::MoveFrameTo(*window, place);
                 }
                 // (Only while it stands where it was put: a place given since, by the user or the
                 // program, is kept.)
-                auto given = std::make_shared<QPoint>(place);
+                // (Looked at again only once its frame's size has changed, its contents' or its
+                // frame's once the window manager has framed it: a window placed for the frame it
+                // has stays, and a window stepped aside for it is not moved again.)
+                auto given = std::make_shared<std::pair<QPoint, QSize>>(place, core::FrameGeometry(*window).size());
+                const auto lookAgain = [this, given, shown = QPointer<QWidget>(window)] {
+                    if (!shown || !shown->isVisible() || core::FramePlace(*shown) != given->first ||
+                        core::FrameGeometry(*shown).size() == given->second)
+                        return;
+                    const QPoint to = putAt(shown, awayFromToolWindows(shown, given->first));
+                    *given = {to, core::FrameGeometry(*shown).size()};
+                };
                 for (const int delayMs : {0, 300, 800})
-                    QTimer::singleShot(delayMs, this, [this, given, shown = QPointer<QWidget>(window)] {
-                        if (!shown || !shown->isVisible() || core::FramePlace(*shown) != *given)
-                            return;
-                        if (const QPoint away = awayFromToolWindows(shown, *given); away != *given) {
-                            core::MoveFrameTo(*shown, away);
-                            *given = away;
-                        }
-                    });
+                    QTimer::singleShot(delayMs, this, lookAgain);
+                std::erase_if(m_lookAgain, [window](const auto &l) { return !l.first || l.first == window; });
+                m_lookAgain.emplace_back(window, lookAgain);
             }
             const Placed placed = placeFrame(window, place);
             m_moving = false;
@@ -476,6 +616,12 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
             m_look->start();
         }
         break;
+    case QEvent::ZOrderChange:
+        // raise() on a window already shown: the program brings it forward (its menu entry or
+        // button used again).
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow() && !m_moving)
+            broughtForward(static_cast<QWidget *>(watched));
+        break;
     case QEvent::Hide:
         if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
             auto *window = static_cast<QWidget *>(watched);
@@ -486,6 +632,8 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                     if (hidden == m_lastInput && (!hidden || !hidden->isVisible()))
                         m_lastInput = nullptr;
                 });
+            std::erase_if(m_placed, [window](const QPointer<QWidget> &w) { return !w || w == window; });
+            std::erase_if(m_lookAgain, [window](const auto &l) { return !l.first || l.first == window; });
             std::erase_if(m_hidden, [window](const Hidden &h) { return !h.window || h.window == window; });
             const QMargins margins = core::ExpectedFrameMargins(window->windowHandle(), window->windowFlags());
             if (placedByItself(window) || margins.isNull())

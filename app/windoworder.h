@@ -115,11 +115,16 @@ void KeepHandControllerOnTop(ToolWindowRegistry &windows, int flag);
 // bars of its opener and of the others and the least of its opener (core::PlaceClearOfWindows).
 // Where the screen holds both windows but the opener stands so that no place clear of it is
 // left, the opener steps aside by the least that makes room, onto none of the other windows
-// (core::PlaceBesideOpener). A window opened from the front window keeps its own place unless
-// a tool window shown stands at that very place (both where a first start puts them): it then
-// goes clear of the tool windows shown (core::PlaceAwayFromWindows). The front window
-// counts for none: the windows float over its chart. Modal dialogs stay over the window they
-// answer for.
+// (core::PlaceBesideOpener). A window opened from the front window (or shown by the program
+// with no window to come from: a start argument, a modal dialog, a timer) keeps its own place
+// unless it hides there a control or the title bar of a window shown (near the place a first
+// start gives every window, or where it was moved since): it then goes clear of the windows
+// shown (core::PlaceAwayFromWindows). A window already shown that the program brings forward
+// (raise()) is placed by the same rules, its opener the window the user works in, where it
+// stands hiding a control or a title bar; the window the user works in is never moved for
+// raising itself. The front window counts for none: the windows float over its chart. Where no
+// place leaves every control in sight, the command buttons and the title bars stay in sight
+// first (core::CollectControls). Modal dialogs stay over the window they answer for.
 class KeepWindowsOnScreen : public QObject {
 public:
     using QObject::QObject;
@@ -175,16 +180,36 @@ private:
     // to step).
     QPoint clearOfOpener(QWidget *window, QPoint place, QWidget *opener, std::optional<QPoint> stood = std::nullopt);
     // The frame place for `window`, opened from the front window, whose frame would stand at
-    // `place`: there unless a tool window shown stands at that very place, else the nearest
-    // place clear of the tool windows shown (core::PlaceAwayFromWindows).
-    QPoint awayFromToolWindows(QWidget *window, QPoint place) const;
+    // `place`: there unless it hides a control or the title bar of a window shown, else the
+    // nearest place clear of the windows shown (core::PlaceAwayFromWindows).
+    // Where no place clear of them is left, a window shown that it would stand over steps aside
+    // for it (core::PlaceBesideOpener) when that leaves every window whole.
+    QPoint awayFromToolWindows(QWidget *window, QPoint place);
+    // Puts the window's frame at `place`, fitted into its screen's free area with the size it has
+    // now; the place it gets.
+    QPoint putAt(QWidget *window, QPoint place);
+    // Whether `window`, its frame at `place`, hides a control or the title bar of a window shown
+    // (its opener among them), the front window apart.
+    bool hidesControls(const QWidget *window, QPoint place) const;
+    // A window shown that the program brought forward: moved where it hides none of the windows
+    // shown, as a window opened then.
+    void broughtForward(QWidget *window);
+    // The windows shown in this turn of the event loop (their raise() is part of the showing).
+    std::vector<QPointer<QWidget>> m_shownNow;
+    // The look again at a window placed as it shows, run once more when the window manager tells
+    // its frame: the frame it was placed with was the one of the program's other windows, and a
+    // window manager may frame windows of another kind with a taller title bar.
+    std::vector<std::pair<QPointer<QWidget>, std::function<void()>>> m_lookAgain;
+    // The windows shown whose showing was placed (until they are hidden).
+    std::vector<QPointer<QWidget>> m_placed;
     // The screen a frame stands on (the window's own, or the first, when its centre is off
     // every screen).
     static QScreen *screenOf(const QRect &frame, const QWidget *window);
     // The frames and controls of the program's shown windows a placement keeps clear of: all
     // but `window`, `opener`, the front window and the windows that place themselves.
+    // `commands`: their command buttons (also among `controls`); `titles`: their title bars.
     void otherWindows(const QWidget *window, const QWidget *opener, std::vector<QRect> &frames,
-                      std::vector<QRect> &controls) const;
+                      std::vector<QRect> &controls, std::vector<QRect> &commands, std::vector<QRect> &titles) const;
     QPointer<QWidget> m_lastInput;
     bool m_moving = false;
     QTimer *m_look = nullptr;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace qor::core {
 
@@ -73,7 +74,8 @@ namespace {
 // new window stays nearest to instead of the first window (which then counts as one of the
 // others).
 QPoint bestPlace(const QSize &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
-                 const QRect &screen, std::optional<QPoint> near, int gap = 8)
+                 const std::vector<QRect> &commands, const std::vector<QRect> &titles, const QRect &screen,
+                 std::optional<QPoint> near, int gap = 8)
 {
     // The new window keeps a margin from every rectangle and from the screen's edges: a gap
     // that keeps the frames apart and leaves room for a frame a little larger than expected.
@@ -108,6 +110,10 @@ QPoint bestPlace(const QSize &frame, const std::vector<QRect> &windows, const st
     }
     for (const QRect &r : controls)
         add(r, false);
+    for (const QRect &r : commands)
+        add(r, false);
+    for (const QRect &r : titles)
+        add(r, false);
     for (int &x : xs)
         x = inside(x, area.left(), area.width(), w);
     for (int &y : ys)
@@ -117,17 +123,22 @@ QPoint bestPlace(const QSize &frame, const std::vector<QRect> &windows, const st
 
     const QRect owner = windows.empty() || near ? QRect() : windows.front();
     const std::vector<QRect> others(windows.begin() + (windows.empty() || near ? 0 : 1), windows.end());
-    // In this order: clear of every window; then over the fewest controls; then over the least
-    // of the window it belongs to, then of the others; then nearest that window, then lined up
-    // with its top or left edge the closest.
+    // In this order: clear of every window; then over the fewest command buttons and title bars
+    // (what the user needs to work a window and to move it); then over the fewest controls; then
+    // over the least of the window it belongs to, then of the others; then nearest that window,
+    // then lined up with its top or left edge the closest.
     struct Score {
         bool clear = false;
-        long long controls = 0, owner = 0, others = 0;
+        long long commands = 0, titles = 0, controls = 0, owner = 0, others = 0;
         int distance = 0, offset = 0;
     };
     const auto better = [](const Score &a, const Score &b) {
         if (a.clear != b.clear)
             return a.clear;
+        if (a.commands != b.commands)
+            return a.commands < b.commands;
+        if (a.titles != b.titles)
+            return a.titles < b.titles;
         if (a.controls != b.controls)
             return a.controls < b.controls;
         if (a.owner != b.owner)
@@ -159,7 +170,18 @@ QPoint bestPlace(const QSize &frame, const std::vector<QRect> &windows, const st
             if (found && top.clear && !s.clear)
                 continue;
             // Counted only as far as it decides against the best so far.
-            s.controls = s.clear ? 0 : coveredArea(r, controls, found && !top.clear ? top.controls : LLONG_MAX);
+            if (!s.clear) {
+                s.commands = std::count_if(commands.begin(), commands.end(), [&r](const QRect &c) { return r.intersects(c); });
+                if (found && !top.clear && s.commands > top.commands)
+                    continue;
+                s.titles = std::count_if(titles.begin(), titles.end(), [&r](const QRect &t) { return TitleBarHidden(r, t); });
+                if (found && !top.clear && s.commands == top.commands && s.titles > top.titles)
+                    continue;
+                s.controls = coveredArea(r, controls,
+                                         found && !top.clear && s.commands == top.commands && s.titles == top.titles
+                                             ? top.controls
+                                             : LLONG_MAX);
+            }
             if (!found || better(s, top)) {
                 best = r.topLeft() + QPoint(mx, my);
                 top = s;
@@ -172,41 +194,56 @@ QPoint bestPlace(const QSize &frame, const std::vector<QRect> &windows, const st
 } // namespace
 
 QPoint PlaceClearOfWindows(const QSize &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
-                           const QRect &screen)
+                           const QRect &screen, const std::vector<QRect> &commands, const std::vector<QRect> &titles)
 {
-    return bestPlace(frame, windows, controls, screen, std::nullopt);
+    return bestPlace(frame, windows, controls, commands, titles, screen, std::nullopt);
 }
 
 QPoint PlaceAwayFromWindows(const QRect &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
-                            const QRect &screen)
+                            const QRect &screen, const std::vector<QRect> &commands, const std::vector<QRect> &titles)
 {
     const auto over = [&](const QRect &f) {
         return std::any_of(windows.begin(), windows.end(), [&](const QRect &w) { return w.intersects(f); });
     };
     if (!over(frame))
         return frame.topLeft();
-    const QPoint place = bestPlace(frame.size(), windows, controls, screen, frame.topLeft());
+    const QPoint place = bestPlace(frame.size(), windows, controls, commands, titles, screen, frame.topLeft());
     if (!over(QRect(place, frame.size())))
         return place;
     // No room with the gaps: flush against the windows' edges and the screen's, if that clears them.
-    const QPoint flush = bestPlace(frame.size(), windows, controls, screen, frame.topLeft(), 0);
+    const QPoint flush = bestPlace(frame.size(), windows, controls, commands, titles, screen, frame.topLeft(), 0);
     return over(QRect(flush, frame.size())) ? place : flush;
 }
 
 BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const std::vector<QRect> &others,
                                const std::vector<QRect> &controls, const QRect &screen,
-                               const std::vector<QRect> &openerControls)
+                               const std::vector<QRect> &openerControls, const std::vector<QRect> &commands,
+                               const std::vector<QRect> &openerCommands, const std::vector<QRect> &titles,
+                               const std::vector<QRect> &openerTitle)
 {
     std::vector<QRect> windows{opener};
     windows.insert(windows.end(), others.begin(), others.end());
-    // The opener's controls where it stands, or moved with it by `step`.
+    // The opener's controls (and its command buttons and title bar) where it stands, or moved with
+    // it by `step`.
     const auto allControls = [&](QPoint step) {
         std::vector<QRect> all = controls;
         for (const QRect &c : openerControls)
             all.push_back(c.translated(step));
         return all;
     };
-    const QPoint place = PlaceClearOfWindows(frame, windows, allControls({}), screen);
+    const auto allCommands = [&](QPoint step) {
+        std::vector<QRect> all = commands;
+        for (const QRect &c : openerCommands)
+            all.push_back(c.translated(step));
+        return all;
+    };
+    const auto allTitles = [&](QPoint step) {
+        std::vector<QRect> all = titles;
+        for (const QRect &c : openerTitle)
+            all.push_back(c.translated(step));
+        return all;
+    };
+    const QPoint place = PlaceClearOfWindows(frame, windows, allControls({}), screen, allCommands({}), allTitles({}));
     if (!opener.isValid() || !QRect(place, frame).intersects(opener))
         return {place, opener.topLeft()};
     // No room beside the opener where it stands. The places it could step to, each the least
@@ -236,21 +273,36 @@ BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const st
         if (std::any_of(others.begin(), others.end(), [&](const QRect &o) { return o.intersects(moved); }))
             continue;
         windows.front() = moved;
-        const QRect placed(PlaceClearOfWindows(frame, windows, allControls(step - opener.topLeft()), screen), frame);
-        if (!placed.intersects(moved) && screen.contains(placed))
+        const QRect placed(PlaceClearOfWindows(frame, windows, allControls(step - opener.topLeft()), screen,
+                                               allCommands(step - opener.topLeft()), allTitles(step - opener.topLeft())),
+                           frame);
+        // (Clear of the opener, and of the other windows' controls and title bars.)
+        const bool othersInSight =
+            std::none_of(controls.begin(), controls.end(), [&](const QRect &c) { return c.intersects(placed); }) &&
+            std::none_of(titles.begin(), titles.end(), [&](const QRect &t) { return TitleBarHidden(placed, t); });
+        if (!placed.intersects(moved) && screen.contains(placed) && othersInSight)
             return {placed.topLeft(), step};
     }
-    // No room for both whole: the new window covers part of the opener, none of its controls.
-    // Where it cannot from where the opener stands, the opener steps into a corner of the screen
-    // or along its edges, the least way that leaves its controls in sight, onto none of the
-    // other windows; where no place leaves them all, the one that hides the fewest.
+    // No room for both whole: the new window covers part of the opener, none of its controls nor
+    // the other windows'. Where it cannot from where the opener stands, the opener steps into a
+    // corner of the screen or along its edges, the least way that leaves those controls in sight,
+    // onto none of the other windows; where no place leaves them all, the one that hides the fewest.
+    // (Its command buttons and title bar hidden first, then its controls.)
+    // (The other windows' count too: the opener's steps leave them where they stand.)
     const auto hides = [&](const QRect &window, QPoint step) {
-        return std::count_if(openerControls.begin(), openerControls.end(),
-                             [&](const QRect &c) { return c.translated(step).intersects(window); });
+        const auto count = [&](const std::vector<QRect> &rects, QPoint by) {
+            return std::count_if(rects.begin(), rects.end(), [&](const QRect &c) { return c.translated(by).intersects(window); });
+        };
+        const auto titlesHidden = [&](const std::vector<QRect> &rects, QPoint by) {
+            return std::count_if(rects.begin(), rects.end(), [&](const QRect &t) { return TitleBarHidden(window, t.translated(by)); });
+        };
+        return std::tuple(count(openerCommands, step) + count(commands, {}),
+                          titlesHidden(openerTitle, step) + titlesHidden(titles, {}),
+                          count(openerControls, step) + count(controls, {}));
     };
     BesideOpener best{place, opener.topLeft()};
     auto fewest = hides(QRect(place, frame), {});
-    if (fewest == 0)
+    if (fewest == decltype(fewest)(0, 0, 0))
         return best;
     const int left = screen.left() + gap, right = screen.right() + 1 - gap - opener.width();
     const int top = screen.top() + gap, bottom = screen.bottom() + 1 - gap - opener.height();
@@ -269,16 +321,23 @@ BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const st
             continue;
         windows.front() = moved;
         const QPoint shift = step - opener.topLeft();
-        const QRect placed(PlaceClearOfWindows(frame, windows, allControls(shift), screen), frame);
+        const QRect placed(PlaceClearOfWindows(frame, windows, allControls(shift), screen, allCommands(shift), allTitles(shift)), frame);
         if (!screen.contains(placed))
             continue;
         if (const auto hidden = hides(placed, shift); hidden < fewest) {
             best = {placed.topLeft(), step};
-            if ((fewest = hidden) == 0)
+            if ((fewest = hidden) == decltype(fewest)(0, 0, 0))
                 break;
         }
     }
     return best;
+}
+
+bool TitleBarHidden(const QRect &cover, const QRect &title)
+{
+    // Its middle third: where its caption stands, and what a user takes it by.
+    const int third = title.width() / 3;
+    return cover.intersects(title.adjusted(third, 0, -third, 0));
 }
 
 QRect FrameInsideArea(const QRect &frame, const QSize &minimumFrame, const QRect &available)

@@ -36,10 +36,13 @@ QRect FrameInsideArea(const QRect &frame, const QSize &minimumFrame, const QRect
 // screen's corners, the free one nearest that first window. When the screen has no room for
 // that, the place that covers none of `controls` (the buttons, boxes and bars of those
 // windows) and the least of the windows, nearest the first; when even that cannot be, the
-// place that covers the least of the controls. It keeps 8 pixels from the rectangles it
-// clears and from the screen's edges, and lies within the screen whenever the frame fits.
+// place that covers the fewest of `commands` (the command buttons and title bars among the
+// controls: what a user needs to work a window), then the fewest of the title bars `titles`
+// (TitleBarHidden()), then the least of the controls. It keeps 8 pixels from the rectangles it clears and from the screen's edges, and
+// lies within the screen whenever the frame fits.
 QPoint PlaceClearOfWindows(const QSize &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
-                           const QRect &screen);
+                           const QRect &screen, const std::vector<QRect> &commands = {},
+                           const std::vector<QRect> &titles = {});
 
 // The frame places (top left corners, screen pixels) of a window opened from another one and of
 // that window, its opener.
@@ -58,19 +61,29 @@ struct BesideOpener {
 // Where no such step is left, the new window covers none of the opener's controls (nor the
 // others') if any place on the screen allows it, with the opener where it stands or stepped
 // into a corner or along an edge of the screen (onto none of `others`); else as few of them as
-// it can.
+// it can, the fewest of the command buttons first, then of the title bars (`commands` and
+// `titles` those of the others, `openerCommands` and `openerTitle` the opener's; each also among
+// the controls).
 BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const std::vector<QRect> &others,
                                const std::vector<QRect> &controls, const QRect &screen,
-                               const std::vector<QRect> &openerControls = {});
+                               const std::vector<QRect> &openerControls = {}, const std::vector<QRect> &commands = {},
+                               const std::vector<QRect> &openerCommands = {}, const std::vector<QRect> &titles = {},
+                               const std::vector<QRect> &openerTitle = {});
 
 // Where a window whose frame stands at `frame` goes so that it covers none of `windows` (frames,
 // screen pixels): its own place when it covers none already, else the free place nearest it (of
 // the places beside the windows' edges and at the screen's corners). When the screen has no room
-// for that, the place over none of `controls`, or the fewest of them, and the least of the
-// windows, nearest its own. The same 8-pixel gaps as PlaceClearOfWindows(), or none where only a
-// place without them is clear of the windows.
+// for that, the place over none of `controls`, or the fewest of them (the fewest of `commands`,
+// then of `titles`, first, as PlaceClearOfWindows()), and the least of the windows, nearest its own. The same
+// 8-pixel gaps as PlaceClearOfWindows(), or none where only a place without them is clear of the
+// windows.
 QPoint PlaceAwayFromWindows(const QRect &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
-                            const QRect &screen);
+                            const QRect &screen, const std::vector<QRect> &commands = {},
+                            const std::vector<QRect> &titles = {});
+
+// Whether a window whose frame is `cover` hides the title bar `title` (screen pixels) from the
+// user: it covers the bar's middle third, where its caption stands and what a user takes it by.
+bool TitleBarHidden(const QRect &cover, const QRect &title);
 
 // The property (bool) of a window that chooses its own place clear of the program's windows:
 // the placement of windows opened from another one leaves it where it put itself.

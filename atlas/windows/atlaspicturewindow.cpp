@@ -442,6 +442,8 @@ void AtlasPictureWindow::ShowAtlasImage()
         FitAtlasWindowToImage();
         DrawAtlasImage();
         show();
+        // Open already, perhaps under another window: brought forward with its new picture.
+        raise();
         s.Loading = 0;
         return;
     }
@@ -460,6 +462,9 @@ void AtlasPictureWindow::ShowAtlasImage()
         showNormal();
     FitAtlasWindowToImage();
     DrawAtlasImage();
+    // Open already, perhaps under another window: brought forward with its new picture (and
+    // the size it takes for it).
+    raise();
     s.Loading = 0;
 }
 

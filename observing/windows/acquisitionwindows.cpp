@@ -120,9 +120,13 @@ void AcquisitionLogWindow::showClearOf(const QWidget *owner)
                 continue;
             shown.push_back(w);
         }
+        // (Their title bars apart: where the screen is full, the log covers the end of a title bar
+        // rather than the picture's read-out or the focus tool's thumbnails, the figures the user
+        // watches while the log fills.)
+        std::vector<QRect> titleBars;
         for (const QWidget *w : shown) {
             windows.push_back(core::FrameGeometry(*w));
-            core::CollectControls(*w, controls);
+            core::CollectControls(*w, controls, nullptr, &titleBars);
         }
         // The size it will show at: a window never shown nor resized takes its polished size
         // hint. Its frame is known once the window manager has drawn it; until then it is taken

@@ -5,6 +5,8 @@
 // and the focus tool's first thumbnails).
 #include "support/desktopdisplay.h"
 #include "support/desktopframes.h"
+
+#include "core/windowplacement.h"
 #include "support/runningprogram.h"
 
 #include "app/services.h"
@@ -54,6 +56,10 @@ TEST_F(DesktopLog, TheLogHidesNeitherThePictureReadOutNorTheFocusThumbnails)
     QTemporaryDir folder;
     QWidget *focus = StartFocusSeries(services, folder.path());
     ASSERT_NE(focus, nullptr);
+    // The focus tool where the user keeps it, over the picture's image (the program shows it clear
+    // of the picture window's controls, which leaves the log no room on this screen).
+    ASSERT_TRUE(SettledFrame(focus).isValid());
+    core::MoveFrameTo(*focus, QPoint(320, 320));
     auto *tabs = pw->findChild<QTabWidget *>(QStringLiteral("SSTabPicFeatures"));
     ASSERT_NE(tabs, nullptr);
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(1).center());

@@ -250,10 +250,11 @@ TEST_F(WindowsOpenedFromAnother, TheOpenersControlsStayInSight)
     }
 }
 
-// A window the front window opens (its menu) keeps its own place unless a tool window the user
-// has open stands at that very place (a first start gives every window the same): then it goes
-// clear of it, on the screen. A place of its own that overlaps a tool window is the user's and
-// is kept.
+// A window the front window opens (its menu) keeps its own place unless it hides there a control
+// of a tool window the user has open: at that window's very place (a first start gives every
+// window the same), near it (the user or the program moved the tool window a little), or far
+// from it over its buttons; then it goes clear of it, on the screen. A place of its own that
+// covers only the tool window's picture is the user's and is kept.
 TEST_F(WindowsOpenedFromAnother, AWindowOfTheFrontWindowLeavesTheOpenToolWindowsInSight)
 {
     const struct {
@@ -264,8 +265,14 @@ TEST_F(WindowsOpenedFromAnother, AWindowOfTheFrontWindowLeavesTheOpenToolWindows
     } rows[] = {
         {"at the tool window's place", {160, 100, 700, 500}, {600, 400}, true},
         {"beside the tool window", {900, 100, 600, 500}, {600, 400}, false},
-        {"a place of its own over the tool window", {120, 60, 700, 500}, {600, 400}, false},
+        {"over the tool window's controls, its own place", {120, 60, 700, 500}, {600, 400}, true},
+        {"over the tool window's picture only, its own place", {120, 60, 1200, 800}, {600, 400}, false},
         {"at a wide tool window's place", {160, 100, 1400, 300}, {600, 400}, true},
+        {"the tool window moved 30 pixels right", {190, 100, 700, 500}, {600, 400}, true},
+        {"the tool window moved 11 pixels up", {160, 89, 700, 500}, {600, 400}, true},
+        {"the tool window moved 100 pixels left", {60, 100, 700, 500}, {600, 400}, true},
+        {"the tool window moved 40 pixels right and down", {200, 140, 700, 500}, {600, 400}, true},
+        {"the tool window above and left, its controls under it", {8, 8, 500, 400}, {600, 400}, true},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.name);
@@ -293,9 +300,131 @@ TEST_F(WindowsOpenedFromAnother, AWindowOfTheFrontWindowLeavesTheOpenToolWindows
         if (r.moves) {
             EXPECT_FALSE(window.intersects(tool.frameGeometry())) << window.x() << "," << window.y();
         }
+        EXPECT_EQ(ControlsHidden(tool, window).join(QStringLiteral(", ")).toStdString(), "")
+            << window.x() << "," << window.y();
         EXPECT_EQ(window.topLeft() != QPoint(160, 100), r.moves) << window.x() << "," << window.y();
         delete opened.data();
         delete entry;
+    }
+}
+
+// A window shown with no window to come from (a start argument, a timer: nothing clicked yet)
+// leaves the tool windows shown in sight as one the front window opens.
+TEST_F(WindowsOpenedFromAnother, AWindowShownBeforeAnyClickLeavesTheToolWindowsInSight)
+{
+    for (const QPoint tool : {QPoint(160, 100), QPoint(190, 100), QPoint(160, 89), QPoint(60, 100)}) {
+        SCOPED_TRACE(QStringLiteral("tool window at %1,%2").arg(tool.x()).arg(tool.y()).toStdString());
+        // A filter that has seen no click nor key.
+        qApp->removeEventFilter(keep.get());
+        keep = std::make_unique<app::KeepWindowsOnScreen>();
+        keep->frontWindow = [this]() -> QWidget * { return front.get(); };
+        qApp->installEventFilter(keep.get());
+        Opener opener(front.get(), {700, 500}, Controls::BottomAndRight);
+        opener.move(tool);
+        opener.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&opener));
+        opened = newWindow(front.get(), {600, 400}, Qt::Tool, QPoint(160, 100));
+        opened->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(opened.data()));
+        QCoreApplication::processEvents();
+        const QRect window = opened->frameGeometry();
+        EXPECT_TRUE(screen.contains(window));
+        EXPECT_FALSE(window.intersects(opener.frameGeometry())) << window.x() << "," << window.y();
+        delete opened.data();
+    }
+}
+
+// A window already open that the program brings forward (shown and raised again: its menu entry,
+// key or button used again) leaves the windows shown in sight as a window opened then: from the
+// front window's entry over a tool window, from a tool window's button over that tool window (its
+// opener), from a tool window's button over a third window. One the user works in that raises
+// itself stays where it is.
+TEST_F(WindowsOpenedFromAnother, AWindowBroughtForwardLeavesTheWindowsShownInSight)
+{
+    enum class From { FrontEntry, OpenersButton, OpenersButtonOverAThird, ItsOwnButton };
+    const struct {
+        const char *name;
+        From from;
+        QRect tool;      // the tool window shown over the open window
+        QPoint window;   // where the open window stands (600 × 400)
+        bool moves;
+    } rows[] = {
+        {"the front window's entry, over the tool window's controls", From::FrontEntry, {190, 100, 700, 500}, {160, 100}, true},
+        {"the front window's entry, beside the tool window", From::FrontEntry, {900, 100, 600, 500}, {160, 100}, false},
+        {"the tool window's button, over its controls", From::OpenersButton, {160, 130, 700, 500}, {160, 100}, true},
+        {"the tool window's button, over a third window's controls", From::OpenersButtonOverAThird, {900, 500, 600, 450}, {160, 100}, true},
+        {"its own button", From::ItsOwnButton, {190, 100, 700, 500}, {160, 100}, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        opened = newWindow(front.get(), {600, 400}, Qt::Tool, r.window);
+        auto *own = new QPushButton(QStringLiteral("Actualiser"), opened.data());
+        own->move(250, 180);
+        QObject::connect(own, &QPushButton::clicked, opened.data(), [w = opened.data()] {
+            w->show();
+            w->raise();
+            w->activateWindow();
+        });
+        opened->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(opened.data()));
+        // A third window with controls under the open window, shown before it.
+        std::unique_ptr<Opener> third;
+        if (r.from == From::OpenersButtonOverAThird) {
+            third = std::make_unique<Opener>(front.get(), QSize(700, 500), Controls::BottomAndRight);
+            third->move(r.window - QPoint(100, 100));
+            third->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(third.get()));
+        }
+        Opener tool(front.get(), r.tool.size(), Controls::BottomAndRight);
+        tool.move(r.tool.topLeft());
+        tool.open = [w = opened.data()] {
+            w->show();
+            w->raise();
+            w->activateWindow();
+        };
+        tool.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+        // The windows as the user left them: the open window's place is the user's.
+        opened->move(r.window);
+        if (third)
+            third->move(r.window - QPoint(100, 100));
+        tool.move(r.tool.topLeft());
+        QCoreApplication::processEvents();
+        auto *entry = new QAction(front.get());
+        entry->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F9));
+        front->addAction(entry);
+        QObject::connect(entry, &QAction::triggered, front.get(), tool.open);
+        switch (r.from) {
+        case From::FrontEntry:
+            front->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(front.get()));
+            QTest::mouseClick(front.get(), Qt::LeftButton, Qt::NoModifier, QPoint(800, 990));
+            QTest::keyClick(front.get(), Qt::Key_F9, Qt::ShiftModifier);
+            break;
+        case From::OpenersButton:
+        case From::OpenersButtonOverAThird:
+            tool.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&tool));
+            QTest::mouseClick(tool.m_button, Qt::LeftButton);
+            break;
+        case From::ItsOwnButton:
+            QTest::mouseClick(own, Qt::LeftButton);
+            break;
+        }
+        QTest::qWait(50);
+        const QRect window = opened->frameGeometry();
+        const std::string where = QStringLiteral("window %1,%2").arg(window.x()).arg(window.y()).toStdString();
+        EXPECT_TRUE(screen.contains(window)) << where;
+        EXPECT_EQ(window.topLeft() != r.window, r.moves) << where;
+        if (r.from != From::ItsOwnButton) {
+            EXPECT_TRUE(screen.contains(tool.frameGeometry())) << where;
+            EXPECT_EQ(ControlsHidden(tool, window).join(QStringLiteral(", ")).toStdString(), "") << where;
+            if (third) {
+                EXPECT_EQ(ControlsHidden(*third, window).join(QStringLiteral(", ")).toStdString(), "") << where;
+            }
+        }
+        delete entry;
+        delete opened.data();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QWidget>
 
 using namespace qor::core;
@@ -321,4 +322,77 @@ TEST(WindowPlacement, AHiddenWindowKeepsThePlaceStoredWhenItWasHidden)
     EXPECT_NE(left, 12 * 15.0f);
 }
 
+
+// Where no place on the screen leaves every control of the windows shown in sight, the command
+// buttons (`commands`, also among the controls), then the title bars (their middle third), stay in
+// sight first, whatever the area of the lists and tables the window covers instead: a 500 x 300 window over a
+// 1000 x 800 window filled with a table, its buttons in a row 20 pixels high below it, and its
+// title bar above it. By every way of placing a window.
+TEST(WindowPlacement, WhereNotEveryControlCanStayInSightTheButtonsAndTitleBarsDo)
+{
+    const QRect screen(0, 0, 1000, 800);
+    const QRect window(0, 0, 1000, 800);
+    const QRect titleBar(0, 0, 1000, 20), table(0, 20, 1000, 740);
+    std::vector<QRect> buttons;
+    for (int x = 0; x < 1000; x += 100)
+        buttons.push_back({x + 5, 775, 90, 20});
+    const std::vector<QRect> commands = buttons, titles = {titleBar};
+    std::vector<QRect> controls = commands;
+    controls.push_back(table);
+    const QSize frame(500, 300);
+    const auto hidden = [&](const QRect &placed) {
+        QStringList out;
+        for (const QRect &c : commands)
+            if (placed.intersects(c))
+                out << QStringLiteral("%1,%2").arg(c.x()).arg(c.y());
+        if (TitleBarHidden(placed, titleBar))
+            out << QStringLiteral("title bar");
+        return out.join(QStringLiteral(" ")).toStdString();
+    };
+    {
+        const QRect placed(PlaceClearOfWindows(frame, {window}, controls, screen, commands, titles), frame);
+        EXPECT_TRUE(screen.contains(placed));
+        EXPECT_EQ(hidden(placed), "") << "clear of windows: " << placed.x() << "," << placed.y();
+    }
+    for (const QPoint from : {QPoint(0, 0), QPoint(250, 480), QPoint(480, 400), QPoint(30, 11)}) {
+        const QRect placed(PlaceAwayFromWindows(QRect(from, frame), {window}, controls, screen, commands, titles), frame);
+        EXPECT_TRUE(screen.contains(placed));
+        EXPECT_EQ(hidden(placed), "") << "away from " << from.x() << "," << from.y() << ": " << placed.x() << ","
+                                      << placed.y();
+    }
+    {
+        // The window is the opener: it cannot step aside (it fills the screen).
+        const BesideOpener got = PlaceBesideOpener(frame, window, {}, {}, screen, controls, {}, commands, {}, titles);
+        const QRect placed(got.window, frame);
+        EXPECT_TRUE(screen.contains(placed));
+        EXPECT_EQ(hidden(placed.translated(window.topLeft() - got.opener)), "")
+            << "beside its opener: " << placed.x() << "," << placed.y();
+    }
+}
+
+// An opener with a third window standing over its lower edge, where the new window would go
+// (1280 × 800): no place clear of both as they stand; the new window hides none of their
+// controls (the opener stepping aside if it must, onto no other window).
+TEST(WindowPlacement, AnOpenerStepsAsideRatherThanTheNewWindowHidingAThirdWindowsControls)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const QSize frame(584, 320);
+    const QRect opener(128, 80, 661, 314), third(128, 360, 756, 440);
+    // The third window's boxes along its client area's top, and the opener's list and buttons.
+    const std::vector<QRect> thirdControls{{140, 400, 700, 24}, {140, 430, 730, 360}};
+    const std::vector<QRect> openerControls{{140, 110, 640, 240}, {560, 360, 90, 24}, {680, 360, 90, 24}};
+    const BesideOpener got = PlaceBesideOpener(frame, opener, {third}, thirdControls, screen, openerControls);
+    const QRect placed(got.window, frame), moved(got.opener, opener.size());
+    EXPECT_TRUE(screen.contains(placed));
+    EXPECT_TRUE(screen.contains(moved));
+    EXPECT_TRUE(got.opener == opener.topLeft() || !moved.intersects(third)) << "the opener stepped onto the third window";
+    for (const QRect &c : thirdControls)
+        EXPECT_FALSE(placed.intersects(c)) << "hides the third window's control at " << c.x() << "," << c.y() << ": placed at "
+                                           << placed.x() << "," << placed.y();
+    for (const QRect &c : openerControls)
+        EXPECT_FALSE(placed.intersects(c.translated(got.opener - opener.topLeft())))
+            << "hides the opener's control at " << c.x() << "," << c.y() << ": placed at " << placed.x() << "," << placed.y();
+}
+
 } // namespace
+

@@ -1,6 +1,7 @@
 #pragma once
-// A desktop for the test program: an X server of its own (Xvfb, 1600 × 1000, on the first
-// free display it finds itself through -displayfd) with the openbox window manager, which
+// A desktop for the test program: an X server of its own (Xvfb, 1600 × 1000 unless
+// QOR_TEST_SCREEN names another size, on the first free display it finds itself through
+// -displayfd) with the openbox window manager, which
 // frames the windows, places them and reads their owners as a user's desktop does; the
 // offscreen platform has none of that. The program's windows then run on Qt's xcb platform,
 // and their frames and owners are read from the X server with xprop and xwininfo.
@@ -10,6 +11,7 @@
 // constant, which runs before the shared test main. Both servers end with the test program
 // (and with it if it dies: they get SIGKILL when it goes). Listing the tests starts nothing.
 #include <QByteArray>
+#include <QList>
 #include <QElapsedTimer>
 #include <QSize>
 #include <QStandardPaths>
@@ -58,6 +60,10 @@ public:
         int fds[2];
         if (::pipe(fds) != 0)
             return fail("no pipe for Xvfb's display number");
+        // QOR_TEST_SCREEN ("1280x800") names another size.
+        if (const QList<QByteArray> parts = qgetenv("QOR_TEST_SCREEN").split('x');
+            parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0)
+            size = QSize(parts[0].toInt(), parts[1].toInt());
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(size.width()) + "x" + std::to_string(size.height()) + "x24";
         // -noreset: the server stays as it is when its last client goes. Otherwise the

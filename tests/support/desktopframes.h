@@ -40,6 +40,14 @@ inline QRect FrameOnDesktop(QWidget *top)
                                         extents.captured(2).toInt(), extents.captured(4).toInt()));
 }
 
+// The corner of the window's client area in root coordinates; none until it is viewable.
+inline QPoint ClientOnDesktop(QWidget *top)
+{
+    using desktopframes_detail::number;
+    const QByteArray info = DesktopDisplay::command(QStringLiteral("xwininfo -id %1").arg(top->winId()));
+    return {int(number(info, "Absolute upper-left X:")), int(number(info, "Absolute upper-left Y:"))};
+}
+
 // The frame once nothing moves any more: two readings alike, the program's events run
 // between them (empty when the window was never framed within the bound).
 inline QRect SettledFrame(QWidget *top)

@@ -1,0 +1,105 @@
+// The tool windows a user has open stay in sight on a desktop (Xvfb with openbox, which frames,
+// places and stacks the windows as a user's desktop does; 1600 × 1000, and 1280 × 800 through
+// QOR_TEST_SCREEN, which CTest runs too): every window the main window's keys open over the
+// planner, the image manager and the planets' window at that window's place, near it and away
+// from it, read from the X server with the frames' title bars; and the picture window brought
+// forward by the image manager's "Editer..." and by F11 typed in the planner, open already over
+// that window or not; a window opened from the image manager with a third window standing where
+// it goes. QOR_SCREENSHOT_DIR keeps a picture of the screen after each case.
+#include "toolwindowsinsight.h"
+#include "support/desktopdisplay.h"
+#include "support/desktopframes.h"
+
+#include "core/windowplacement.h"
+
+using namespace qor;
+using namespace qor::test;
+
+namespace {
+
+const bool kDesktop = StartDesktopDisplay();
+
+int shots = 0;
+
+const Frames kDesktopFrames{
+    [](QWidget *w) { return SettledFrame(w); },
+    [](QWidget *w) { return ClientOnDesktop(w); },
+    [](QWidget *w, QPoint p) {
+        // As the user drags it: the window manager moves the frame.
+        SettledFrame(w);
+        core::MoveFrameTo(*w, p);
+        waitFor([&] { return FrameOnDesktop(w).topLeft() == p; }, 3000);
+        SettledFrame(w);
+    },
+    [](const std::string &what) {
+        const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        const QString name = QStringLiteral("%1/%2x%3-%4.png")
+                                 .arg(dir)
+                                 .arg(DesktopDisplay::instance().size.width())
+                                 .arg(DesktopDisplay::instance().size.height())
+                                 .arg(++shots, 4, 10, QLatin1Char('0'));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(name);
+        std::cout << "[screenshot] " << name.toStdString() << ": " << what << "\n";
+    },
+};
+
+class DesktopToolWindowsInSight : public RunningProgram, public ::testing::WithParamInterface<int> {
+public:
+    void SetUp() override
+    {
+        if (!kDesktop)
+            GTEST_SKIP() << "no desktop for the windows: " << DesktopDisplay::instance().unavailable.toStdString();
+        RunningProgram::SetUp();
+    }
+    QSize mainWindowSize() const override { return {}; }
+    ModalCloser closer;
+};
+
+TEST_P(DesktopToolWindowsInSight, EveryWindowOfTheMainWindowLeavesTheToolWindowInSight)
+{
+    const KeyEntry &tool = ToolWindowKeys()[std::size_t(GetParam())];
+    // About two minutes a tool window under a window manager: a CI machine of two cores (CI=true)
+    // runs each window at its place and at one other offset in turn (a third of the cases, every
+    // offset still among them); any other run, the whole matrix.
+    const std::vector<Outcome> outcomes = CheckEveryWindowOver(*this, kDesktopFrames, tool, MainWindowKeys(), SampledOnCi());
+    EXPECT_FALSE(outcomes.empty());
+    for (const Outcome &o : outcomes)
+        if (!o.room)
+            std::cout << "[no room for both] " << o.what << ": " << o.hidden.controls.size() << " controls hidden"
+                      << (o.hidden.controls.isEmpty() ? "" : " (") << o.hidden.controls.join(QStringLiteral(", ")).toStdString()
+                      << (o.hidden.controls.isEmpty() ? "" : ")") << "\n";
+}
+
+class DesktopWindowsInSight : public RunningProgram {
+public:
+    void SetUp() override
+    {
+        if (!kDesktop)
+            GTEST_SKIP() << "no desktop for the windows: " << DesktopDisplay::instance().unavailable.toStdString();
+        RunningProgram::SetUp();
+    }
+    QSize mainWindowSize() const override { return {}; }
+    ModalCloser closer;
+};
+
+TEST_F(DesktopWindowsInSight, FromTheManagersEditItLeavesTheManagersButtonsInSight)
+{
+    CheckPictureFromTheManagersEdit(*this, kDesktopFrames);
+}
+
+TEST_F(DesktopWindowsInSight, ByF11InThePlannerItLeavesThePlannersButtonsInSight)
+{
+    CheckPictureByF11InThePlanner(*this, kDesktopFrames);
+}
+
+TEST_F(DesktopWindowsInSight, AWindowOpenedFromAToolWindowLeavesAThirdWindowInSight)
+{
+    CheckAThirdWindowWhereAWindowOfAToolWindowGoes(*this, kDesktopFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolWindows, DesktopToolWindowsInSight, ::testing::Range(0, int(ToolWindowKeys().size())),
+                         [](const ::testing::TestParamInfo<int> &i) { return std::string(ToolWindowKeys()[std::size_t(i.param)].name); });
+
+} // namespace
