@@ -264,7 +264,7 @@ void BM_TrajectoryRedraw_10000Points(benchmark::State &state)
     int drawn = 0;
     for (auto _ : state) {
         DrawSurface surface(d.image, 15.0f, 15.0f);
-        LayerContext c{surface, d.view, ViewProjection(d.view), d.colours, nullptr};
+        LayerContext c{surface, d.view, ViewProjection(d.view, vur::ChartRefraction{}), d.colours, nullptr};
         layer.draw(c, ScreenPageProjection(d.view), style, &table);
         drawn = table.count;
     }
@@ -300,7 +300,7 @@ void BM_AnalemmaRedraw(benchmark::State &state)
     AnalemmaPointTable table;
     for (auto _ : state) {
         DrawSurface surface(d.image, 15.0f, 15.0f);
-        LayerContext c{surface, d.view, ViewProjection(d.view), d.colours, nullptr};
+        LayerContext c{surface, d.view, ViewProjection(d.view, vur::ChartRefraction{}), d.colours, nullptr};
         layer.draw(c, ScreenPageProjection(d.view), AnalemmaDrawStyle(), table);
     }
     state.counters["points"] = table.count;

@@ -105,7 +105,8 @@ PrintDrawing::PrintDrawing(PrintState &state_, chart::LabelEngine &labels_,
       paperStyle{input.settings.Color_printing == 1, input.settings.Color_autocolor == 1,
                  input.settings.Color_max_contrast != 0, highResolution},
       ctx{surface, v,
-          chart::LayerProjection{[view = &v](double ra, double de) {
+          chart::LayerProjection{[view = &v, refraction = input.frame->refraction](double ra, double de) {
+                                     refraction.shown(ra, de);
                                      double x = 0, y = 0;
                                      vur::Equa2XY(ra, de, view->CentreRA, view->CentreDE, view->LargerField,
                                                   view->Rotation, view->MirrorBits, x, y);
@@ -137,6 +138,7 @@ PrintDrawing::PrintDrawing(PrintState &state_, chart::LabelEngine &labels_,
 
 bool PrintDrawing::toPlane(double ra, double de, double &x, double &y) const
 {
+    f.refraction.shown(ra, de);
     return vur::Equa2XY(ra, de, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, x, y) == 0;
 }
 

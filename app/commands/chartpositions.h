@@ -2,6 +2,7 @@
 // Sky positions of the chart context menu: the sky position of a chart point, and a mount
 // preset's horizontal position turned into a J2000 target and its chart point.
 #include "chart/view/chartview.h"
+#include "vur/computeobjects.h"
 #include "vur/vurtypes.h"
 
 #include <QPointF>
@@ -27,6 +28,7 @@ struct PresetPlacement {
 // None when the point is opposite the chart centre. Accuracy: that of the library's
 // conversions (well under 1"), refraction removed when the library's switch is on.
 std::optional<PresetPlacement> PlacePreset(double azimuthDeg, double altitudeDeg, const vur::ChartInstant &instant,
-                                           const vur::ObserverSite &site, const chart::ChartView &view);
+                                           const vur::ObserverSite &site, const chart::ChartView &view,
+                                           const vur::ChartRefraction &refraction);
 
 } // namespace qor::app

@@ -209,7 +209,7 @@ void WireCommandTargets(Application &app, ProgramServices &services)
          [&app, &engine](double az, double alt) -> std::optional<std::pair<QPointF, std::pair<float, float>>> {
              if (app.hooks.updateChartInstant)
                  app.hooks.updateChartInstant();
-             const auto p = PlacePreset(az, alt, app.instant(), app.site(), engine.view());
+             const auto p = PlacePreset(az, alt, app.instant(), app.site(), engine.view(), engine.drawnRefraction());
              if (!p)
                  return std::nullopt;
              return std::pair{p->point, std::pair{p->ra, p->de}};

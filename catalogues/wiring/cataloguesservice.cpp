@@ -235,9 +235,9 @@ void CataloguesService::ShowUserCatalogues()
             commands.setChecked(QStringLiteral("UserCataloguesMenuItem"), true);
             commands.setChecked(QStringLiteral("usercat"), true);
         };
-        h.chartObjects = [this](std::int16_t fieldOnly) {
+        h.chartObjects = [this](std::int16_t fieldOnly, std::int16_t row) {
             if (fieldOnly == 0)
-                m_engine.ComputeChart(0, 0);
+                m_engine.ComputeUserCatalogueListing(row);
             const chart::ChartObjectList &list = m_engine.buffers().ChartObjects;
             return std::vector<vur::ChartObject>(list.records.begin(), list.records.begin() + list.count);
         };

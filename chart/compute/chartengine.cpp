@@ -67,6 +67,15 @@ ChartEngine::ChartEngine(ChartEngineContext context, ChartLibrary &library, cons
 {
     m_results.ConstellationLabelX.fill(-1000.0f);
     m_results.ConstellationLabelY.fill(-1000.0f);
+    // The view's axis is its sky centre as the chart about to be computed shows it.
+    m_view.shownPlace = [this](double ra, double de) {
+        refraction().shown(ra, de);
+        return SkyPoint{ra, de};
+    };
+    m_view.skyOfPlane = [this](double ra, double de) {
+        refraction().unshown(ra, de);
+        return SkyPoint{ra, de};
+    };
     m_view.hooks.refreshChart = [this](std::int16_t recentre, std::int16_t record) {
         RefreshChart(recentre, record);
     };
@@ -218,7 +227,8 @@ void ChartEngine::buildRequest(std::int16_t fieldOnly)
     if (boundary >= 0 && boundary < kConstellationCount)
         r.BoundaryConstellationName = utf8(m_constellations.LatinNames[boundary]);
 
-    // View.
+    // View: its axis follows the refraction of this instant.
+    m_view.RefreshAxis();
     r.CentreRA = v.CentreRA;
     r.CentreDE = v.CentreDE;
     const float field = v.FieldWidth >= v.FieldHeight ? v.FieldWidth : v.FieldHeight;
@@ -290,6 +300,7 @@ void ChartEngine::buildRequest(std::int16_t fieldOnly)
 
     // User and dynamic catalogues.
     r.UserCataloguesDisplayed = flag(p.get(IntKey::Display_user_catalogues) != 0);
+    r.OnlyUserCatalogue = fieldOnly == 0 ? m_onlyUserCatalogue : std::int16_t(-1);
     r.DynamicCataloguesDisplayed = flag(p.get(IntKey::Display_dynamic_catalogues) != 0);
     if (m_dynamic.beStars.displayed == -1) {
         r.BeStarsDisplayed = 1;
@@ -317,7 +328,7 @@ void ChartEngine::buildRequest(std::int16_t fieldOnly)
 bool ChartEngine::callLibrary(std::int16_t &status)
 {
     const vur::DateRecord &date = m_ctx.instant.Date;
-    const double epoch = date.Year + (date.Month - 1) / 12.0 + date.Day / static_cast<double>(vur::DaysInYear(date.Year));
+    const double epoch = vur::ChartEpoch(date);
     ChartObjectBuffers &b = m_buffers;
     try {
         m_request.ErrorNumber = -1;
@@ -329,6 +340,8 @@ bool ChartEngine::callLibrary(std::int16_t &status)
         return false;
     }
     ++lastCallCount;
+    m_drawnRefraction = vur::ChartRefraction(m_request.Refraction_used != 0, m_ctx.instant.SiderealTime, epoch,
+                                                 m_ctx.site);
     return true;
 }
 
@@ -443,6 +456,13 @@ void ChartEngine::takeCounts()
     b.ConstellationLinePoints.count = clampCount(r.ConstellationLineCount, b.ConstellationLinePoints);
     b.HorizonPoints.count = clampCount(r.HorizonCount, b.HorizonPoints);
     b.MilkyWayPoints.count = clampCount(r.MilkyWayCount, b.MilkyWayPoints);
+}
+
+void ChartEngine::ComputeUserCatalogueListing(std::int16_t row)
+{
+    m_onlyUserCatalogue = row;
+    ComputeChart(0, 0);
+    m_onlyUserCatalogue = -1;
 }
 
 void ChartEngine::ComputeChart(std::int16_t recordInHistory, std::int16_t fieldOnly)
@@ -624,12 +644,42 @@ LegendTexts ChartEngine::UpdateLegendTexts()
 // ---------------------------------------------------------------------------------------
 // Markers
 
+const vur::ChartRefraction &ChartEngine::refraction() const
+{
+    const vur::ChartInstant &t = m_ctx.instant;
+    RefractionKey key;
+    key.on = m_ctx.params.get(IntKey::Refraction_used) != 0;
+    key.siderealTime = t.SiderealTime;
+    key.epoch = vur::ChartEpoch(t.Date);
+    key.latitude = m_ctx.site.Latitude;
+    key.longitude = m_ctx.site.Longitude;
+    key.altitude = m_ctx.site.Altitude;
+    if (!m_refractionBuilt || !(key == m_refractionKey)) {
+        m_refraction = vur::ChartRefraction(key.on, key.siderealTime, key.epoch, m_ctx.site);
+        m_refractionKey = key;
+        m_refractionBuilt = true;
+    }
+    return m_refraction;
+}
+
+SkyPoint ChartEngine::shownPlace(double ra, double de) const
+{
+    m_drawnRefraction.shown(ra, de);
+    return {ra, de};
+}
+
+PlanePoint ChartEngine::skyToPlane(double ra, double de) const
+{
+    const SkyPoint s = shownPlace(ra, de);
+    const ChartView &v = m_view.view();
+    return m_sky.equatorialToPlane(s, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits);
+}
+
 void ChartEngine::EnsureVisible(double ra, double de, std::int16_t picture)
 {
     auto project = [&](float &X, float &Y) {
         const ChartView &v = m_view.view();
-        const PlanePoint xy = m_sky.equatorialToPlane({ra, de}, v.CentreRA, v.CentreDE, v.LargerField,
-                                                      v.Rotation, v.MirrorBits);
+        const PlanePoint xy = skyToPlane(ra, de);
         X = v.pictureX(xy.x);
         Y = v.pictureY(xy.y);
     };

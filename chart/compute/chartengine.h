@@ -16,6 +16,7 @@
 #include "chart/view/chartmarkers.h"
 #include "chart/view/chartview.h"
 #include "vur/chartrecords.h"
+#include "vur/computeobjects.h"
 
 #include <QHash>
 #include <QSet>
@@ -105,6 +106,9 @@ public:
     // (fieldOnly 0) whose buffer filled after the user catalogues' objects reports nothing:
     // it serves their listing, which is whole.
     void ComputeChart(std::int16_t recordInHistory, std::int16_t fieldOnly);
+    // The whole-sky computation of one user catalogue's listing: only the ticked catalogue at
+    // `row` of vur.ucl (from 0) is written, so another, however large, never takes its room.
+    void ComputeUserCatalogueListing(std::int16_t row);
     // The one road of every change: re-anchoring of a horizon view (recentre = -1),
     // projection scale, computation, legend texts and one deferred redraw request.
     void RefreshChart(std::int16_t recentre, std::int16_t recordInHistory);
@@ -113,7 +117,9 @@ public:
 
     // View operations (see ChartViewController).
     bool ValidateView() { return m_view.ValidateView(); }
+    // The centre is a J2000 sky place, drawn at the centre (see ChartViewController).
     void SetView(float ra, float de, float width, float height) { m_view.SetView(ra, de, width, height); }
+    void SetViewOnPlane(float ra, float de, float width, float height) { m_view.SetViewOnPlane(ra, de, width, height); }
     void Zoom(bool zoomIn, float ra, float de) { m_view.Zoom(zoomIn, ra, de); }
     void SetFieldSize(float field) { m_view.SetFieldSize(field); }
     void UpdateHorizonCentre(double azimuth, double altitude) { m_view.UpdateHorizonCentre(azimuth, altitude); }
@@ -122,6 +128,19 @@ public:
     // The previous and next commands ("back", "next").
     void GoBack() { m_view.GoBack(); }
     void GoForward() { m_view.GoForward(); }
+
+    // The refraction the chart is drawn with at the chart instant and site, as the option
+    // stands (off when Refraction_used is 0): every sky place put on the chart goes through
+    // it, as the library lifts the stars.
+    const vur::ChartRefraction &refraction() const;
+    // The refraction the last computation lifted its stars with (its option, instant and
+    // site): what is drawn over that chart goes through it.
+    const vur::ChartRefraction &drawnRefraction() const { return m_drawnRefraction; }
+    // Where the last computed chart shows a J2000 place (raised by its refraction), J2000.
+    SkyPoint shownPlace(double ra, double de) const;
+    // Chart-plane point of a J2000 place as the last computed chart draws it (refraction,
+    // then the view's projection).
+    PlanePoint skyToPlane(double ra, double de) const;
 
     ChartViewController &viewController() { return m_view; }
     const ChartView &view() const { return m_view.view(); }
@@ -191,6 +210,17 @@ private:
     DynamicCatalogueAddresses m_dynamicAddresses;
     ChartMarkers m_markers;
     vur::ChartRequest m_request;
+    std::int16_t m_onlyUserCatalogue = -1; // ComputeUserCatalogueListing's row while it runs
+    // refraction(): built again when the option, the instant or the site change.
+    struct RefractionKey {
+        bool on = false;
+        double siderealTime = 0.0, epoch = 0.0, latitude = 0.0, longitude = 0.0, altitude = 0.0;
+        bool operator==(const RefractionKey &) const = default;
+    };
+    mutable RefractionKey m_refractionKey;
+    mutable bool m_refractionBuilt = false;
+    mutable vur::ChartRefraction m_refraction;
+    vur::ChartRefraction m_drawnRefraction;
     // Errors already shown in this run (number and detail): a damaged file is reported once,
     // not at every zoom or clock tick.
     QSet<QString> m_reportedErrors;

@@ -33,6 +33,7 @@ ChartInteraction::ChartInteraction(core::ParamStore &params, ChartEngine &engine
       m_tppX(twipsPerPixelX), m_tppY(twipsPerPixelY)
 {
     picker.ResetCurrentObject();
+    picker.shownPlace = [&engine](double ra, double de) { return engine.shownPlace(ra, de); };
 }
 
 void ChartInteraction::unavailable(int captionText) const
@@ -224,7 +225,7 @@ void ChartInteraction::MouseUp(float x, float y)
             drag.ZoomStatusShown = 0;
             status(1);
         } else {
-            m_engine.SetView(nv->ra, nv->de, nv->width, nv->height);
+            m_engine.SetViewOnPlane(nv->ra, nv->de, nv->width, nv->height);
         }
     }
     if (overlays.distanceVisible) {
@@ -244,7 +245,7 @@ void ChartInteraction::MouseUp(float x, float y)
                 const PanResult r = FieldViewPan(v, m_sky, drag.PanStartRA, drag.PanStartDE, p);
                 if (r.limitText && hooks.flashLimitMessage)
                     hooks.flashLimitMessage(r.limitText);
-                m_engine.SetView(r.ra, r.de, v.FieldWidth, v.FieldHeight);
+                m_engine.SetViewOnPlane(r.ra, r.de, v.FieldWidth, v.FieldHeight);
             } else {
                 horizonViewPan(float(p.u), float(p.v));
             }
@@ -454,7 +455,7 @@ void ChartInteraction::arrowKey(int key, int shift)
             FieldViewArrow(v, key, shift, m_params.get(SngKey::Translation_factor),
                            m_params.get(SngKey::Map_field_rotation), m_params.get(IntKey::Map_symmetry_H) == 1,
                            m_params.get(IntKey::Map_symmetry_V) == 1);
-        m_engine.SetView(n.ra, n.de, v.FieldWidth, v.FieldHeight);
+        m_engine.SetViewOnPlane(n.ra, n.de, v.FieldWidth, v.FieldHeight);
     } else if (mapField == 0) {
         const bool horizontal = key == 37 || key == 39;
         const double step = (horizontal ? v.FieldWidth : v.FieldHeight) * m_params.get(SngKey::Translation_factor) *
@@ -901,7 +902,7 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         if (found) {
             m_engine.SetView(ora, ode, v.FieldWidth, v.FieldHeight);
         } else if (const auto s = skyUnderPoint()) {
-            m_engine.SetView(s->ra, s->de, v.FieldWidth, v.FieldHeight);
+            m_engine.SetViewOnPlane(s->ra, s->de, v.FieldWidth, v.FieldHeight);
         } else {
             break;
         }

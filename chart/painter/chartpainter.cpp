@@ -65,7 +65,8 @@ struct Rotation3 {
 Drawing::Drawing(ChartPainter &p, DrawSurface &surface, const ChartFrame &frame)
     : painter(p), s(surface), f(frame), st(*frame.settings), v(*frame.view), state(p.state()), labels(p.labels()),
       ctx{surface, *frame.view,
-          LayerProjection{[view = frame.view](double ra, double de) {
+          LayerProjection{[view = frame.view, refraction = frame.refraction](double ra, double de) {
+                              refraction.shown(ra, de);
                               double x = 0, y = 0;
                               vur::Equa2XY(ra, de, view->CentreRA, view->CentreDE, view->LargerField, view->Rotation,
                                            view->MirrorBits, x, y);
@@ -96,6 +97,7 @@ Drawing::Drawing(ChartPainter &p, DrawSurface &surface, const ChartFrame &frame)
 
 bool Drawing::toPlane(double ra, double de, double &X, double &Y) const
 {
+    f.refraction.shown(ra, de);
     return vur::Equa2XY(ra, de, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, X, Y) == 0;
 }
 

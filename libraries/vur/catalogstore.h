@@ -13,6 +13,7 @@
 
 #include "vur/catalogfiles.h"
 #include "vur/chartrecords.h"
+#include "vur/computeobjects.h"
 #include "vur/projection.h"
 
 namespace vur::catalog {
@@ -225,6 +226,8 @@ public:
 
     // The view and epoch of the last chart computation.
     ChartProjection lastProjection;
+    // The refraction the last chart computation lifted its places with.
+    ChartRefraction lastRefraction;
     double lastEpoch = 2000.0;
     bool hasLastProjection = false;
     // The site and local sidereal time (radians) of the last chart computation.

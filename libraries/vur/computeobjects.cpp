@@ -898,7 +898,7 @@ void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starL
         return;
     }
     for (std::int16_t i = 0; i < list.CatalogueCount; ++i) {
-        if (list.CatalogueDisplayed[std::size_t(i)] == 0)
+        if (list.CatalogueDisplayed[std::size_t(i)] == 0 || (r.OnlyUserCatalogue >= 0 && r.OnlyUserCatalogue != i))
             continue;
         const std::string &path = list.CataloguePaths[std::size_t(i)];
         std::int16_t error = 0;
@@ -977,6 +977,72 @@ void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starL
 
 } // namespace
 
+ChartRefraction::ChartRefraction(bool on, double siderealTime, double epoch, const ObserverSite &site)
+{
+    if (!on || !std::isfinite(siderealTime) || !std::isfinite(epoch))
+        return;
+    // The frame of a chart computation at this instant and site: its zenith and refraction
+    // scale are those the stars are lifted with.
+    ChartRequest request;
+    request.Refraction_used = 1;
+    auto frame = std::make_shared<detail::ChartFrame>();
+    detail::setUpFrame(*frame, request, siderealTime, epoch, site);
+    m_frame = std::move(frame);
+}
+
+void ChartRefraction::shownUnit(double v[3]) const
+{
+    if (m_frame)
+        m_frame->shown(v);
+}
+
+void ChartRefraction::shown(double &ra, double &dec) const
+{
+    if (!m_frame)
+        return;
+    const double cd = std::cos(dec);
+    double v[3] = {cd * std::cos(ra), cd * std::sin(ra), std::sin(dec)};
+    m_frame->shown(v);
+    double a = std::atan2(v[1], v[0]);
+    if (a < 0.0)
+        a += 2.0 * M_PI;
+    ra = a;
+    dec = std::atan2(v[2], std::hypot(v[0], v[1]));
+}
+
+void ChartRefraction::unshown(double &ra, double &dec) const
+{
+    if (!m_frame)
+        return;
+    const double cd = std::cos(dec);
+    const double target[3] = {cd * std::cos(ra), cd * std::sin(ra), std::sin(dec)};
+    double t[3] = {target[0], target[1], target[2]};
+    // shown moves a direction by at most about 0.6 degrees along its vertical and its
+    // change with the altitude stays well below one, so the fixed point converges.
+    for (int k = 0; k < 12; ++k) {
+        double f[3] = {t[0], t[1], t[2]};
+        m_frame->shown(f);
+        const double e[3] = {target[0] - f[0], target[1] - f[1], target[2] - f[2]};
+        for (int i = 0; i < 3; ++i)
+            t[i] += e[i];
+        const double n = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+        for (int i = 0; i < 3; ++i)
+            t[i] /= n;
+        if (e[0] * e[0] + e[1] * e[1] + e[2] * e[2] < 1e-22)
+            break;
+    }
+    double a = std::atan2(t[1], t[0]);
+    if (a < 0.0)
+        a += 2.0 * M_PI;
+    ra = a;
+    dec = std::atan2(t[2], std::hypot(t[0], t[1]));
+}
+
+double ChartEpoch(const DateRecord &date)
+{
+    return date.Year + (date.Month - 1) / 12.0 + date.Day / static_cast<double>(DaysInYear(date.Year));
+}
+
 std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime, double epoch,
                                      const ObserverSite &site, ChartObject *objects,
                                      double *gridPoints, double *constellationLinePoints,
@@ -1012,6 +1078,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     detail::ChartFrame frame;
     detail::setUpFrame(frame, request, siderealTime, epoch, site);
     store.lastProjection = frame.projection;
+    store.lastRefraction = ChartRefraction(frame.refraction, siderealTime, epoch, site);
     store.lastEpoch = epoch;
     store.hasLastProjection = true;
     store.lastSite = site;

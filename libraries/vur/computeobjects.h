@@ -11,6 +11,7 @@
 // GetExtendedObject, ...) use since they receive no folder of their own. Calls come
 // from one thread at a time.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "vur/chartrecords.h"
@@ -57,7 +58,42 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
                                      double *gridPoints, double *constellationLinePoints,
                                      double *horizonPoints, double *milkyWayPoints);
 
-// Chart-plane positions of the 88 constellation name labels for a view, in the
+namespace detail {
+struct ChartFrame;
+}
+
+// The refraction the chart draws with, for one instant and site: where the chart shows a
+// J2000 direction. With `on` the direction is raised towards the zenith by the chart's
+// refraction (the one ComputeObjectsPositions lifts every star, deep-sky object, grid and
+// constellation line with), else it stands as it is; the result is again a J2000 direction,
+// to be projected with Equa2XY. Every marker, body, label and centre put on the chart from a
+// sky place goes through it, so that it lands where the chart draws that place.
+// siderealTime: local apparent sidereal time (radians); epoch: the chart date as a decimal
+// year (ChartEpoch), as ComputeObjectsPositions receives them. A default ChartRefraction
+// is off. Cheap to copy; shown() costs a few multiply-adds and one asin, atan2, tan.
+class ChartRefraction {
+public:
+    ChartRefraction() = default;
+    ChartRefraction(bool on, double siderealTime, double epoch, const ObserverSite &site);
+    bool on() const { return m_frame != nullptr; }
+    // ra, dec: J2000 radians, replaced by the place the chart shows (ra in 0..2pi when moved).
+    void shown(double &ra, double &dec) const;
+    // The same on a J2000 unit vector.
+    void shownUnit(double v[3]) const;
+    // The inverse of shown: the J2000 place the chart shows at a direction of its plane
+    // (solved by iterating shown, to 1e-10 rad where shown is continuous).
+    void unshown(double &ra, double &dec) const;
+
+private:
+    std::shared_ptr<const detail::ChartFrame> m_frame;
+};
+
+// The chart date as the decimal year ComputeObjectsPositions receives (proper motions and
+// the equator of the horizon): year + (month - 1) / 12 + day / days in the year.
+double ChartEpoch(const DateRecord &date);
+
+// Chart-plane positions of the 88 constellation name labels for a view (raised by the
+// refraction of the last chart computation, as its lines were), in the
 // alphabetical order of the three-letter abbreviations (codes 0..87). A constellation
 // whose label point lies behind the view gets -1000, -1000. Result 0, or the error
 // number negated when the constellation data cannot be read.
@@ -70,8 +106,8 @@ std::int16_t ConstellationNamesPosition(double centreRA, double centreDE, double
 std::int16_t BuildExtendedObjectList(std::int32_t capacity, std::int16_t &nameCount,
                                      char *buffer, std::int32_t &error);
 
-// The outline of one extended object, projected with the view of the last chart
-// computation: parts that each begin with a code -1000..-1004 (-1002: filled, seed on
+// The outline of one extended object, projected with the view (and raised by the
+// refraction) of the last chart computation: parts that each begin with a code -1000..-1004 (-1002: filled, seed on
 // the right; -1003: filled, seed on the left; others: drawn only) followed by at least
 // 4 x, y pairs. `name` may carry trailing blanks. Also gives the object's J2000 centre
 // and a label point (-1000 when none). Result 0 when an outline was written, 1 when the

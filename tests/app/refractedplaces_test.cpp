@@ -1,0 +1,279 @@
+// One sky under refraction in the running program: a place put on the chart by any road lands
+// where the chart draws its star. Paris on 2024-01-15 at 21:00 UT, stars from 2.3 degrees below
+// the horizon to 58 degrees up (PyEphem's altitudes in the table), refraction on and off, the
+// field view and the horizon view:
+// - the quick search centres the chart on the star (drawn at the centre, listed, so selected and
+//   answered by the socket), and its marker stands on the star;
+// - "Centrer" on the drawn star puts it at the centre; the landmark set on it is drawn on it;
+// - the socket's setra/setde on the star's place draws it where the same request draws it with
+//   refraction off (at the centre, to the whole second the socket keeps);
+// - Jupiter is raised as the stars around it.
+#include "support/runningprogram.h"
+
+#include "chart/interaction/chartinteraction.h"
+#include "chart/view/chartmarkers.h"
+#include "find/wiring/findservice.h"
+#include "vur/vur.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using qor::core::IntKey;
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Star {
+    const char *name;  // as the quick search takes it
+    double altitude;   // degrees, PyEphem's geometric altitude at the instant (for the record)
+};
+
+const Star kStars[] = {
+    {"Acamar", -2.29}, {"Vega", 0.93},     {"Denebola", 1.05}, {"Diphda", 4.19},
+    {"Adhara", 6.82},  {"Sirius", 19.38}, {"Rigel", 32.66},   {"Aldebaran", 57.62},
+};
+
+struct Case {
+    const char *name;
+    int mapField;   // 1 field view, 0 horizon view
+    int refraction; // Refraction_used
+};
+
+class RefractedPlaces : public qor::test::RunningProgram, public ::testing::WithParamInterface<Case> {
+protected:
+    QString extraSettings() const override
+    {
+        return QStringLiteral("Map_field=%1\r\nLongitude_d=2\r\nLongitude_m=20\r\nLongitude_s=14\r\nLongitude_east=1\r\n"
+                              "Latitude_d=48\r\nLatitude_m=51\r\nLatitude_s=24\r\nLatitude_south=0\r\n"
+                              "Altitude=35\r\nDelta_gmt=0\r\nSummer_time=0\r\nTime_display_local_time=0\r\n"
+                              "Date_local_time=0\r\nDate_input_loc=0\r\nStar_database=1\r\nFind_always_center=1\r\n"
+                              "Find_integrate=0\r\nInfo_integrate=1\r\nControl_pannel=1\r\nRefraction_used=%2\r\n")
+            .arg(GetParam().mapField)
+            .arg(GetParam().refraction);
+    }
+    void SetUp() override
+    {
+        RunningProgram::SetUp();
+        if (!IsSkipped())
+            tpp = {app->constants().ScreenTwipsPerPixelX, app->constants().ScreenTwipsPerPixelY};
+    }
+
+    QPointF tpp{15, 15};
+    // Picture pixels of twips.
+    QPointF pixels(float x, float y) const { return {x / tpp.x(), y / tpp.y()}; }
+    QPointF centrePixel() { return pixels(engine().view().ScreenCentreX, engine().view().ScreenCentreY); }
+    QPointF starPixel(const vur::ChartObject &o)
+    {
+        const auto &v = engine().view();
+        return pixels(v.pictureX(o.X), v.pictureY(o.Y));
+    }
+    // A square field of `minutes` arcminutes about the view's present sky centre.
+    void setField(double minutes)
+    {
+        const auto &v = engine().view();
+        const float f = float(minutes / 60.0 * kPi / 180.0);
+        engine().SetView(v.SkyCentreRA, v.SkyCentreDE, f, f);
+        drawn();
+    }
+    // The star the quick search made current, in the chart's list; null when not listed.
+    const vur::ChartObject *quickSearch(const char *name)
+    {
+        app->services()->find().QuickSearch(QString::fromLatin1(name));
+        drawn();
+        const vur::ChartObject &current = mouse().interaction().picker.CurrentObject;
+        return current.RightAscension > -1000.0 ? find(current.Designation) : nullptr;
+    }
+};
+
+double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
+
+// The quick search in a 30' field: the star at the centre, selected, the socket's selected
+// object, the find marker on it.
+TEST_P(RefractedPlaces, TheQuickSearchCentresSelectsAndMarksTheDrawnStar)
+{
+    setField(30.0);
+    for (const Star &s : kStars) {
+        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
+        const vur::ChartObject *o = quickSearch(s.name);
+        ASSERT_NE(mouse().interaction().picker.CurrentObject.RightAscension, -1000.0) << "nothing found";
+        ASSERT_NE(o, nullptr) << "found but not on the chart centred on it";
+        const QPointF star = starPixel(*o), centre = centrePixel();
+        EXPECT_LT(distance(star, centre), 1.5) << "star at " << star.x() << "," << star.y() << ", centre "
+                                              << centre.x() << "," << centre.y();
+        const QString reply = socket(QStringLiteral("getselectedra;"));
+        EXPECT_FALSE(reply.startsWith(QLatin1String("Error"))) << reply.toStdString();
+        const qor::chart::ChartMarkers &m = engine().markers();
+        const QPointF marker = pixels(m.TargetMarkerX, m.TargetMarkerY);
+        EXPECT_LT(distance(marker, star), 1.5) << "marker at " << marker.x() << "," << marker.y() << ", star "
+                                              << star.x() << "," << star.y();
+    }
+}
+
+// "Centrer" on the drawn star of a 2-degree field puts it at the centre; the landmark set on it
+// ("Poser le repère") is drawn on it (the centre of the cross the new picture adds).
+TEST_P(RefractedPlaces, CentreAndLandmarkStandOnTheDrawnStar)
+{
+    setField(120.0);
+    for (const Star &s : kStars) {
+        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
+        const vur::ChartObject *found = quickSearch(s.name);
+        ASSERT_NE(found, nullptr);
+        const std::string designation(found->Designation, strnlen(found->Designation, sizeof found->Designation));
+        // The view moved 20' west and 15' south of the star's place, so that "Centrer" has work.
+        const auto &v = engine().view();
+        engine().SetView(float(found->RightAscension + 20.0 / 60.0 * kPi / 180.0 / std::cos(found->Declination)),
+                         float(found->Declination - 15.0 / 60.0 * kPi / 180.0), v.FieldWidth, v.FieldHeight);
+        drawn();
+        const vur::ChartObject *o = find(designation.c_str());
+        ASSERT_NE(o, nullptr);
+        mouse().interaction().ExecuteChartAction(3, v.pictureX(o->X), v.pictureY(o->Y));
+        drawn();
+        o = find(designation.c_str());
+        ASSERT_NE(o, nullptr);
+        const QPointF star = starPixel(*o), centre = centrePixel();
+        EXPECT_LT(distance(star, centre), 1.5) << "Centrer: star at " << star.x() << "," << star.y() << ", centre "
+                                              << centre.x() << "," << centre.y();
+
+        // The landmark: what the picture gains.
+        app->params().set(qor::core::DblKey::Target_ra, -1000.0);
+        app->params().set(qor::core::DblKey::Target_de, -1000.0);
+        drawn();
+        const QImage before = picture().buffer().copy();
+        mouse().interaction().ExecuteChartAction(9, v.pictureX(o->X), v.pictureY(o->Y));
+        drawn();
+        const QImage after = picture().buffer();
+        ASSERT_EQ(before.size(), after.size());
+        double sx = 0, sy = 0, n = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (after.pixel(x, y) != before.pixel(x, y) && std::hypot(x - star.x(), y - star.y()) < 60.0) {
+                    sx += x + 0.5;
+                    sy += y + 0.5;
+                    n += 1;
+                }
+        const QPointF starNow = starPixel(*find(designation.c_str()));
+        ASSERT_GT(n, 8) << "no landmark near the star";
+        // The cross is symmetric about its point.
+        EXPECT_LT(distance(QPointF(sx / n, sy / n), starNow), 1.5)
+            << "landmark at " << sx / n << "," << sy / n << ", star " << starNow.x() << "," << starNow.y();
+    }
+}
+
+// The socket's centre: the star of the place given is drawn where the same request draws it with
+// refraction off, to the whole second of time and of arc the socket keeps (about the centre).
+TEST_P(RefractedPlaces, TheSocketsCentreShowsItsStarAtTheCentre)
+{
+    if (GetParam().mapField != 1)
+        GTEST_SKIP() << "the socket's centre is the field view's";
+    for (const Star &s : kStars) {
+        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
+        const vur::ChartObject *found = quickSearch(s.name);
+        ASSERT_NE(found, nullptr);
+        const std::string designation(found->Designation, strnlen(found->Designation, sizeof found->Designation));
+        const double raHours = found->RightAscension * 12.0 / kPi, deDegrees = found->Declination * 180.0 / kPi;
+        const QString request = QStringLiteral("setra=%1;setde=%2;setfieldx=2;setfieldy=2;")
+                                    .arg(raHours, 0, 'f', 7)
+                                    .arg(deDegrees, 0, 'f', 7);
+        auto offset = [&](int refraction) {
+            app->params().set(IntKey::Refraction_used, refraction);
+            socket(QStringLiteral("setra=0;setde=0;"));
+            EXPECT_EQ(socket(request), QStringLiteral("OK"));
+            drawn();
+            const vur::ChartObject *o = find(designation.c_str());
+            EXPECT_NE(o, nullptr);
+            return o ? starPixel(*o) - centrePixel() : QPointF(1e6, 1e6);
+        };
+        const QPointF on = offset(GetParam().refraction), off = offset(0);
+        // Whole seconds of time: at most 15" (about 2 px in 2 degrees) from the place given.
+        EXPECT_LT(std::hypot(off.x(), off.y()), 3.0);
+        EXPECT_LT(distance(on, off), 1.5) << "refraction " << GetParam().refraction << ": " << on.x() << ","
+                                          << on.y() << " from the centre, off: " << off.x() << "," << off.y();
+    }
+}
+
+// Jupiter (41.9 degrees up) keeps its place among the stars with refraction on: its drawn disc
+// (what the solar system adds to the picture) keeps its offset from the star nearest to it.
+TEST_P(RefractedPlaces, JupiterIsRaisedWithTheStarsAroundIt)
+{
+    app->params().set(IntKey::Solsys_display, 1);
+    app->params().set(IntKey::Solsys_label_names, 0);
+    app->params().set(IntKey::Solsys_planet_images, 0);
+    app->services()->find().QuickSearch(QStringLiteral("Jupiter"));
+    setField(60.0);
+    auto jupiterAndStar = [&](int refraction) {
+        app->params().set(IntKey::Refraction_used, refraction);
+        app->params().set(IntKey::Solsys_display, 0);
+        engine().RefreshChart(0, 0);
+        drawn();
+        const QImage without = picture().buffer().copy();
+        app->params().set(IntKey::Solsys_display, 1);
+        engine().RefreshChart(0, 0);
+        drawn();
+        const QImage with = picture().buffer();
+        // The largest patch of changed pixels: the disc (the moons are single dots).
+        const int w = with.width(), h = with.height();
+        std::vector<int> seen(std::size_t(w * h), 0);
+        QPointF best;
+        int bestCount = 0;
+        for (int y0 = 0; y0 < h; ++y0)
+            for (int x0 = 0; x0 < w; ++x0) {
+                if (seen[std::size_t(y0 * w + x0)] || with.pixel(x0, y0) == without.pixel(x0, y0))
+                    continue;
+                std::vector<QPoint> stack{{x0, y0}};
+                seen[std::size_t(y0 * w + x0)] = 1;
+                double sx = 0, sy = 0;
+                int count = 0;
+                while (!stack.empty()) {
+                    const QPoint p = stack.back();
+                    stack.pop_back();
+                    sx += p.x() + 0.5;
+                    sy += p.y() + 0.5;
+                    ++count;
+                    for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                        const QPoint q = p + d;
+                        if (q.x() < 0 || q.y() < 0 || q.x() >= w || q.y() >= h || seen[std::size_t(q.y() * w + q.x())]
+                            || with.pixel(q) == without.pixel(q))
+                            continue;
+                        seen[std::size_t(q.y() * w + q.x())] = 1;
+                        stack.push_back(q);
+                    }
+                }
+                if (count > bestCount) {
+                    bestCount = count;
+                    best = {sx / count, sy / count};
+                }
+            }
+        EXPECT_GT(bestCount, 4) << "no disc drawn";
+        // The brightest star of the field other than the planet.
+        const auto &objects = engine().buffers().ChartObjects;
+        const vur::ChartObject *star = nullptr;
+        for (std::int32_t i = 0; i < objects.count; ++i) {
+            const vur::ChartObject &o = objects.records[std::size_t(i)];
+            if (o.Kind <= vur::ObjectKind::MultipleStar && std::fabs(o.X) < 0.8f && std::fabs(o.Y) < 0.8f
+                && (!star || o.Magnitude < star->Magnitude))
+                star = &o;
+        }
+        EXPECT_NE(star, nullptr);
+        return star ? best - starPixel(*star) : QPointF(1e6, 1e6);
+    };
+    const QPointF on = jupiterAndStar(GetParam().refraction), off = jupiterAndStar(0);
+    EXPECT_LT(distance(on, off), 1.5) << "Jupiter from the star: " << on.x() << "," << on.y()
+                                      << " with refraction " << GetParam().refraction << ", " << off.x() << ","
+                                      << off.y() << " without";
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, RefractedPlaces,
+                         ::testing::Values(Case{"field view, refraction on", 1, 1},
+                                           Case{"horizon view, refraction on", 0, 1},
+                                           Case{"field view, refraction off", 1, 0},
+                                           Case{"horizon view, refraction off", 0, 0}),
+                         [](const ::testing::TestParamInfo<Case> &i) {
+                             return std::string(i.param.mapField ? "Field" : "Horizon")
+                                    + (i.param.refraction ? "On" : "Off");
+                         });
+
+} // namespace
