@@ -71,6 +71,15 @@ protected:
         const auto &v = engine().view();
         return pixels(v.pictureX(o.X), v.pictureY(o.Y));
     }
+    // Pixels of the centre's rounding to whole seconds of time and of arc (the settings keep
+    // the centre so) at declination `de` (radians).
+    double centreRounding(double de)
+    {
+        const auto &v = engine().view();
+        const double pixelsPerRadian = v.Scale / tpp.x() / (2.0 * std::tan(v.LargerField / 4.0));
+        const double second = kPi / 180.0 / 3600.0;
+        return pixelsPerRadian * std::hypot(7.5 * second * std::cos(de), 0.5 * second);
+    }
     // A square field of `minutes` arcminutes about the view's present sky centre.
     void setField(double minutes)
     {
@@ -102,8 +111,8 @@ TEST_P(RefractedPlaces, TheQuickSearchCentresSelectsAndMarksTheDrawnStar)
         ASSERT_NE(mouse().interaction().picker.CurrentObject.RightAscension, -1000.0) << "nothing found";
         ASSERT_NE(o, nullptr) << "found but not on the chart centred on it";
         const QPointF star = starPixel(*o), centre = centrePixel();
-        EXPECT_LT(distance(star, centre), 1.5) << "star at " << star.x() << "," << star.y() << ", centre "
-                                              << centre.x() << "," << centre.y();
+        EXPECT_LT(distance(star, centre), 1.0 + centreRounding(o->Declination))
+            << "star at " << star.x() << "," << star.y() << ", centre " << centre.x() << "," << centre.y();
         const QString reply = socket(QStringLiteral("getselectedra;"));
         EXPECT_FALSE(reply.startsWith(QLatin1String("Error"))) << reply.toStdString();
         const qor::chart::ChartMarkers &m = engine().markers();
