@@ -118,7 +118,7 @@ TEST_F(UserCatalogueProgram, AllTheObjectsAreOfferedWhateverTheOtherCataloguesHo
 }
 
 // A larger ticked catalogue before the highlighted one in vur.ucl (200,000 stars, more than the
-// object buffer holds): the listing of the highlighted one offers and adds its every object,
+// object buffer holds, without magnitudes so that no filter drops them): the listing of the highlighted one offers and adds its every object,
 // with no box on the way but the question.
 TEST_F(UserCatalogueProgram, TheHighlightedCatalogueIsListedWholeAfterALargerTickedOne)
 {
@@ -129,7 +129,6 @@ TEST_F(UserCatalogueProgram, TheHighlightedCatalogueIsListedWholeAfterALargerTic
         r.kind = vur::ObjectKind::Star;
         r.declination = std::asin(1.0 - 2.0 * (i + 0.5) / kStars);
         r.rightAscension = std::fmod(i * M_PI * (3.0 - std::sqrt(5.0)), 2 * M_PI);
-        r.magnitude = 8.0f;
         r.name = "S" + std::to_string(i);
         stars.push_back(r);
     }
