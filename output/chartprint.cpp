@@ -162,6 +162,10 @@ void PrintDrawing::horizonToJ2000(double azimuth, double altitude, double &ra, d
     if (ra < 0)
         ra += 2.0 * 3.141592653589793;
     de = std::asin(std::clamp(w[2], -1.0, 1.0));
+    // Left refracted by the library's switch, the direction is already where the chart shows
+    // it (as the library's horizon line): toPlane's lift is taken out first.
+    if (vur::RefractionInDLL() == 0)
+        f.refraction.unshown(ra, de);
 }
 
 } // namespace detail

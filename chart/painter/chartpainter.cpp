@@ -62,6 +62,15 @@ struct Rotation3 {
 };
 } // namespace
 
+// A direction given in horizontal coordinates (Horiz2Equa, then J2000), made ready for
+// toPlane: when the library's switch left the refraction in it, it is already where the
+// chart shows it (as the library's horizon line), so the chart's lift is taken out first.
+static void asShownHorizontal(const ChartFrame &f, double &ra, double &de)
+{
+    if (vur::RefractionInDLL() == 0)
+        f.refraction.unshown(ra, de);
+}
+
 Drawing::Drawing(ChartPainter &p, DrawSurface &surface, const ChartFrame &frame)
     : painter(p), s(surface), f(frame), st(*frame.settings), v(*frame.view), state(p.state()), labels(p.labels()),
       ctx{surface, *frame.view,
@@ -219,6 +228,7 @@ void Drawing::horizonLayer()
         double raD = 0, deD = 0, ra = 0, de = 0, X = 0, Y = 0;
         vur::Horiz2Equa(az, 0.0, f.instant.SiderealTime, f.site, raD, deD);
         prec.apply(raD, deD, true, ra, de);
+        asShownHorizontal(f, ra, de);
         toPlane(ra, de, X, Y);
         if (std::fabs(X) <= v.AspectX && std::fabs(Y) <= v.AspectY) {
             const float w = s.textWidth(f.compassNames[std::size_t(i)]);
@@ -480,6 +490,7 @@ void Drawing::meridian()
             double raD = 0, deD = 0, ra = 0, de = 0, X = 0, Y = 0;
             vur::Horiz2Equa(side * Pi, a * Pi / 360.0, f.instant.SiderealTime, f.site, raD, deD);
             prec.apply(raD, deD, true, ra, de);
+            asShownHorizontal(f, ra, de);
             toPlane(ra, de, X, Y);
             c.plot(picX(X), picY(Y));
         }
