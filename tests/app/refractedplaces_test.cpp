@@ -7,10 +7,12 @@
 // - "Centrer" on the drawn star puts it at the centre; the landmark set on it is drawn on it;
 // - the socket's setra/setde on the star's place draws it where the same request draws it with
 //   refraction off (at the centre, to the whole second the socket keeps);
-// - Jupiter is raised as the stars around it.
+// - Jupiter is raised as the stars around it;
+// - the list's marks (the observation planner's circles) are drawn about the star.
 #include "support/runningprogram.h"
 
 #include "chart/interaction/chartinteraction.h"
+#include "chart/wiring/chartdrawing.h"
 #include "chart/view/chartmarkers.h"
 #include "find/wiring/findservice.h"
 #include "vur/vur.h"
@@ -273,6 +275,42 @@ TEST_P(RefractedPlaces, JupiterIsRaisedWithTheStarsAroundIt)
     EXPECT_LT(distance(on, off), 1.5) << "Jupiter from the star: " << on.x() << "," << on.y()
                                       << " with refraction " << GetParam().refraction << ", " << off.x() << ","
                                       << off.y() << " without";
+}
+
+// The list's mark of a star (a circle about its place) is drawn about the drawn star: the centre
+// of what the mark adds to the picture.
+TEST_P(RefractedPlaces, TheListsMarkIsDrawnAboutTheStar)
+{
+    app->params().set(IntKey::Plnr_display, 1);
+    setField(120.0);
+    std::vector<qor::chart::PlannerEntryPosition> &marks = app->services()->drawing().layers().plannerPositions;
+    for (const Star &s : kStars) {
+        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
+        const vur::ChartObject *found = quickSearch(s.name);
+        ASSERT_NE(found, nullptr);
+        const std::string designation(found->Designation, strnlen(found->Designation, sizeof found->Designation));
+        marks.clear();
+        drawn();
+        const QImage before = picture().buffer().copy();
+        marks.push_back({float(found->RightAscension), float(found->Declination)});
+        drawn();
+        const QImage after = picture().buffer();
+        const vur::ChartObject *o = find(designation.c_str());
+        ASSERT_NE(o, nullptr);
+        const QPointF star = starPixel(*o);
+        double sx = 0, sy = 0, n = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (after.pixel(x, y) != before.pixel(x, y) && std::hypot(x - star.x(), y - star.y()) < 60.0) {
+                    sx += x + 0.5;
+                    sy += y + 0.5;
+                    n += 1;
+                }
+        ASSERT_GT(n, 8) << "no mark near the star";
+        EXPECT_LT(distance(QPointF(sx / n, sy / n), star), 1.5)
+            << "mark about " << sx / n << "," << sy / n << ", star " << star.x() << "," << star.y();
+    }
+    marks.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, RefractedPlaces,
