@@ -1078,7 +1078,8 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     detail::ChartFrame frame;
     detail::setUpFrame(frame, request, siderealTime, epoch, site);
     store.lastProjection = frame.projection;
-    store.lastRefraction = ChartRefraction(frame.refraction, siderealTime, epoch, site);
+    store.lastRefraction =
+        ChartRefraction(frame.refraction ? std::make_shared<const detail::ChartFrame>(frame) : nullptr);
     store.lastEpoch = epoch;
     store.hasLastProjection = true;
     store.lastSite = site;

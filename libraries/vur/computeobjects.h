@@ -75,6 +75,8 @@ class ChartRefraction {
 public:
     ChartRefraction() = default;
     ChartRefraction(bool on, double siderealTime, double epoch, const ObserverSite &site);
+    // The refraction of a computation's own frame (null: off), for the library's use.
+    explicit ChartRefraction(std::shared_ptr<const detail::ChartFrame> frame) : m_frame(std::move(frame)) {}
     bool on() const { return m_frame != nullptr; }
     // ra, dec: J2000 radians, replaced by the place the chart shows (ra in 0..2pi when moved).
     void shown(double &ra, double &dec) const;
