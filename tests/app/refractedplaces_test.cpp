@@ -178,8 +178,6 @@ TEST_P(RefractedPlaces, CentreAndLandmarkStandOnTheDrawnStar)
 // refraction off, to the whole second of time and of arc the socket keeps (about the centre).
 TEST_P(RefractedPlaces, TheSocketsCentreShowsItsStarAtTheCentre)
 {
-    if (GetParam().mapField != 1)
-        GTEST_SKIP() << "the socket's centre is the field view's";
     for (const Star &s : kStars) {
         SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
         const vur::ChartObject *found = quickSearch(s.name);
