@@ -402,10 +402,10 @@ bool Application::start()
     step("LoadHandController", hooks.loadHandController);
     step("LoadDynamicCatalogues", hooks.loadDynamicCatalogues);
     step("ResetPrepointState", hooks.resetPrepointState);
-    if (m_params->get(IntKey::Map_field) == 0) {
-        step("UpdateRefractionInDLL", hooks.updateRefractionInLibrary);
+    // Every altitude follows the option, whichever view the program starts in.
+    step("UpdateRefractionInDLL", hooks.updateRefractionInLibrary);
+    if (m_params->get(IntKey::Map_field) == 0)
         step("UpdateHorizonCentre", hooks.updateHorizonCentre);
-    }
     bool viewOk = true;
     step("ValidateView", [&] { viewOk = checkView(); });
     if (!viewOk || exiting()) {

@@ -555,7 +555,8 @@ bool ChartMouse::menuCommand(const QString &entry)
                 const chart::PointerPlane p = chart::PlaneOfPointer(v, d.LastClickX, d.LastClickY);
                 if (!p.onPlane())
                     return true;
-                const chart::PointerSky sky = chart::SkyOfPlane(p, v);
+                // The place of what is drawn there: the chart's refraction undone.
+                const chart::PointerSky sky = chart::TrueSkyOfPlane(p, v, m_engine.skyRefraction());
                 chart::ChartActionTargets &t = m_interaction->targets;
                 (a.code == 12   ? t.SlewPositionRA
                  : a.code == 13 ? t.AstrometricCentreRA

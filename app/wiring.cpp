@@ -1129,6 +1129,11 @@ void ProgramWiring::wire()
                        .trackingDriftAnalysis = slot(t, &CommandTargets::trackingDriftAnalysis)});
     // The options dialog's refreshes come with the main window.
     options::AfterApplyActions *afterApply = w ? &s.options().dialog().afterApplyActions() : nullptr;
+    if (afterApply && !afterApply->refreshAltitudes)
+        afterApply->refreshAltitudes = [this] {
+            m_services->objectInformation().UpdateObjectHorizontalCoordinates();
+            m_observationList->RefreshLoadedList();
+        };
     m_visibility->wire({.visibilityWindow = slot(t, &CommandTargets::visibilityWindow),
                         .planetVisibility = slot(t, &CommandTargets::planetVisibility),
                         .sunRiseSet = slot(t, &CommandTargets::sunRiseSet),

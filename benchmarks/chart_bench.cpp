@@ -120,11 +120,13 @@ void BM_ComputeChart_Field60(benchmark::State &state)
 }
 BENCHMARK(BM_ComputeChart_Field60)->Unit(benchmark::kMillisecond);
 
+// Argument: the refraction option (every star and line then raised one by one).
 void BM_ComputeChart_WholeSkyHorizon(benchmark::State &state)
 {
     ChartSetup s;
     s.params.set(IntKey::Map_field, 0);
     s.params.set(IntKey::Display_horizon, 1);
+    s.params.set(IntKey::Refraction_used, std::int16_t(state.range(0)));
     s.engine.viewController().UpdateHorizonCentre(0.0, 90 * kDeg);
     for (IntKey k : {IntKey::Field_x_d, IntKey::Field_y_d})
         s.params.set(k, 180);
@@ -136,7 +138,7 @@ void BM_ComputeChart_WholeSkyHorizon(benchmark::State &state)
     reportFlushes(state, flushes);
     reportCounts(state, s);
 }
-BENCHMARK(BM_ComputeChart_WholeSkyHorizon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeChart_WholeSkyHorizon)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The ten bodies with the Moon's age at a new instant each call (the one-second timer): one
 // second later each time; the Moon's age comes from its month's new Moon, found once a month.
@@ -386,3 +388,27 @@ void BM_MouseMoveReadout(benchmark::State &state)
     }
 }
 BENCHMARK(BM_MouseMoveReadout)->Unit(benchmark::kMicrosecond);
+
+// The same read-out as the program gives it: the place of what is drawn under the pointer,
+// the chart's refraction undone (argument: the refraction option).
+void BM_MouseMoveReadoutTrueSky(benchmark::State &state)
+{
+    ChartSetup s;
+    s.params.set(IntKey::Map_field, 1);
+    s.params.set(IntKey::Refraction_used, std::int16_t(state.range(0)));
+    s.site.Latitude = 0.85;
+    s.instant.SiderealTime = 1.2;
+    for (IntKey k : {IntKey::Field_x_d, IntKey::Field_y_d})
+        s.params.set(k, 60);
+    s.engine.ValidateView();
+    s.engine.viewController().SetProjectionScale(19200.0f, 14400.0f);
+    const ChartView &v = s.engine.view();
+    float x = 5000.0f;
+    for (auto _ : state) {
+        x = x > 15000.0f ? 5000.0f : x + 15.0f;
+        const PointerPlane p = PlaneOfPointer(v, x, 7000.0);
+        benchmark::DoNotOptimize(
+            EquatorialReadout(TrueSkyOfPlane(p, v, s.engine.skyRefraction()), std::min(v.FieldWidth, v.FieldHeight)));
+    }
+}
+BENCHMARK(BM_MouseMoveReadoutTrueSky)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

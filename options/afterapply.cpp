@@ -116,6 +116,8 @@ void RunAfterApply(OptionsState &state, OptionsContext &c, const AfterApplyActio
             f();
     };
     const AfterApplyDecision d = DecideAfterApply(state, c.params);
+    // Before anything is computed again: every altitude follows the option as it now stands.
+    call(a.updateRefraction);
     if (d.reloadLocations) {
         call(a.loadLocations);
         call(a.initSolarSystem);
@@ -157,6 +159,8 @@ void RunAfterApply(OptionsState &state, OptionsContext &c, const AfterApplyActio
         && c.params.get(IntKey::Refraction_used) != s.get(IntKey::Refraction_used)
         && state.flags.VisibilityRepainted == 0)
         call(a.refreshVisibility);
+    if (c.params.get(IntKey::Refraction_used) != s.get(IntKey::Refraction_used))
+        call(a.refreshAltitudes);
     // The greyed automatic limits show those of the chart Apply has just computed.
     if (c.readLimitsInForce)
         c.readLimitsInForce();

@@ -34,6 +34,8 @@ AfterApplyDecision DecideAfterApply(OptionsState &state, const core::ParamStore 
 
 // What running the decision calls; an unset member is skipped.
 struct AfterApplyActions {
+    // Hands Refraction_used to the computation library, whose altitudes follow it.
+    std::function<void()> updateRefraction;
     std::function<void()> loadLocations;
     std::function<void()> initSolarSystem;
     std::function<void()> prepareSidePanel;
@@ -51,6 +53,10 @@ struct AfterApplyActions {
     std::function<void(int window, bool onTop)> keepOnTop;
     std::function<bool()> visibilityShown;
     std::function<void()> refreshVisibility;
+    // The altitudes shown again (the current object's horizontal coordinates in the
+    // information window and the side panel, the observation list's lines), when
+    // Refraction_used changed.
+    std::function<void()> refreshAltitudes;
 };
 
 // Stage 13: runs the decision, mirrors the tool-bar buttons and refills the dialog.

@@ -6,7 +6,8 @@
 
 namespace qor::app {
 
-std::optional<std::pair<float, float>> ChartPlaneToSky(const chart::ChartView &view, double x, double y)
+std::optional<std::pair<float, float>> ChartPlaneToSky(const chart::ChartView &view, double x, double y,
+                                                       const vur::SkyRefraction &refraction)
 {
     if (x < -1 || x > 1 || y < -1 || y > 1)
         return std::nullopt;
@@ -20,7 +21,9 @@ std::optional<std::pair<float, float>> ChartPlaneToSky(const chart::ChartView &v
     r.Mirror = view.MirrorBits;
     if ((vur::ComputeObjectCoordinates(r) & 0xFFFF) != 0)
         return std::nullopt;
-    return std::pair{r.RightAscension, r.Declination};
+    double ra = r.RightAscension, de = r.Declination;
+    refraction.unrefract(ra, de);
+    return std::pair{float(ra), float(de)};
 }
 
 std::optional<PresetPlacement> PlacePreset(double azimuthDeg, double altitudeDeg, const vur::ChartInstant &instant,

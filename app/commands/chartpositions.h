@@ -3,6 +3,7 @@
 // preset's horizontal position turned into a J2000 target and its chart point.
 #include "chart/view/chartview.h"
 #include "vur/computeobjects.h"
+#include "vur/refraction.h"
 #include "vur/vurtypes.h"
 
 #include <QPointF>
@@ -11,10 +12,12 @@
 
 namespace qor::app {
 
-// J2000 right ascension and declination (radians) of a chart-plane point given with the
-// signs of the picking: x = (screen centre X - point X) / scale, y = (point Y - screen
-// centre Y) / scale. None outside -1..1 (bounds included) or where the plane has no sky.
-std::optional<std::pair<float, float>> ChartPlaneToSky(const chart::ChartView &view, double x, double y);
+// J2000 right ascension and declination (radians) of what the chart draws at a chart-plane
+// point given with the signs of the picking: x = (screen centre X - point X) / scale, y =
+// (point Y - screen centre Y) / scale; the chart's refraction undone. None outside -1..1
+// (bounds included) or where the plane has no sky.
+std::optional<std::pair<float, float>> ChartPlaneToSky(const chart::ChartView &view, double x, double y,
+                                                       const vur::SkyRefraction &refraction = {});
 
 struct PresetPlacement {
     float ra = 0;  // J2000, radians

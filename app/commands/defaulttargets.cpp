@@ -204,7 +204,8 @@ void WireCommandTargets(Application &app, ProgramServices &services)
                 return int(i);
         return -1;
     });
-    FillUnsetHook(t.chartPlaneToSky, [&engine](double x, double y) { return ChartPlaneToSky(engine.view(), x, y); });
+    FillUnsetHook(t.chartPlaneToSky,
+                  [&engine](double x, double y) { return ChartPlaneToSky(engine.view(), x, y, engine.skyRefraction()); });
     FillUnsetHook(t.presetTarget,
          [&app, &engine](double az, double alt) -> std::optional<std::pair<QPointF, std::pair<float, float>>> {
              if (app.hooks.updateChartInstant)

@@ -1,5 +1,6 @@
 #include "chart/compute/chartengine.h"
 #include "chart/compute/cataloguepaths.h"
+#include "chart/view/chartrefraction.h"
 
 #include "core/fileio.h"
 #include "core/messages.h"
@@ -324,6 +325,11 @@ void ChartEngine::buildRequest(std::int16_t fieldOnly)
 
 // ---------------------------------------------------------------------------------------
 // The computation
+
+vur::SkyRefraction ChartEngine::skyRefraction() const
+{
+    return ChartRefraction(m_ctx.instant, m_ctx.site, m_ctx.params.get(IntKey::Refraction_used) != 0);
+}
 
 bool ChartEngine::callLibrary(std::int16_t &status)
 {

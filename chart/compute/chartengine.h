@@ -17,6 +17,7 @@
 #include "chart/view/chartview.h"
 #include "vur/chartrecords.h"
 #include "vur/computeobjects.h"
+#include "vur/refraction.h"
 
 #include <QHash>
 #include <QSet>
@@ -144,6 +145,9 @@ public:
 
     ChartViewController &viewController() { return m_view; }
     const ChartView &view() const { return m_view.view(); }
+    // The refraction the chart is drawn with: the chart's instant and site, the setting
+    // Refraction_used as it stands (ChartRefraction).
+    vur::SkyRefraction skyRefraction() const;
     ChartObjectBuffers &buffers() { return m_buffers; }
     const ChartObjectBuffers &buffers() const { return m_buffers; }
     const ChartResults &results() const { return m_results; }

@@ -49,6 +49,31 @@ PointerSky SkyOfPlane(const PointerPlane &p, float centreRA, float centreDE, con
             r.DeDegrees,      r.DeMinutes,   r.DeSeconds, r.DeSign};
 }
 
+PointerSky TrueSkyOfPlane(const PointerPlane &p, const ChartView &view, const vur::SkyRefraction &refraction)
+{
+    PointerSky sky = SkyOfPlane(p, view);
+    if (!refraction.on)
+        return sky;
+    double ra = sky.ra, de = sky.de;
+    refraction.unrefract(ra, de);
+    sky.ra = static_cast<float>(ra);
+    sky.de = static_cast<float>(de);
+    vur::RADetails rd;
+    rd.Angle = ra;
+    vur::ComputeRADetailsLp(rd);
+    sky.raH = rd.Hours;
+    sky.raM = rd.Minutes;
+    sky.raS = rd.Seconds;
+    vur::DEDetails dd;
+    dd.Angle = de;
+    vur::ComputeDEDetailsLp(dd);
+    sky.deD = dd.Degrees;
+    sky.deM = dd.Minutes;
+    sky.deS = dd.Seconds;
+    sky.deSign = dd.Sign;
+    return sky;
+}
+
 float WrapRightAscension(float ra)
 {
     if (ra >= kTwoPiSingle)

@@ -5,6 +5,7 @@
 // steps, and the texts of the angular distance and the cursor read-outs.
 #include "chart/view/chartview.h"
 #include "chart/view/skytransforms.h"
+#include "vur/refraction.h"
 #include "vur/vurtypes.h"
 
 #include <QString>
@@ -33,6 +34,11 @@ inline PointerSky SkyOfPlane(const PointerPlane &p, const ChartView &view)
 {
     return SkyOfPlane(p, view.CentreRA, view.CentreDE, view);
 }
+// The sky place (J2000) of what the chart draws at a plane point: SkyOfPlane with the chart's
+// refraction undone (vur::SkyRefraction::unrefract). Every read-out and every point handed
+// to a mount, a landmark or a search takes this one; the view's own moves (zoom, wheel, pan)
+// stay on the chart's plane with SkyOfPlane.
+PointerSky TrueSkyOfPlane(const PointerPlane &p, const ChartView &view, const vur::SkyRefraction &refraction);
 
 // Right ascension brought into 0..2π as the interactive moves do it (2π tested as a
 // single), declination held within ±π/2.

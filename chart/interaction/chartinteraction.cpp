@@ -158,10 +158,15 @@ void ChartInteraction::showObjectTip(float x, float y)
         hooks.showPopup(t, colour ? colour(19) : 0u, x, y);
 }
 
+PointerSky ChartInteraction::trueSkyOfPlane(const PointerPlane &p) const
+{
+    return TrueSkyOfPlane(p, m_engine.view(), m_engine.skyRefraction());
+}
+
 void ChartInteraction::showHorizontalReadout(float x, float y)
 {
     const ChartView &v = m_engine.view();
-    const PointerSky sky = SkyOfPlane(PlaneOfPointer(v, x, y), v);
+    const PointerSky sky = trueSkyOfPlane(PlaneOfPointer(v, x, y));
     const SkyPoint date = m_sky.precessFromJ2000({sky.ra, sky.de}, m_instant.Date);
     double az = 0, alt = 0;
     vur::Equa2Horiz(m_params.get(IntKey::South_origin_az), date.first, date.second, m_instant.SiderealTime, m_site,
@@ -197,7 +202,7 @@ void ChartInteraction::MouseMove(float x, float y)
         const PointerPlane pa = PlaneOfPointer(v, a.x(), a.y());
         const PointerPlane pb = PlaneOfPointer(v, x, y);
         if ((a.x() != x || a.y() != y) && pa.onPlane() && pb.onPlane()) {
-            const PointerSky sa = SkyOfPlane(pa, v), sb = SkyOfPlane(pb, v);
+            const PointerSky sa = trueSkyOfPlane(pa), sb = trueSkyOfPlane(pb);
             const double d = vur::AngularDistance(sa.ra, sa.de, sb.ra, sb.de);
             const bool seconds = v.FieldWidth <= kFiveDegrees && v.FieldHeight <= kFiveDegrees;
             if (hooks.setPopupText)
@@ -257,8 +262,13 @@ void ChartInteraction::MouseUp(float x, float y)
 
 void ChartInteraction::horizonViewPan(float u, float v)
 {
-    auto horizontal = [this](float ra, float de) {
-        const SkyPoint date = m_sky.precessFromJ2000({ra, de}, m_instant.Date);
+    // The chart's places are drawn refracted: their horizontal place is that of the true place
+    // under them, with the refraction the altitudes are read with (the apparent altitude).
+    const vur::SkyRefraction refraction = m_engine.skyRefraction();
+    auto horizontal = [this, &refraction](float ra, float de) {
+        double r = ra, d = de;
+        refraction.unrefract(r, d);
+        const SkyPoint date = m_sky.precessFromJ2000({r, d}, m_instant.Date);
         return m_sky.equatorialToHorizontal(date, m_instant.SiderealTime, m_site);
     };
     const SkyPoint start = horizontal(drag.PanStartRA, drag.PanStartDE);
@@ -765,7 +775,7 @@ void ChartInteraction::ShowCursorPosition(float x, float y)
     const PointerPlane p = PlaneOfPointer(v, x, y);
     if (!p.onPlane() || !hooks.cursorReadout)
         return;
-    const PointerSky sky = SkyOfPlane(p, v);
+    const PointerSky sky = trueSkyOfPlane(p);
     if (m_params.get(IntKey::Legend_pos_RADE) == 1) {
         hooks.cursorReadout(EquatorialReadout(sky, std::min(v.FieldWidth, v.FieldHeight)), kDarkGreen);
         return;
@@ -869,13 +879,15 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         status(5);
         keepStatus = true;
     };
-    auto skyUnderPoint = [&] {
+    // The sky under the point: the place of what is drawn there (refraction undone), or
+    // (`onChart`) the chart's own place there, which a new centre of the chart takes.
+    auto skyUnderPoint = [&](bool onChart = false) {
         // A point outside the projection leaves the library's output as initialised: the
         // chart then does nothing.
         const PointerPlane p = PlaneOfPointer(v, x, y);
         if (!p.onPlane())
             return std::optional<PointerSky>();
-        return std::optional<PointerSky>(SkyOfPlane(p, v));
+        return std::optional<PointerSky>(onChart ? SkyOfPlane(p, v) : trueSkyOfPlane(p));
     };
     const std::int16_t tt = m_params.get(IntKey::Telescope_type);
     const bool rateAllowed = tt == 2 || (tt == 1 && m_params.get(IntKey::Lx200_type) == 4);
@@ -901,7 +913,7 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
     case 3: {
         if (found) {
             m_engine.SetView(ora, ode, v.FieldWidth, v.FieldHeight);
-        } else if (const auto s = skyUnderPoint()) {
+        } else if (const auto s = skyUnderPoint(true)) {
             m_engine.SetViewOnPlane(s->ra, s->de, v.FieldWidth, v.FieldHeight);
         } else {
             break;

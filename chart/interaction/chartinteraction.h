@@ -187,6 +187,9 @@ public:
 private:
     void showObjectTip(float x, float y);
     void showHorizontalReadout(float x, float y);
+    // The sky place of what is drawn at a plane point (TrueSkyOfPlane with the chart's
+    // refraction as it stands).
+    PointerSky trueSkyOfPlane(const PointerPlane &p) const;
     void horizonViewPan(float u, float v);
     void arrowKey(int key, int shift);
     void frameKey(bool forward, int shift);

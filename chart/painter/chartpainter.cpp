@@ -4,6 +4,7 @@
 #include "chart/painter/milkyway.h"
 #include "chart/painter/painterdrawing.h"
 #include "chart/painter/skycolours.h"
+#include "chart/view/chartrefraction.h"
 #include "core/textcodec.h"
 #include "vur/vur.h"
 
@@ -247,11 +248,16 @@ void Drawing::horizonLayer()
     if (ground != state.ChartBackgroundColour && f.dataFolderValid == -1) {
         layer(PaintLayer::GroundFill);
         const float stepX = W / 20.0f, stepY = H / 20.0f;
+        // The apparent altitude of what is drawn at a point: its true place (the chart's
+        // refraction undone) with the refraction the library reads altitudes with.
+        const vur::SkyRefraction refraction = ChartRefraction(f.instant, f.site, vur::RefractionInDLL() != 0);
         for (float x = 0; x < W; x += stepX) {
             for (float y = 0; y < H; y += stepY) {
                 const SkyPoint sky = ctx.projection.toSky((x - v.ScreenCentreX) / v.Scale, (v.ScreenCentreY - y) / v.Scale);
                 double raD = 0, deD = 0, azs = 0, alt = 0, X = 0, Y = 0;
-                prec.apply(sky.first, sky.second, false, raD, deD);
+                double raT = sky.first, deT = sky.second;
+                refraction.unrefract(raT, deT);
+                prec.apply(raT, deT, false, raD, deD);
                 vur::Equa2Horiz(0, raD, deD, f.instant.SiderealTime, f.site, azs, alt);
                 toPlane(sky.first, sky.second, X, Y);
                 if (std::fabs(X) < 1.0 && std::fabs(Y) < 1.0 && alt < -0.0174528 / 4.0) {

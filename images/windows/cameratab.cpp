@@ -2,6 +2,7 @@
 
 #include "core/colourhelpers.h"
 #include "core/messages.h"
+#include "core/numbertext.h"
 #include "core/settings/paramstore.h"
 #include "core/texthelpers.h"
 #include "core/uitexts.h"
@@ -1177,9 +1178,9 @@ void CameraTab::kingFirstStar()
     kingInitial = {m_window.star().x, m_window.star().y};
     kingShowInitial = true;
     m_window.redrawOverlays();
-    const QLocale locale;
-    log(tx(6318) + QStringLiteral("(") + locale.toString(kingInitial.x, 'f', 3) + tx(6319) +
-        locale.toString(kingInitial.y, 'f', 3) + QStringLiteral(")"));
+    // Pattern "0.000" in the user's notation, without digit grouping.
+    log(tx(6318) + QStringLiteral("(") + core::FormatNumber(kingInitial.x, QStringLiteral("0.000")) + tx(6319) +
+        core::FormatNumber(kingInitial.y, QStringLiteral("0.000")) + QStringLiteral(")"));
     log(6320);
     if ((now() - m_king.t0) / 1000.0 > m_king.lapse) {
         m_king.step = KingStep::Idle;
@@ -1228,9 +1229,10 @@ void CameraTab::kingSecondStar()
         kingEnd();
         return;
     }
-    const QLocale locale;
+    // Patterns "0.000" and the like in the user's notation, without digit grouping.
     auto pair = [&](double a, double b, int decimals) {
-        return QStringLiteral("(") + locale.toString(a, 'f', decimals) + tx(6319) + locale.toString(b, 'f', decimals) +
+        const QString pattern = QStringLiteral("0.") + QString(decimals, QLatin1Char('0'));
+        return QStringLiteral("(") + core::FormatNumber(a, pattern) + tx(6319) + core::FormatNumber(b, pattern) +
                QStringLiteral(")");
     };
     kingFinal = {m_window.star().x, m_window.star().y};
@@ -1257,8 +1259,8 @@ void CameraTab::kingSecondStar()
     kingTarget = {kingFinal.x - pole.px, kingFinal.y - pole.py};
     log(tx(6326) + pair(kingTarget.x, kingTarget.y, 2));
     const double sampling = m_params.get(SngKey::ACQ_option_sampling);
-    log(tx(6337) + locale.toString(sampling * pole.px / 60, 'f', 2) + QLatin1Char('\''));
-    log(tx(6338) + locale.toString(sampling * pole.py / 60, 'f', 2) + QLatin1Char('\''));
+    log(tx(6337) + core::FormatNumber(sampling * pole.px / 60, QStringLiteral("0.00")) + QLatin1Char('\''));
+    log(tx(6338) + core::FormatNumber(sampling * pole.py / 60, QStringLiteral("0.00")) + QLatin1Char('\''));
     kingShowTarget = true;
     m_window.redrawOverlays();
     // The sub-frame around the star and the target, kept on the sensor.

@@ -1207,18 +1207,16 @@ void PictureWindow::rectangleSelected(int x1, int y1, int x2, int y2)
     m_star.fwhmX = p.fwhmX;
     m_star.fwhmY = p.fwhmY;
     focus->setEnabled(true);
-    const QLocale fr(QLocale::French, QLocale::France);
-    // The widths "0.000", the centre ".000" (no digit before the separator below 1), the
-    // background and intensity whole.
-    const auto centre = [&fr](double v) {
-        const QString t = fr.toString(v, 'f', 3);
-        return std::abs(v) < 1 ? QString(t).remove(t.indexOf(QLatin1Char('0')), 1) : t;
-    };
+    // In the user's notation, as the zoom, the focus strip and its curve: the widths "0.000",
+    // the centre ".000" (no digit before the separator below 1), the background and intensity
+    // "0" (whole, without digit grouping).
+    const QString number = QStringLiteral("0.000"), centre = QStringLiteral(".000"), whole = QStringLiteral("0");
     m_profile->setText(QStringLiteral("%1 %2   %3 %4   %5 %6 ; %7   %8 %9   %10 %11")
-                           .arg(m_texts.text(9516), fr.toString(p.fwhmX, 'f', 3), m_texts.text(9517),
-                                fr.toString(p.fwhmY, 'f', 3), m_texts.text(9518), centre(m_star.x), centre(m_star.y),
-                                m_texts.text(9519), fr.toString(p.background, 'f', 0))
-                           .arg(m_texts.text(9520), fr.toString(p.intensity, 'f', 0)));
+                           .arg(m_texts.text(9516), core::FormatNumber(p.fwhmX, number), m_texts.text(9517),
+                                core::FormatNumber(p.fwhmY, number), m_texts.text(9518),
+                                core::FormatNumber(m_star.x, centre), core::FormatNumber(m_star.y, centre),
+                                m_texts.text(9519), core::FormatNumber(p.background, whole))
+                           .arg(m_texts.text(9520), core::FormatNumber(p.intensity, whole)));
 }
 
 void PictureWindow::focusTool()

@@ -132,27 +132,38 @@ inline constexpr int kHistogramClasses = 330;
 int histogram(int width, int height, const std::int16_t *pixels, int low, int high, std::int32_t *counts);
 int HistogramFromCount(const PixelCount &count, int low, int high, std::int32_t *counts);
 
-// Star profile: fits an elliptical Gaussian with axes along x and y plus a flat sky,
-//   z = B + A exp(-(x - x0)^2 / (2 sx^2) - (y - y0)^2 / (2 sy^2)),
-// to the window of 1-based corners (x1, y1), (x2, y2) by Levenberg-Marquardt, started at
-// the highest point of the window smoothed by a 3 x 3 median with the moments of the pixels
-// round it above the window's median. Gives FWHM 2 sqrt(2 ln 2) s along x and y (pixels),
-// the centre (1-based pixels, fractional), B and the integrated intensity 2 pi A sx sy.
-// It is a star only with a FWHM of kProfileMinFwhm pixels or more both ways, a peak
-// of 3 and a likelihood gain over a plane of 8 times the noise of the fit's residuals
-// (1.4826 MAD), and a core the Gaussian explains. No star (a flat or blank window, a dark
-// frame, a hot pixel, a cosmic-ray hit, a star outside the window, a fit that diverges or
-// leaves the window): centre 0, 0 and the other values 0. FWHM of a sampled Gaussian of 2 to
-// 20 pixels within 1 %.
-// A window alone cannot tell a star sampled finer than 1.5 pixels from a cosmic-ray track
-// across a few pixel corners (both fit a Gaussian of 1 to 1.4 pixels as well), so the
-// profile of a window takes stars from 1.5 pixels.
-inline constexpr double kProfileMinFwhm = 1.5;
+// Star profile of the window of 1-based corners (x1, y1), (x2, y2), its sky's slope taken out
+// first (a plane through the window's outer ring of 2 pixels, clipped at 2.5 sigma):
+// - an elliptical Gaussian with axes along x and y plus a flat sky,
+//     z = B + A exp(-(x - x0)^2 / (2 sx^2) - (y - y0)^2 / (2 sy^2)),
+//   fitted by Levenberg-Marquardt, started at the highest point of the window smoothed by a
+//   3 x 3 median with the moments of the pixels round it above the window's median, a
+//   saturated plateau (3 or more joined pixels at the window's highest value) left out. Gives
+//   FWHM 2 sqrt(2 ln 2) s along x and y (pixels), the centre (1-based pixels, fractional), B
+//   and the integrated intensity 2 pi A sx sy. It is a star with a FWHM of kProfileMinFwhm
+//   pixels or more both ways beyond twice its uncertainty (at most 0.75 of the window, nearly
+//   round below 2 pixels), a peak of 3 and a likelihood gain over a plane of 8 times the noise
+//   of the fit's residuals (1.4826 MAD), and a core the Gaussian explains. FWHM of a sampled
+//   Gaussian of 2 to 20 pixels within 1 %.
+// - Where no Gaussian explains the source (a defocused star's donut or disc, a blended double,
+//   a trailed star), its half-flux diameter D about its centroid, given as FWHM D (Mxx/Myy)^1/4
+//   along x and D (Myy/Mxx)^1/4 along y (M the second moments; for a Gaussian star D is its
+//   FWHM), the centroid, the sky and the flux, when the source stands 12 noise units above the
+//   sky, within the window (5 % of its flux at most on the window's edge), is no line (moments
+//   within 16:1), smooth at the pixel scale (no cluster of hot pixels), no curve of the sky (a
+//   quadratic surface does not explain it) and 3 pixels wide or more.
+// No star (a flat or blank window, a dark frame, hot pixels or a block of them, cosmic-ray
+// hits, a star outside the window, a gradient, vignetting, a satellite trail, a column
+// pattern, an amplifier's glow, a fit that diverges or leaves the window): centre 0, 0 and
+// the other values 0.
+// A window alone cannot tell a faint star sharper than about 1.2 pixels centred on a pixel
+// corner from a block of 2 x 2 hot pixels (its flanks hold a few per cent of its top).
+inline constexpr double kProfileMinFwhm = 1.0;
 void Compute_PSF(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int width, int height, double &fwhmX,
                  double &fwhmY, double &centreX, double &centreY, double &background, double &intensity);
-// The same fit and tests with the narrowest FWHM taken for a star given (pixels): the image
-// statistics, which set lone pixels aside and check each candidate's shape first, take stars
-// down to a pixel.
+// The Gaussian fit and its tests alone, with the narrowest FWHM taken for a star given
+// (pixels): the image statistics, which set lone pixels aside and check each candidate's shape
+// first, take stars down to a pixel, and their widths are Gaussian FWHMs only.
 void FitStarProfile(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int width, int height, double minFwhm,
                     double &fwhmX, double &fwhmY, double &centreX, double &centreY, double &background,
                     double &intensity);

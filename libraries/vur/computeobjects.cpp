@@ -69,13 +69,11 @@ void setUpFrame(ChartFrame &f, const ChartRequest &r, double siderealTime, doubl
     PrecessionMatrix(jd, f.toDate);
     f.siderealTime = siderealTime;
     f.latitude = site.Latitude;
-    const double cl = std::cos(site.Latitude);
-    const double zd[3] = {cl * std::cos(siderealTime), cl * std::sin(siderealTime), std::sin(site.Latitude)};
+    const SkyRefraction refraction = ChartSkyRefraction(siderealTime, epoch, site, r.Refraction_used != 0);
     for (int i = 0; i < 3; ++i)
-        f.zenith[i] = f.toDate[0][i] * zd[0] + f.toDate[1][i] * zd[1] + f.toDate[2][i] * zd[2];
-    f.refraction = r.Refraction_used != 0;
-    // Standard atmosphere: pressure falls by e over 8,150 m (Meeus 16).
-    f.refractionScale = std::exp(-double(site.Altitude) / 8150.0) * 1013.25 / 1010.0;
+        f.zenith[i] = refraction.zenith[i];
+    f.refraction = refraction.on;
+    f.atmosphere = refraction.atmosphere;
 
     // FieldOnly chooses between the objects of the view and whole catalogues; the
     // point lists always follow the view.

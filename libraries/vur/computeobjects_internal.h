@@ -8,6 +8,7 @@
 #include "vur/catalogfiles.h"
 #include "vur/chartrecords.h"
 #include "vur/projection.h"
+#include "vur/refraction.h"
 #include "vur/vurtypes.h"
 
 namespace vur::detail {
@@ -17,7 +18,7 @@ struct ChartFrame {
     ChartProjection projection;
     double years = 0.0;          // Julian years from J2000.0 (proper motion)
     bool refraction = false;
-    double refractionScale = 1.0;// pressure and temperature factor of the site
+    Atmosphere atmosphere;       // the site's, for refraction
     double zenith[3] = {0, 0, 1};// the site's zenith, J2000 frame
     double toDate[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; // J2000 -> true equator of date
     double siderealTime = 0.0;
@@ -36,24 +37,10 @@ struct ChartFrame {
             refract(v);
     }
 
-    // Raises a true direction to where refraction shows it (Saemundsson 1986, Meeus
-    // "Astronomical Algorithms" 16.4, 1010 hPa and 10 C scaled to the site).
-    void refract(double v[3]) const
-    {
-        const double s = v[0] * zenith[0] + v[1] * zenith[1] + v[2] * zenith[2];
-        const double h = std::asin(s < -1.0 ? -1.0 : (s > 1.0 ? 1.0 : s)) * 180.0 / M_PI;
-        if (h < -1.0 || h > 89.9)
-            return;
-        const double r = refractionScale * 1.02 / std::tan((h + 10.3 / (h + 5.11)) * M_PI / 180.0)
-                         / 60.0 * M_PI / 180.0;
-        double t[3] = {zenith[0] - s * v[0], zenith[1] - s * v[1], zenith[2] - s * v[2]};
-        const double tn = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
-        if (tn < 1e-12)
-            return;
-        const double cr = std::cos(r), sr = std::sin(r) / tn;
-        for (int i = 0; i < 3; ++i)
-            v[i] = v[i] * cr + t[i] * sr;
-    }
+    // Raises a true direction to where refraction shows it, and its exact inverse: the
+    // rule of refraction.h, for the site's standard atmosphere.
+    void refract(double v[3]) const { RefractDirection(v, zenith, atmosphere); }
+    void unrefract(double v[3]) const { UnrefractDirection(v, zenith, atmosphere); }
 
     // Chart-plane position; false far behind the view (within about 20 degrees of the
     // point opposite the centre), where the projection is of no use.

@@ -1,5 +1,6 @@
 // Precession-nutation, horizontal coordinates with refraction, parallax, separation.
 #include "vur/vur.h"
+#include "vur/refraction.h"
 
 #include <erfa.h>
 #include <erfam.h>
@@ -18,63 +19,6 @@ constexpr double DegToRad = Pi / 180.0;
 constexpr double MetresPerAU = 149597870700.0;
 
 std::atomic<std::int16_t> g_refractionOn{0};
-
-// Refraction R (radians) to add to a true altitude h (radians) to get the apparent one.
-double refractionFromTrue(double h, double pressureHpa)
-{
-    constexpr double temperatureC = 10.0;
-    const double hDeg = h / DegToRad;
-    auto saemundsson = [&](double deg) {
-        // Meeus, Astronomical Algorithms, 2nd ed., eq. 16.4 (arcminutes), with the
-        // pressure and temperature factor of the same chapter.
-        const double r = 1.02 / std::tan((deg + 10.3 / (deg + 5.11)) * DegToRad);
-        return r / 60.0 * DegToRad * (pressureHpa / 1010.0) * (283.0 / (273.0 + temperatureC));
-    };
-    if (hDeg < -1.0) {
-        // Below the geometric horizon the formula diverges; fade it out linearly so
-        // that the apparent altitude stays monotonic and invertible.
-        if (hDeg <= -3.0)
-            return 0.0;
-        return saemundsson(-1.0) * (hDeg + 3.0) / 2.0;
-    }
-    if (hDeg <= 10.0)
-        return saemundsson(hDeg);
-    double refa = 0.0, refb = 0.0;
-    eraRefco(pressureHpa, temperatureC, 0.5, 0.55, &refa, &refb);
-    const double tz = std::tan(Pi / 2.0 - h);
-    const double erfa = std::max(0.0, refa * tz + refb * tz * tz * tz);
-    if (hDeg >= 20.0)
-        return erfa;
-    const double w = (hDeg - 10.0) / 10.0;
-    return (1.0 - w) * saemundsson(hDeg) + w * erfa;
-}
-
-double sitePressure(const ObserverSite &site)
-{
-    // Standard atmosphere, scale height 8,150 m.
-    return 1013.25 * std::exp(-static_cast<double>(site.Altitude) / 8150.0);
-}
-
-double apparentFromTrue(double h, const ObserverSite &site)
-{
-    return h + refractionFromTrue(h, sitePressure(site));
-}
-
-double trueFromApparent(double h, const ObserverSite &site)
-{
-    // Fixed-point iteration: |dR/dh| < 0.35 everywhere, so it converges fast.
-    const double p = sitePressure(site);
-    double t = h - refractionFromTrue(h, p);
-    for (int i = 0; i < 60; ++i) {
-        const double next = h - refractionFromTrue(t, p);
-        if (std::abs(next - t) < 1e-13) {
-            t = next;
-            break;
-        }
-        t = next;
-    }
-    return t;
-}
 
 struct MatrixCache {
     double julianDay = -1.0;
@@ -125,7 +69,7 @@ std::int16_t Equa2Horiz(std::int16_t azimuthOrigin, double ra, double dec, doubl
     double az = 0.0, el = 0.0;
     eraHd2ae(siderealTime - ra, dec, site.Latitude, &az, &el);
     if (g_refractionOn.load() != 0)
-        el = apparentFromTrue(el, site);
+        el = ApparentAltitude(el, SiteAtmosphere(site));
     if (azimuthOrigin != 0)
         az = eraAnp(az + Pi);
     azimuth = az;
@@ -136,7 +80,7 @@ std::int16_t Equa2Horiz(std::int16_t azimuthOrigin, double ra, double dec, doubl
 std::int16_t Horiz2Equa(double azimuth, double altitude, double siderealTime, const ObserverSite &site,
                         double &ra, double &dec)
 {
-    const double el = g_refractionOn.load() != 0 ? trueFromApparent(altitude, site) : altitude;
+    const double el = g_refractionOn.load() != 0 ? TrueAltitude(altitude, SiteAtmosphere(site)) : altitude;
     double ha = 0.0, d = 0.0;
     eraAe2hd(azimuth, el, site.Latitude, &ha, &d);
     ra = eraAnp(siderealTime - ha);

@@ -109,8 +109,8 @@ std::int16_t writeUsnoAStars(const ChartFrame &frame, const ChartRequest &reques
     }
     constexpr double Deg = M_PI / 180.0;
     // The catalogue gives no proper motions: its places stand at J2000. Refraction raises a
-    // star by up to 35' at the horizon, so the band read is that much wider then.
-    const double reach = frame.refraction ? 0.6 * Deg : 0.0;
+    // star by up to 40' (just below the horizon), so the band read is that much wider then.
+    const double reach = frame.refraction ? 0.7 * Deg : 0.0;
     double raMin, raMax, decMin, decMax;
     fieldBounds(frame.projection.centreRA, frame.projection.centreDE, std::min(frame.cornerAngle + reach, M_PI / 2),
                 raMin, raMax, decMin, decMax);

@@ -188,10 +188,10 @@ std::int16_t Equa2Horiz(std::int16_t azimuthOrigin, double ra, double dec, doubl
 // removed exactly (the forward formula inverted by iteration). ra in 0..2pi.
 std::int16_t Horiz2Equa(double azimuth, double altitude, double siderealTime, const ObserverSite &site,
                         double &ra, double &dec);
-// Sets the refraction switch used by Equa2Horiz and Horiz2Equa (non-zero = on).
-// Refraction: Saemundsson's formula (Meeus ch. 16) near the horizon, ERFA's
-// eraRefco A tan z + B tan^3 z above 15 degrees, both for 10 C and the standard
-// pressure at the site's altitude, blended over 10..20 degrees.
+// Sets the refraction switch used by Equa2Horiz and Horiz2Equa (non-zero = on). The
+// refraction is the chart's own (refraction.h: Saemundsson near the horizon, ERFA above 20
+// degrees, faded out from -1 to -3 degrees) for 10 C and the standard pressure at the
+// site's height.
 void UpdateRefractionInDLL(std::int16_t on);
 std::int16_t RefractionInDLL();
 // Geocentric to topocentric right ascension and declination for a body at

@@ -184,7 +184,8 @@ void AlarmMonitor::stopWatching()
     m_timer.stop();
     if (m_sounding) {
         ++m_generation;
-        endSounding();
+        // The box takes the disconnected console's colour, not the one after a sounding.
+        endSounding(false);
     }
 }
 
@@ -268,10 +269,11 @@ void AlarmMonitor::round()
     });
 }
 
-void AlarmMonitor::endSounding()
+void AlarmMonitor::endSounding(bool paint)
 {
     m_sounding = false;
-    showBoxColour(kAfterColour);
+    if (paint)
+        showBoxColour(kAfterColour);
     setInterval(m_console.alarmSilenceCount() != 0 ? kSilencedMs : kAgainMs);
 }
 

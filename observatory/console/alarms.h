@@ -88,7 +88,8 @@ private:
     void beep(int frequency, int ms);
     void play(int frequency, int ms);
     void round();
-    void endSounding();
+    // paint: the box takes its colour after a sounding (not when the connection ended it).
+    void endSounding(bool paint = true);
     void setInterval(int ms);
     void stopWatching();
 

@@ -131,8 +131,17 @@ void ServicePlatform::Close()
 
 bool ServicePlatform::Send(const QString &frame)
 {
-    if (m_link.send(kSlotService, frame))
+    if (m_link.send(kSlotService, frame)) {
+        // A request the platform may answer with a status nobody waits for: that status is
+        // its own, never a waiting request's.
+        if (askedBy(frame) == Asked::Unwaited) {
+            auto unwaited = std::make_shared<Waiter>();
+            unwaited->asked = Asked::Unwaited;
+            unwaited->expired = true;
+            m_statusWaiters.push_back(std::move(unwaited));
+        }
         return true;
+    }
     m_link.LogMessage(m_texts.text(10450).arg(frame));
     return false;
 }
@@ -170,19 +179,26 @@ void ServicePlatform::leave(std::deque<std::shared_ptr<Waiter>> &queue, const st
 ServicePlatform::Asked ServicePlatform::askedBy(const QString &frame)
 {
     const QStringView name = QStringView(frame).left(frame.indexOf(u';'));
-    if (name.compare(u"tarv_cmd_allsky_clear", Qt::CaseInsensitive) == 0)
+    auto is = [name](QStringView other) { return name.compare(other, Qt::CaseInsensitive) == 0; };
+    if (is(u"tarv_cmd_allsky_status"))
+        return Asked::Status;
+    if (is(u"tarv_cmd_allsky_clear"))
         return Asked::Clear;
-    if (name.compare(u"tarv_cmd_allsky_stop", Qt::CaseInsensitive) == 0)
+    if (is(u"tarv_cmd_allsky_stop"))
         return Asked::Stop;
-    if (name.compare(u"tarv_cmd_allsky_exposure", Qt::CaseInsensitive) == 0)
+    if (is(u"tarv_cmd_allsky_exposure"))
         return Asked::Exposure;
-    return Asked::Status;
+    if (is(u"tarv_cmd_allsky_loop") || name.startsWith(u"tarv_cmd_sky_analysis", Qt::CaseInsensitive))
+        return Asked::Unwaited;
+    return Asked::Other;
 }
 
 std::shared_ptr<ServicePlatform::Waiter> ServicePlatform::answeredBy(bool carriesStatus, const AllSkyCameraStatus &status)
 {
-    // The kinds of request the status answers, in order of preference; none: any request.
-    std::vector<Asked> kinds;
+    // The kinds of request the status answers, in order of preference; a failure, another
+    // error, an unknown word or a name alone answers any of them alike.
+    const std::vector<Asked> any = {Asked::Status, Asked::Clear, Asked::Stop, Asked::Exposure};
+    std::vector<Asked> kinds = any;
     if (carriesStatus) {
         switch (status.State) {
         case 5: // stopped
@@ -211,19 +227,28 @@ std::shared_ptr<ServicePlatform::Waiter> ServicePlatform::answeredBy(bool carrie
         }
     }
     auto &queue = m_statusWaiters;
-    auto latest = [&queue](auto fits) -> std::shared_ptr<Waiter> {
-        auto it = std::find_if(queue.rbegin(), queue.rend(), [&](const auto &w) { return !w->expired && fits(*w); });
+    auto takes = [](const std::vector<Asked> &of, Asked kind) { return std::find(of.begin(), of.end(), kind) != of.end(); };
+    // A request still waiting: of the first kind that has one, the latest; for a reply that
+    // answers every kind alike, the latest of all.
+    auto latestWaiting = [&queue, &takes](const std::vector<Asked> &of) -> std::shared_ptr<Waiter> {
+        auto it = std::find_if(queue.rbegin(), queue.rend(), [&](const auto &w) { return !w->expired && takes(of, w->asked); });
         return it != queue.rend() ? *it : nullptr;
     };
-    for (Asked kind : kinds) {
-        if (auto w = latest([kind](const Waiter &x) { return x.asked == kind; }))
+    if (kinds == any) {
+        if (auto w = latestWaiting(kinds))
             return w;
-        // A request of that kind whose wait ended unanswered: the status is its late reply.
-        auto it = std::find_if(queue.begin(), queue.end(), [kind](const auto &w) { return w->expired && w->asked == kind; });
-        if (it != queue.end())
-            return *it;
+    } else {
+        for (Asked kind : kinds)
+            if (auto w = latestWaiting({kind}))
+                return w;
     }
-    return latest([](const Waiter &) { return true; });
+    // Else the oldest request that nobody reads any more (its wait ended) or ever (the loop,
+    // the sky analysis) and that the status may answer: it takes the status, which goes no
+    // further.
+    auto it = std::find_if(queue.begin(), queue.end(), [&](const auto &w) {
+        return w->expired && (w->asked == Asked::Unwaited || takes(kinds, w->asked));
+    });
+    return it != queue.end() ? *it : nullptr;
 }
 
 void ServicePlatform::RequestStatus(const QString &frame, int waitMs,

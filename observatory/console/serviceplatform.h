@@ -13,12 +13,16 @@
 //   is being taken) the cache clearing, "started" and "busy" the exposure; any of them may also
 //   be what a status query reads;
 // - "idle", "ready" and "transfer" answer a status query;
-// - any other reply (a failure, another error, a name alone) answers whichever request waits.
-// Among the requests a status may answer, the latest one takes it: an earlier request of the
-// same kind that is still waiting may never be answered. A request whose wait ended unanswered
-// stays on the connection's list until its late status comes, so that this status is not taken
-// by another kind of request; the GPS-date replies are matched the same way. A connection that
-// ends drops its list (no reply can come on it any more).
+// - any other reply (a failure, another error, a name alone) may answer any request.
+// A request still waiting comes first: among those a status may answer, the kind it answers
+// first, and within a kind the latest request (an earlier one of the same kind may never be
+// answered). Only when no request still waiting can take it is a status the late reply of a
+// request whose wait ended unanswered, or the reply of a request nobody waits for (the loop
+// and the sky analysis, which the platform may answer with a status too): the oldest of them
+// takes it, and nobody reads it. A status that no request on the connection can take (a
+// duplicate, say) goes to none. A request whose wait ended unanswered stays on the
+// connection's list until its late status comes; the GPS-date replies are matched the same
+// way. A connection that ends drops its list (no reply can come on it any more).
 #include "observatory/link/consolestate.h"
 
 #include <QObject>
@@ -89,10 +93,11 @@ public:
     void SetDateFromGps(std::function<void(bool)> done = {});
 
 private:
-    // The requests answered by an all-sky status.
-    enum class Asked { Status, Clear, Stop, Exposure };
+    // The requests answered by an all-sky status; Unwaited: one the platform may answer with a
+    // status that nobody waits for (the loop, the sky analysis); Other: no status answers it.
+    enum class Asked { Status, Clear, Stop, Exposure, Unwaited, Other };
     // A request sent on the current connection and not answered yet; expired once its wait
-    // has ended.
+    // has ended (a request nobody waits for is expired from the start).
     struct Waiter {
         Asked asked = Asked::Status;
         bool answered = false;

@@ -2616,6 +2616,10 @@ void ControllerLink::SetConsoleDisconnected()
     ++m_disconnections;
     m_udpGap.stop();
     m_tempServer.clear();
+    // The image timers, the alarms and the views they feed stop with the connection first:
+    // what they paint as they stop (the alarms box's colour after a sounding) is then painted
+    // over by the disconnected console below, never the other way round.
+    emit consoleDisconnected();
     for (const char *c : {"cmdDisconnect", "cmdQueryPhotcell", "cmdAutoShutdown", "cmdAlarmStop", "chkAlarms",
                           "chkOutsideCamera", "chkRoundRobinCamera", "cmbMaintenance", "cmdMaintenance", "optAllSky(0)",
                           "optAllSky(1)", "optAllSky(2)", "MenuItemAutomaticStart", "MenuItemAutomaticStop",
@@ -2644,8 +2648,6 @@ void ControllerLink::SetConsoleDisconnected()
     Cell progress = m_state.cell(QStringLiteral("lblCurrentExposure"));
     if (progress.visible || !progress.caption.isEmpty())
         setCell(QStringLiteral("lblCurrentExposure"), {QString(), progress.back, colours::Black, {}, false});
-    // The image timers, the alarms and the views they feed stop with the connection.
-    emit consoleDisconnected();
 }
 
 void ControllerLink::ResetTemperatureChart()

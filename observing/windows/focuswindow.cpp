@@ -2,6 +2,7 @@
 
 #include "core/imagefiletypes.h"
 #include "core/messages.h"
+#include "core/numbertext.h"
 #include "core/uitexts.h"
 #include "core/windowplacement.h"
 #include "observing/axisticks.h"
@@ -46,7 +47,8 @@ T *named(T *w, const char *name)
     return w;
 }
 
-QString figureText(double v) { return QLocale().toString(v, 'f', 2); }
+// "0.00" in the user's notation, as the picture window writes its numbers.
+QString figureText(double v) { return core::FormatNumber(v, QStringLiteral("0.00")); }
 
 } // namespace
 

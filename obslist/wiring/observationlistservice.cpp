@@ -1,4 +1,6 @@
 #include "obslist/wiring/observationlistservice.h"
+
+#include <QTableWidget>
 #include "core/folders.h"
 
 #include "chart/compute/chartengine.h"
@@ -175,6 +177,12 @@ void ObservationListService::DrawObservationTracks(chart::LayerContext &ctx)
         previousStart = t.start;
         s.setDrawWidth(1);
     }
+}
+
+void ObservationListService::RefreshLoadedList()
+{
+    if (m_window)
+        m_window->RefreshObservationList(m_window->table()->currentRow());
 }
 
 SchedulerWindow &ObservationListService::window()

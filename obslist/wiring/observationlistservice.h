@@ -66,6 +66,9 @@ public:
     // list and one write of vur.cos; the number appended (fewer when the list became full).
     int AppendObjects(const std::vector<ObservationListItem> &items);
     SchedulerWindow &window();
+    // The list's lines computed again (their horizontal coordinates after the refraction
+    // option changed), the selection kept; nothing when the window was never loaded.
+    void RefreshLoadedList();
     ObservationList &list() { return m_list; }
     SchedulerHooks &hooks() { return m_hooks; }
     // The tracks on the horizon chart being drawn (numbers, colours, links).

@@ -6,6 +6,7 @@
 #include "core/wiring/programwindows.h"
 #include "options/objectfilterbutton.h"
 #include "options/windows/compoundmagdialog.h"
+#include "vur/vur.h"
 
 #include <QApplication>
 
@@ -104,6 +105,9 @@ OptionsService::OptionsService(const core::ServiceContext &context, vur::Observe
     c.theoryYears = [&solsys] { return std::pair<int, int>(solsys.range().FirstYear, solsys.range().LastYear); };
 
     AfterApplyActions a;
+    a.updateRefraction = [&context] {
+        vur::UpdateRefractionInDLL(context.params.get(core::IntKey::Refraction_used));
+    };
     a.loadLocations = optional(m_links.loadLocations);
     a.initSolarSystem = optional(m_links.initSolarSystem);
     a.centerOnHorizonDirection = [&engine](std::int16_t direction) {

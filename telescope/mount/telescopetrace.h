@@ -22,9 +22,13 @@ public:
     TelescopeTrace(const core::ParamStore &params, core::Messages &messages);
 
     // Restarts the time origin and, when tracing to a file is on, starts a new trace file.
-    // Only a missing file, an empty one or a ".dbg" file is replaced; anything else (a path
-    // that a configuration file may have pointed at a user's document) is left alone and
-    // reported like a file that cannot be opened.
+    // Only a missing file, an empty one, a ".dbg" file or a trace this program wrote is
+    // replaced; anything else (a path that a configuration file may have pointed at a user's
+    // document) is left alone, and the box says so and names it. A trace is the program's
+    // own when it is the very file the program last closed in this run (same file, size and
+    // time of change), or when it carries the program's mark, an extended attribute that
+    // the file system keeps with the file (not in its text, whose format stays the trace's)
+    // and that a copy or another program's new file does not have.
     void OpenTelescopeTraceFile();
     void CloseTelescopeTraceFile();
     bool fileOpen() const { return m_file.isOpen(); }
@@ -49,12 +53,21 @@ public:
 private:
     void appendLine(const QString &text);
     bool toFile() const;
+    bool ownTrace(const QString &path) const;
+
+    // The trace file as the program left it when it closed it: its device, inode, size and
+    // time of change (ns); inode 0: none.
+    struct Written {
+        quint64 device = 0, inode = 0;
+        qint64 size = -1, changedNs = -1;
+    };
 
     const core::ParamStore &m_params;
     core::Messages &m_messages;
     QFile m_file;
     QElapsedTimer m_start;
     QStringList m_lines;
+    QList<Written> m_written;
 };
 
 } // namespace qor::telescope

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -21,6 +22,8 @@
 #include <QtCharts/QXYSeries>
 
 #include <cmath>
+#include <numeric>
+#include <sstream>
 
 namespace {
 
@@ -256,6 +259,117 @@ TEST_F(FocusTool, InANoisySeriesOnlyFramesWithAStarGetAFigureAndTheBestIsTheShar
 
     if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty())
         tool->grab().save(dir + QStringLiteral("/focus-tool-noisy-series.png"));
+}
+
+// A focus run as a user makes one with a reflector: the first frame a 40-pixel donut, an
+// 81 x 81 rectangle dragged round it in the picture window, "Outil de focalisation" clicked,
+// Acquisition, and then the camera's frames through focus (a star of FWHM 2.5) to a 40-pixel
+// donut on the other side, the star's flux the same in each. Every frame gets a figure, the
+// figures shrink towards focus and grow after it, and the curve's lowest point is at focus.
+TEST_F(FocusTool, ASeriesFromADonutThroughFocusToADonutHasAFigureOnEveryFrameLowestAtFocus)
+{
+    namespace sf = test::starfields;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    app::ProgramServices &services = *app->services();
+    images::PictureWindow &picture = services.picture().window();
+    services.picture().ShowImageProcessing();
+    constexpr int kSide = 121;
+    // 0 is focus; otherwise the outer diameter of the defocused image.
+    const double diameters[] = {40, 32, 24, 16, 10, 6, 0, 6, 10, 16, 24, 32, 40};
+    const auto frame = [&](std::size_t step) {
+        sf::Draws d(4040u + 17u * std::uint32_t(step));
+        sf::Frame f = sf::skyFrame(d, kSide, kSide, 81, d.uniform(800, 1500), d.uniform(8, 15), 0);
+        const double x = 60 + d.uniform(-2, 2), y = 60 + d.uniform(-2, 2), flux = 400000;
+        const double diameter = diameters[step];
+        if (diameter == 0) {
+            sf::addIntegratedStar(f, x, y, 2.5, 2.5, flux / (2 * M_PI * std::pow(2.5 / kFwhmPerSigma, 2)));
+        } else {
+            const double r = diameter / 2, obstruction = 0.4;
+            sf::addDefocused(f, x, y, diameter, obstruction, 2.5, flux / (M_PI * r * r * (1 - obstruction * obstruction)));
+        }
+        return f;
+    };
+    const QString first = QDir(folder.path()).filePath(QStringLiteral("focus0001.fit"));
+    ASSERT_TRUE(writeDrawnFrame(first, frame(0)));
+    ASSERT_TRUE(picture.openFile(first));
+    QCoreApplication::processEvents();
+
+    // The rectangle dragged with the mouse: 1-based image pixels 20..100 both ways, row 1 at
+    // the bottom, through the view's zoom and scroll.
+    images::PictureView *view = picture.view();
+    const auto at = [view](int x, int y) {
+        const double z = view->zoom();
+        const int zw = int(std::lround(kSide * z)), zh = int(std::lround(kSide * z));
+        const int ox = zw < view->viewport()->width() ? (view->viewport()->width() - zw) / 2 : 0;
+        const int oy = zh < view->viewport()->height() ? (view->viewport()->height() - zh) / 2 : 0;
+        return QPoint(int(ox + (x - 0.5) * z - view->horizontalScrollBar()->value()),
+                      int(oy + (kSide - y + 0.5) * z - view->verticalScrollBar()->value()));
+    };
+    QWidget *vp = view->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, at(20, 20));
+    QTest::mouseMove(vp, at(100, 100));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, at(100, 100));
+    auto *start = picture.findChild<QPushButton *>(QStringLiteral("cmdPictureFocusTool"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->isEnabled()) << "the donut's profile enables the focus tool";
+    EXPECT_EQ(start->text(), app->texts().text(2031));
+    sink.clear();
+    QTest::mouseClick(start, Qt::LeftButton);
+    observing::FocusWindow *tool = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("fmFocus") && w->isVisible())
+            tool = qobject_cast<observing::FocusWindow *>(w);
+    ASSERT_NE(tool, nullptr) << (sink.boxes().empty() ? "" : sink.boxes().front().text.toStdString());
+    const observing::FocusSession &session = tool->session();
+    ASSERT_EQ(session.window.x1, 20);
+    ASSERT_EQ(session.window.x2, 100);
+    ASSERT_EQ(session.FwhmValues.size(), 1u) << "the first donut's figure";
+
+    QTest::mouseClick(tool->findChild<QPushButton *>(QStringLiteral("cmdAcquisition")), Qt::LeftButton);
+    ASSERT_EQ(tool->lamp(), QStringLiteral("green"));
+    for (std::size_t step = 1; step < std::size(diameters); ++step) {
+        SCOPED_TRACE(testing::Message() << "frame " << step + 1 << ", diameter " << diameters[step]);
+        const QString name = QStringLiteral("focus%1.fit").arg(int(step) + 1, 4, 10, QLatin1Char('0'));
+        ASSERT_TRUE(writeDrawnFrame(QDir(folder.path()).filePath(name), frame(step)));
+        ASSERT_TRUE(
+            test::waitFor([&] { return session.ImageCount == int(step) + 1 && tool->lamp() == "green"; }, 20000));
+        EXPECT_TRUE(sink.boxes().empty()) << sink.boxes().front().text.toStdString();
+        const QLabel *label = tool->slotLabel(int(step));
+        bool ok = false;
+        QLocale().toDouble(label->text(), &ok);
+        EXPECT_TRUE(ok) << "a figure in the strip: " << label->text().toStdString();
+        EXPECT_TRUE(tool->slotPicture(int(step))->toolTip().isEmpty());
+    }
+
+    // A figure for every frame, in order: down to focus, up after it.
+    ASSERT_EQ(session.FwhmValues.size(), std::size(diameters));
+    std::vector<int> all(std::size(diameters));
+    std::iota(all.begin(), all.end(), 1);
+    EXPECT_EQ(session.FwhmImages, all);
+    std::ostringstream curveText;
+    for (const double v : session.FwhmValues)
+        curveText << " " << v;
+    for (std::size_t i = 0; i + 1 < session.FwhmValues.size(); ++i) {
+        if (i < 6)
+            EXPECT_GT(session.FwhmValues[i], session.FwhmValues[i + 1]) << "towards focus:" << curveText.str();
+        else
+            EXPECT_LT(session.FwhmValues[i], session.FwhmValues[i + 1]) << "away from focus:" << curveText.str();
+    }
+    QChart *chart = tool->chartView()->chart();
+    const auto *curve = qobject_cast<QXYSeries *>(chart->series().front());
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(curve->count(), int(std::size(diameters)));
+    int best = 0;
+    for (int i = 0; i < curve->count(); ++i)
+        if (curve->at(i).y() < curve->at(best).y())
+            best = i;
+    EXPECT_EQ(curve->at(best).x(), 7) << "the lowest point is the frame at focus:" << curveText.str();
+
+    if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        tool->grab().save(dir + QStringLiteral("/focus-tool-donut-series.png"));
+        picture.grab().save(dir + QStringLiteral("/focus-tool-donut-picture.png"));
+    }
 }
 
 } // namespace

@@ -38,6 +38,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
 using namespace qor::app;
 
 namespace {
@@ -767,5 +769,111 @@ TEST_F(MountSession, DamagedPointingRepliesAreNotTaken)
                 << name << " " << hand.findChild<QLabel *>(QLatin1String(name))->text().toStdString();
         EXPECT_EQ(p.markers().TelescopeMarkerShown, 0);
         p.disconnectThroughTheHandController();
+    }
+}
+
+namespace {
+
+// Whether the folder's file system keeps a user's extended attributes (ext4, xfs, btrfs do;
+// some do not): a trace left by an earlier run of the program is known by one.
+bool keepsUserAttributes(const QString &folder)
+{
+    const QString probe = QDir(folder).filePath(QStringLiteral(".attribute-probe"));
+    qor::test::writeFile(probe, QByteArray("x"));
+    const QByteArray name = QFile::encodeName(probe);
+    const bool ok = ::setxattr(name.constData(), "user.probe", "1", 1, 0) == 0;
+    QFile::remove(probe);
+    return ok;
+}
+
+} // namespace
+
+// The trace file of the mount's dialogue, under names that are not "*.dbg" as well as under
+// that one: each connection through the hand controller's Connexion button starts it anew
+// (the previous connection's lines gone), without a box, and the connection goes on; a file
+// of the user's that the program did not write is never replaced, and the box says why and
+// names it. A later run of the program knows the trace its earlier run wrote, where the file
+// system keeps the mark the program leaves on it.
+TEST_F(MountSession, EachConnectionStartsTheProgramsOwnTraceFileAnewAndLeavesAForeignFileAlone)
+{
+    QTemporaryDir traces;
+    ASSERT_TRUE(traces.isValid());
+    const struct {
+        const char *name;
+        const char *file;
+        const char *before; // content before the first connection; null: no file
+        bool own;
+    } rows[] = {
+        {"a new file named .txt", "mount-trace.txt", nullptr, true},
+        {"a new file without an extension", "mount-trace", nullptr, true},
+        {"a new .dbg file", "mount.dbg", nullptr, true},
+        {"an empty file named .log", "mount.log", "", true},
+        {"an old .dbg file", "old.dbg", "old trace\r\n", true},
+        {"a document of the user's", "notes.txt", "keep me", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = QDir(traces.path()).filePath(QString::fromLatin1(row.file));
+        if (row.before)
+            qor::test::writeFile(path, QByteArray(row.before));
+        qor::test::MountSimulatorProcess sim({"--family", "lx200"});
+        Program p;
+        ASSERT_TRUE(p.startOn(sim, QStringLiteral("Thc_debug_mode=1\r\nThc_debug_trace_in_file=1\r\nThc_debug_trace_file=%1\r\n"
+                                                  "Thc_timer_value_slow=1000\r\nThc_timer_value_tds=100\r\n")
+                                       .arg(path)));
+        qor::telescope::HandController &hand = p.telescope().handController();
+        hand.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&hand));
+        auto *connectButton = hand.findChild<QPushButton *>(QStringLiteral("cmdConnect"));
+        auto *disconnectButton = hand.findChild<QPushButton *>(QStringLiteral("cmdDisconnect"));
+        ASSERT_TRUE(connectButton && disconnectButton);
+        const QString opening = QStringLiteral("TELESCOPE ****** ") + p.app->texts().text(5186);
+        for (int connection = 1; connection <= 3; ++connection) {
+            SCOPED_TRACE(connection);
+            QTest::mouseClick(connectButton, Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return p.mount().connected(); }, 8000)) << "the connection waits for nothing";
+            QTest::mouseClick(disconnectButton, Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return !p.mount().serial().link().isOpen(); }, 3000));
+            const QByteArray written = qor::test::readFile(path);
+            if (row.own) {
+                EXPECT_EQ(p.sink.boxes().size(), 0u) << p.sink.boxes()[0].text.toStdString();
+                // This connection's lines alone, the first being the opening of the interface.
+                EXPECT_TRUE(written.startsWith(opening.toUtf8() + "\r\n")) << written.left(200).toStdString();
+                EXPECT_EQ(written.count(opening.toUtf8()), 1) << written.toStdString();
+                EXPECT_FALSE(written.contains("old trace"));
+            } else {
+                ASSERT_EQ(p.sink.boxes().size(), size_t(connection));
+                const QString text = p.sink.boxes().back().text;
+                EXPECT_TRUE(text.contains(QDir::toNativeSeparators(path))) << text.toStdString();
+                EXPECT_TRUE(text.contains(QStringLiteral("n'est pas un fichier de traces"))) << text.toStdString();
+                EXPECT_FALSE(text.contains(QStringLiteral("chemin du fichier de traces est valide"))) << text.toStdString();
+                EXPECT_EQ(written, QByteArray(row.before));
+            }
+        }
+    }
+
+    // A later run of the program: the trace of the earlier run is its own where the file
+    // system keeps the program's mark; else it is refused as not known, and said so.
+    const QString earlier = QDir(traces.path()).filePath(QStringLiteral("mount-trace.txt"));
+    const QByteArray before = qor::test::readFile(earlier);
+    ASSERT_FALSE(before.isEmpty());
+    qor::test::MountSimulatorProcess sim({"--family", "lx200"});
+    Program p;
+    ASSERT_TRUE(p.startOn(sim, QStringLiteral("Thc_debug_mode=1\r\nThc_debug_trace_in_file=1\r\nThc_debug_trace_file=%1\r\n"
+                                              "Thc_timer_value_slow=1000\r\nThc_timer_value_tds=100\r\n")
+                                   .arg(earlier)));
+    qor::telescope::HandController &hand = p.telescope().handController();
+    hand.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hand));
+    QTest::mouseClick(hand.findChild<QPushButton *>(QStringLiteral("cmdConnect")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return p.mount().connected(); }, 8000));
+    p.disconnectThroughTheHandController();
+    if (keepsUserAttributes(traces.path())) {
+        EXPECT_EQ(p.sink.boxes().size(), 0u);
+        EXPECT_EQ(qor::test::readFile(earlier).count("TELESCOPE ****** " + p.app->texts().text(5186).toUtf8()), 1);
+    } else {
+        ASSERT_EQ(p.sink.boxes().size(), 1u);
+        EXPECT_TRUE(p.sink.boxes()[0].text.contains(QStringLiteral("n'est pas un fichier de traces")));
+        EXPECT_EQ(qor::test::readFile(earlier), before);
     }
 }

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -214,22 +216,41 @@ TEST_F(Window, PointerReadsThePixelAndADragMeasuresTheStar)
     EXPECT_EQ(w->valueLabel()->text(), QString::number(model.image().at(40, 60)));
     EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblPicX"))->text(), QStringLiteral("X : 40"));
     EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblPicY"))->text(), QStringLiteral("Y : 60"));
-    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, at(31, 51));
-    QTest::mouseMove(vp, at(51, 71));
-    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, at(51, 71));
-    const QString profile = w->profileLabel()->text();
-    // FWHM 2.355 * 2 = 4,710 pixels, the centre at 40 ; 60, three decimals in French notation.
-    static const QRegularExpression numbers(QStringLiteral(
-        "FWHM X : (\\d+,\\d{3})   FWHM Y : (\\d+,\\d{3})   Centre : (\\d*,\\d{3}) ; (\\d*,\\d{3})   Fond : \\d+   Intensité : \\d+"));
-    const QRegularExpressionMatch m = numbers.match(profile);
-    ASSERT_TRUE(m.hasMatch()) << profile.toStdString();
-    auto number = [&m](int i) { return QString(m.captured(i)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); };
-    EXPECT_NEAR(number(1), 2.3548 * 2, 0.1);
-    EXPECT_NEAR(number(2), 2.3548 * 2, 0.1);
-    EXPECT_NEAR(number(3), 40.0, 0.05);
-    EXPECT_NEAR(number(4), 60.0, 0.05);
-    EXPECT_NEAR(w->star().x, 40.0, 0.05) << "the King method's star, 0-based";
-    EXPECT_NEAR(w->star().y, 60.0, 0.05);
+    // The numbers in the user's notation, as the zoom beside them: the widths "0.000", the
+    // centre ".000", the background and the intensity whole, never with digit grouping.
+    struct Notation {
+        const char *name;
+        QLocale locale;
+        QString separator;
+    } notations[] = {{"French", QLocale(QLocale::French, QLocale::France), QStringLiteral(",")},
+                     {"English", QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral(".")},
+                     {"German", QLocale(QLocale::German, QLocale::Germany), QStringLiteral(",")}};
+    for (const Notation &n : notations) {
+        SCOPED_TRACE(n.name);
+        test::ScopedLocale locale(n.locale);
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, at(31, 51));
+        QTest::mouseMove(vp, at(51, 71));
+        QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, at(51, 71));
+        const QString profile = w->profileLabel()->text();
+        // FWHM 2.355 * 2 = 4.710 pixels, the centre at 40 ; 60, three decimals.
+        const QString d = QRegularExpression::escape(n.separator);
+        const QRegularExpression numbers(QStringLiteral("FWHM X : (\\d+%1\\d{3})   FWHM Y : (\\d+%1\\d{3})   Centre : "
+                                                        "(\\d*%1\\d{3}) ; (\\d*%1\\d{3})   Fond : (\\d+)   "
+                                                        "Intensité : (\\d+)")
+                                             .arg(d));
+        const QRegularExpressionMatch m = numbers.match(profile);
+        ASSERT_TRUE(m.hasMatch()) << profile.toStdString();
+        auto number = [&](int i) { return QString(m.captured(i)).replace(n.separator, QStringLiteral(".")).toDouble(); };
+        EXPECT_NEAR(number(1), 2.3548 * 2, 0.1);
+        EXPECT_NEAR(number(2), 2.3548 * 2, 0.1);
+        EXPECT_NEAR(number(3), 40.0, 0.05);
+        EXPECT_NEAR(number(4), 60.0, 0.05);
+        EXPECT_NEAR(number(5), 500, 5) << "the sky of the fixture, 1000 halved as the picture reads it";
+        // A star of peak 15000 and sigma 2 over the picture's halved values: 2 pi 15000 4.
+        EXPECT_NEAR(number(6), 2 * M_PI * 15000 * 4, 0.02 * 2 * M_PI * 15000 * 4);
+        EXPECT_NEAR(w->star().x, 40.0, 0.05) << "the King method's star, 0-based";
+        EXPECT_NEAR(w->star().y, 60.0, 0.05);
+    }
     shot(QStringLiteral("picturewindow-star.png"));
 }
 
@@ -577,6 +598,67 @@ TEST_F(Window, ARectangleWithoutAStarShowsNoProfileAndLeavesTheFocusToolOff)
             EXPECT_NEAR(w->star().y, 82.0, 0.1);
             if (kind == sf::Starless::DarkWithHotPixel && k == 0)
                 shot(QStringLiteral("picturewindow-no-star.png"));
+        }
+}
+
+// A rectangle dragged round a star of any kind a user focuses on (a donut or a disc of a
+// defocused star, a star saturated 30 times over, a star of FWHM 1.2, a blended double) shows
+// its profile, selects it and enables "Outil de focalisation", over several draws of each.
+TEST_F(Window, ARectangleRoundADefocusedSaturatedOrSharpStarShowsItsProfileAndEnablesTheFocusTool)
+{
+    namespace sf = test::starfields;
+    QWidget *vp = w->view()->viewport();
+    QPushButton *focus = w->button(QStringLiteral("cmdPictureFocusTool"));
+    EXPECT_EQ(focus->text(), QStringLiteral("Outil de focalisation"));
+    auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(vp, to);
+        QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, to);
+    };
+    // The star at 0-based (60, 45) of the frame, the rectangle of `side` pixels round it.
+    struct Row {
+        const char *name;
+        int side;
+        std::function<void(sf::Frame &, sf::Draws &)> draw;
+    } rows[] = {
+        {"a 20-pixel donut in a 60-pixel rectangle", 60,
+         [](sf::Frame &f, sf::Draws &d) { sf::addDefocused(f, 60, 45, 20, 0.4, 2.5, d.uniform(10, 40) * f.noise); }},
+        {"a 40-pixel donut in a 60-pixel rectangle", 60,
+         [](sf::Frame &f, sf::Draws &d) { sf::addDefocused(f, 60, 45, 40, 0.4, 2.5, d.uniform(5, 30) * f.noise); }},
+        {"a 30-pixel disc in a 50-pixel rectangle", 50,
+         [](sf::Frame &f, sf::Draws &d) { sf::addDefocused(f, 60, 45, 30, 0, 2.5, d.uniform(5, 30) * f.noise); }},
+        {"a star of FWHM 3 saturated 30 times", 25,
+         [](sf::Frame &f, sf::Draws &) { sf::addIntegratedStar(f, 60.3, 44.8, 3, 3, 30 * 32767.0); }},
+        {"a star of FWHM 1.2", 15,
+         [](sf::Frame &f, sf::Draws &d) { sf::addIntegratedStar(f, 60.2, 45.3, 1.2, 1.2, d.uniform(80, 400) * f.noise); }},
+        {"a blended double", 31,
+         [](sf::Frame &f, sf::Draws &d) {
+             sf::addIntegratedStar(f, 59, 45, 4, 4, 200 * f.noise);
+             sf::addIntegratedStar(f, 64, 45, 4, 4, d.uniform(0.4, 1) * 200 * f.noise);
+         }},
+    };
+    const QString path = work.filePath(QStringLiteral("defocused.fits"));
+    for (const Row &r : rows)
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(testing::Message() << r.name << ", draw " << k);
+            sf::Draws d(515u + 31u * std::uint32_t(k) + std::uint32_t(r.side));
+            sf::Frame f = sf::skyFrame(d, W, H, 31, d.uniform(500, 3000), d.uniform(5, 20), 0);
+            r.draw(f, d);
+            ASSERT_TRUE(writeFits16(path, W, H, f.cameraValues()));
+            answers = {{true, path, 3}};
+            openByButton();
+            // Sky alone first: no profile, the button off.
+            drag(at(2, 2), at(20, 20));
+            ASSERT_TRUE(w->profileLabel()->text().isEmpty()) << w->profileLabel()->text().toStdString();
+            ASSERT_FALSE(focus->isEnabled());
+            const int half = r.side / 2;
+            drag(at(61 - half, 46 - half), at(61 + half, 46 + half));
+            EXPECT_FALSE(w->profileLabel()->text().isEmpty());
+            EXPECT_TRUE(focus->isEnabled());
+            EXPECT_NEAR(w->star().x, 60.0, 1.5);
+            EXPECT_NEAR(w->star().y, 45.0, 1.5);
+            if (k == 0 && r.side == 60 && std::string(r.name).find("40") != std::string::npos)
+                shot(QStringLiteral("picturewindow-donut.png"));
         }
 }
 

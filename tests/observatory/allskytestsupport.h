@@ -12,7 +12,11 @@
 #include "recordingview.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <memory>
@@ -83,5 +87,39 @@ private:
     int m_speed;
     int m_seen = 0;
 };
+
+// A service platform of the test's own on 127.0.0.1: it keeps what it receives and answers
+// only when the test says, with the replies the protocol gives.
+struct HeldPlatform {
+    HeldPlatform()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            QTcpSocket *s = server.nextPendingConnection();
+            peer = s;
+            QObject::connect(s, &QTcpSocket::readyRead, [this, s] { received += s->readAll(); });
+        });
+    }
+    bool got(const char *frame) const { return received.contains(frame); }
+    // The reply goes out on the latest connection.
+    void answer(const char *reply)
+    {
+        peer->write(reply);
+        peer->flush();
+    }
+    QTcpServer server;
+    QTcpSocket *peer = nullptr;
+    QByteArray received;
+};
+
+// Moves the console's clock (which runs only when moved, speed 0) and lets one tick of its
+// waits run.
+inline void advance(AllSkyConsole &c, qint64 ms)
+{
+    c.jump += ms;
+    bool ticked = false;
+    c.console->waitFor(0, {}, [&ticked](bool) { ticked = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }, 30000));
+}
 
 } // namespace qor::test

@@ -8,6 +8,7 @@
 #include "observatory/link/imagesessions.h"
 #include "observatory/windows/allskypanel.h"
 #include "observatory/windows/camerapanel.h"
+#include "observatory/windows/allskywindow.h"
 
 #include "support/testsupport.h"
 
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPixmap>
 #include <QProcess>
 #include <QSignalSpy>
@@ -50,10 +53,12 @@ QByteArray jpeg(int width, int height, QColor colour)
 
 class AllSkyTimerTest : public ::testing::Test {
 protected:
-    void start(int kind, int mode = 0)
+    // speed: the console's clock against the wall clock (0: it moves only when the test moves it).
+    void start(int kind, int mode = 0, int speed = 2)
     {
         test::writeFile(served.filePath(QStringLiteral("sky.jpg")), jpeg(320, 240, Qt::darkBlue));
-        c = std::make_unique<AllSkyConsole>(QStringList{QStringLiteral("--allsky-image"), served.filePath(QStringLiteral("sky.jpg"))});
+        c = std::make_unique<AllSkyConsole>(QStringList{QStringLiteral("--allsky-image"), served.filePath(QStringLiteral("sky.jpg"))},
+                                            speed);
         ASSERT_TRUE(c->started());
         c->params.set(IntKey::Tarv_allsky_type, std::int16_t(kind));
         c->params.set(IntKey::Tarv_allsky_mode, std::int16_t(mode));
@@ -276,6 +281,99 @@ TEST_F(AllSkyTimerTest, AnOverlappingStopAndExposureEachTakeTheirOwnStatus)
     EXPECT_TRUE(sent[0].startsWith(u"tarv_cmd_allsky_exposure;"));
     EXPECT_EQ(sent[1], QStringLiteral("tarv_cmd_allsky_stop;$"));
     c->platform->Close();
+}
+
+// The all-sky timer's exposure, left unanswered by the platform, and the all-sky window's
+// buttons clicked during its wait, the clock moved by the test: the status query answered
+// only after the exposure's wait ended, the time-lapse loop that the platform answers with its
+// "ready" status, and a loop stop whose "stopped" comes twice. The window shows its own
+// reply; the timer logs that its exposure had none.
+TEST_F(AllSkyTimerTest, TheWindowsRequestsDuringAnUnansweredExposureReadTheirOwnReplies)
+{
+    const struct {
+        const char *name;
+        const char *button;
+        const char *request;           // what the button sends the platform
+        const char *firstStatus;       // the platform's status when the window opens
+        qint64 clickedAfterMs;         // after the exposure request
+        qint64 answeredAfterMs;        // after the button's request
+        std::vector<const char *> replies;
+        const char *windowShows;
+    } rows[] = {
+        {"a status answered 2.6 s late", "cmdAllskyRefresh", "tarv_cmd_allsky_status;$", "idle", 1000, 2600,
+         {"tarv_ret_allsky_status;started;$"}, "An acquisition process has started"},
+        {"the loop answered with its ready status", "cmdAllSkyLaunchTimeLapse", "tarv_cmd_allsky_loop;", "idle", 500, 100,
+         {"tarv_ret_allsky_status;ready;tarv_as.jpg;8;loop;0;1;$"}, nullptr},
+        {"a stopped sent twice", "cmdAllSkyStopTimeLapse", "tarv_cmd_allsky_stop;$", "ready;tarv_as.jpg;4;loop;0;1", 1000, 300,
+         {"tarv_ret_allsky_status;stopped;$", "tarv_ret_allsky_status;stopped;$"}, "Acquisition loop has been stopped"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        start(1, 0, 0);
+        test::HeldPlatform platform;
+        ASSERT_TRUE(platform.server.isListening());
+        c->params.set(LngKey::Tarv_port_ser, platform.server.serverPort());
+        AllSkyWindow window(*c->console, *c->platform, c->texts, c->asker);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // The window's first status.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return platform.got("tarv_cmd_allsky_status;$"); }, kWait));
+        test::advance(*c, 200);
+        platform.answer((QByteArray("tarv_ret_allsky_status;") + row.firstStatus + ";$").constData());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.working(); }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c->platform->connected(); }, kWait));
+        platform.received.clear();
+
+        // The timer's exposure, which the platform leaves unanswered.
+        timer->timer().stop();
+        timer->tick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return platform.got("tarv_cmd_allsky_exposure;"); }, kWait));
+        // The clock moves in the steps the requests take (a pause, then its wait), so that
+        // each wait starts when it would on a running clock.
+        test::advance(*c, 300);
+        test::advance(*c, row.clickedAfterMs - 300);
+        ASSERT_TRUE(window.control(QString::fromLatin1(row.button))->isEnabled()) << window.statusLabel()->text().toStdString();
+        QTest::mouseClick(window.control(QString::fromLatin1(row.button)), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return platform.got(row.request); }, kWait)) << platform.received.toStdString();
+        if (row.answeredAfterMs > 200) {
+            test::advance(*c, 200);
+            test::advance(*c, row.answeredAfterMs - 200);
+        } else {
+            test::advance(*c, row.answeredAfterMs);
+        }
+        QSignalSpy arrived(c->link.get(), &ControllerLink::allSkyStatusArrived);
+        for (const char *reply : row.replies) {
+            const qsizetype before = arrived.count();
+            platform.answer(reply);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.count() > before; }, kWait)) << reply;
+            test::advance(*c, 0);
+        }
+        if (!row.windowShows) {
+            // The window's status refresh after the launch reads the platform's loop.
+            test::advance(*c, 200);
+            test::advance(*c, 1000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return platform.received.count("tarv_cmd_allsky_status;$") == 1; }, kWait));
+            test::advance(*c, 200);
+            platform.answer("tarv_ret_allsky_status;ready;tarv_as.jpg;8;loop;0;1;$");
+        }
+        // Every wait is over.
+        for (int i = 0; i < 4; ++i)
+            test::advance(*c, 1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.working() && !c->console->busy(); }, kWait));
+        const QString shown = window.statusLabel()->text();
+        if (row.windowShows)
+            EXPECT_EQ(shown, QString::fromLatin1(row.windowShows));
+        else
+            EXPECT_EQ(shown, QStringLiteral("Ready   file=tarv_as.jpg   ID=8   msg=loop   single=0   loop=1"));
+        EXPECT_TRUE(c->asker.messages.isEmpty()) << c->asker.messages.join(u'|').toStdString();
+        EXPECT_TRUE(logged().contains(QStringLiteral("Warning: no status after launching All-Sky exposure")))
+            << logged().join(u'\n').toStdString();
+        EXPECT_TRUE(logged().filter(QStringLiteral("Error: cannot launch")).isEmpty()) << logged().join(u'\n').toStdString();
+        EXPECT_EQ(timer->AllSkyFetchState, 0);
+        window.close();
+        timer.reset();
+        c.reset();
+    }
 }
 
 TEST_F(AllSkyTimerTest, SwitchingOnIsRefusedWhileThePlatformWorks)

@@ -179,3 +179,97 @@ TEST_F(ConsoleColours, EveryLampDrawsTheFillOfItsState)
         }
     }
 }
+
+// The console loses the observatory, by its Déconnexion button or by the loss of controllers 1
+// and 2, in each state of the alarms (on and quiet, switched off, sounding, stopped after a
+// sounding): every coloured cell, the alarms box among them, then draws the colour it drew
+// when the console was first opened, and keeps it (nothing paints over the disconnected
+// console afterwards).
+TEST_F(ConsoleColours, EveryColouredCellAfterEachWayOfDisconnectingInEachAlarmState)
+{
+    params.set(IntKey::Tarv_alarms_on, 1);
+    openWindow({});
+    ASSERT_FALSE(HasFatalFailure());
+    auto *box = control<QCheckBox>(QStringLiteral("chkAlarms"));
+    ASSERT_NE(box, nullptr);
+    showTabOf(box);
+    auto *monitor = w->findChild<AlarmMonitor *>(QStringLiteral("alarmMonitor"));
+    ASSERT_NE(monitor, nullptr);
+    ControllerLink &link = w->link();
+    // Every coloured cell drawn by its colour (the exposure's bar and the captions over the
+    // camera pictures are not coloured cells); the power switch's cells follow its own timer,
+    // whatever the controllers do.
+    auto faces = [&] {
+        std::map<QString, QRgb> out;
+        for (const QString &name : link.state().cells.keys()) {
+            QWidget *widget = w->findChild<QWidget *>(name);
+            if (!widget || name == u"lblCurrentExposure" || name.contains(u"NoImage") || name.contains(u"IPPS"))
+                continue;
+            if (widget->width() <= 4 || widget->height() <= 4)
+                continue;
+            out[name] = faceOf(widget);
+        }
+        return out;
+    };
+    const std::map<QString, QRgb> first = faces();
+    ASSERT_TRUE(first.count(QStringLiteral("chkAlarms")));
+    EXPECT_GT(first.size(), 20u);
+
+    enum class Alarms { OnQuiet, Off, Sounding, StoppedAfterSounding };
+    const std::pair<Alarms, const char *> states[] = {
+        {Alarms::OnQuiet, "alarms on, quiet"},
+        {Alarms::Off, "alarms switched off"},
+        {Alarms::Sounding, "an alarm sounding"},
+        {Alarms::StoppedAfterSounding, "an alarm stopped after sounding"},
+    };
+    const QRgb pink = qRgb(255, 192, 192), paleGreen = qRgb(192, 255, 192);
+    int stamp = 0; // the cloud sensor's readings are new while their stamp changes
+    for (const auto &[alarms, stateName] : states) {
+        for (bool byButton : {true, false}) {
+            const std::string row = std::string(stateName) + (byButton ? ", Déconnexion" : ", controllers 1 and 2 lost");
+            SCOPED_TRACE(row);
+            params.set(IntKey::Tarv_alarms_on, 1);
+            sim->command(QStringLiteral("state 1 roof_state=101100"));
+            sim->command(QStringLiteral("state 1 cw_state=1/-20.5/1/2000/1/3000/1/5/10.5/1/s%1").arg(++stamp));
+            connectConsole([&] { return w->disconnectButton()->isEnabled() && box->isEnabled(); });
+            ASSERT_FALSE(HasFatalFailure());
+            // The box ticked for the alarms on, unticked for them off, by a click.
+            const bool on = alarms != Alarms::Off;
+            if (box->isChecked() != on)
+                QTest::mouseClick(box, Qt::LeftButton);
+            ASSERT_EQ(box->isChecked(), on);
+            if (alarms == Alarms::Sounding || alarms == Alarms::StoppedAfterSounding) {
+                // Strong wind with the roof open; the console activated again ends a silence.
+                monitor->windowActivated();
+                sim->command(QStringLiteral("state 1 roof_state=010100"));
+                sim->command(QStringLiteral("state 1 cw_state=1/-20.5/1/2000/1/3000/3/25/10.5/1/s%1").arg(++stamp));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return link.state().CloudConditions[3] == 3 && w->lamp(23)->state() == LampGreen; }, 30000))
+                    << log().toStdString();
+                monitor->timer().start(10);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return monitor->sounding(); }, 30000));
+                EXPECT_EQ(rgb(faceOf(box)), rgb(pink));
+                if (alarms == Alarms::StoppedAfterSounding) {
+                    QTest::mouseClick(control<QPushButton>(QStringLiteral("cmdAlarmStop")), Qt::LeftButton);
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return !monitor->sounding(); }, 30000));
+                    EXPECT_EQ(rgb(faceOf(box)), rgb(paleGreen));
+                }
+            }
+
+            if (byButton) {
+                QTest::mouseClick(w->disconnectButton(), Qt::LeftButton);
+            } else {
+                sim->command(QStringLiteral("close 1"));
+                sim->command(QStringLiteral("close 2"));
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->connectButton()->isEnabled() && !w->disconnectButton()->isEnabled(); }, 30000))
+                << log().toStdString();
+            EXPECT_FALSE(monitor->sounding());
+            // A round of the sounding (a second) and more: nothing paints over the console.
+            QTest::qWait(1500);
+            const std::map<QString, QRgb> now = faces();
+            for (const auto &[name, face] : first)
+                EXPECT_EQ(rgb(now.at(name)), rgb(face)) << name.toStdString();
+            box->grab().save(QStringLiteral("/tmp/qor-alarms-box-disconnected-%1-%2.png").arg(int(alarms)).arg(byButton));
+        }
+    }
+}

@@ -685,6 +685,35 @@ TEST_F(Link, GuidingStatesAndLog)
     EXPECT_EQ(view.lines.size(), 1);
 }
 
+// The console's two logs are files it reopens as its own at every reading: a disconnection and
+// the next connection leave them as they are and go on appending to them, under their one
+// header, whatever they held before.
+TEST_F(Link, TheConsoleLogsGoOnAcrossADisconnection)
+{
+    QTemporaryDir work;
+    LinkServices s = services();
+    s.workFolder = [&work] { return work.path(); };
+    ControllerLink withLog(params, texts, view, s);
+    params.set(IntKey::Tarv_temps_from_server, 0);
+    params.set(IntKey::Tarv_cw_log, 1);
+    params.set(IntKey::Tarv_guiding_log, 1);
+    params.set(core::SngKey::Tarv_resolution, 1.0f);
+    withLog.state().ObservatoryHumidity = -1;
+    for (int connection = 1; connection <= 3; ++connection) {
+        SCOPED_TRACE(connection);
+        withLog.ApplyStatusPairs(QStringLiteral("cw_state=1/-15.5/1/-100000/2/1200/1/12/8.4/0/2026-12-14 21:00:0%1.000").arg(connection));
+        withLog.ApplyStatusPairs(QStringLiteral("guiding_state=4/c%1/0.5/-1").arg(connection));
+        withLog.CloseControllers();
+    }
+    const QByteArray cw = test::readFile(work.filePath(QStringLiteral("tarv_cw.log")));
+    EXPECT_EQ(cw.count("Date;Clouds"), 1) << cw.toStdString();
+    for (int connection = 1; connection <= 3; ++connection)
+        EXPECT_TRUE(cw.contains(QStringLiteral("2026-12-14 21:00:0%1.000;1;").arg(connection).toLatin1())) << cw.toStdString();
+    const QByteArray guiding = test::readFile(work.filePath(QStringLiteral("tarv_guiding.log")));
+    EXPECT_EQ(guiding.count("Time;RA"), 1) << guiding.toStdString();
+    EXPECT_EQ(guiding.count(";0.5;-1;+0.5;-1.0\r\n"), 3) << guiding.toStdString();
+}
+
 TEST_F(Link, PairThatDoesNotConvertEndsTheReplyWithAProtocolLine)
 {
     connectConsole();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 
 #include <netinet/in.h>
@@ -20,6 +21,8 @@ using namespace qor::observatory;
 using core::IntKey;
 using core::LngKey;
 using test::AllSkyConsole;
+using test::HeldPlatform;
+using test::advance;
 
 namespace {
 
@@ -250,40 +253,6 @@ TEST(ServicePlatform, AStatusCutByTheConnectionsEndNeverJoinsTheNext)
     EXPECT_EQ(askStatus(c), 1);
 }
 
-namespace {
-
-// A service platform of the test's own on 127.0.0.1: it keeps what it receives and answers
-// only when the test says, with the replies the protocol gives.
-struct HeldPlatform {
-    HeldPlatform()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            peer = server.nextPendingConnection();
-            QObject::connect(peer, &QTcpSocket::readyRead, [this] { received += peer->readAll(); });
-        });
-    }
-    bool got(const char *frame) const { return received.contains(frame); }
-    void answer(const char *reply)
-    {
-        peer->write(reply);
-        peer->flush();
-    }
-    QTcpServer server;
-    QTcpSocket *peer = nullptr;
-    QByteArray received;
-};
-
-// Moves the console's clock (which runs only when moved) and lets one tick of its waits run.
-void advance(AllSkyConsole &c, qint64 ms)
-{
-    c.jump += ms;
-    bool ticked = false;
-    c.console->waitFor(0, {}, [&ticked](bool) { ticked = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }, kWait));
-}
-
-} // namespace
 
 // The platform leaves the all-sky exposure unanswered; the loop's stop, asked while the
 // exposure still waits, is answered once the exposure's wait is over: the stop reads its own
@@ -349,43 +318,95 @@ TEST(ServicePlatform, AGpsDateReplyAfterAnEndedWaitGoesToTheRequestStillWaiting)
 
 namespace {
 
-// The four requests that the platform answers with an all-sky status.
-enum class Request { Status, Clear, Stop, Exposure };
+// The requests the platform may answer with an all-sky status: the four that wait for it
+// (the status query, the cache clearing, the loop stop, the all-sky timer's exposure) and the
+// two that nobody waits for (the time-lapse loop and the sky analysis, sent by the all-sky
+// window, which the platform may answer all the same).
+enum class Request { Status, Clear, Stop, Exposure, Loop, SkyAnalysis };
 
 struct RequestKind {
     Request request;
     const char *name;
     const char *frame;
-    int pauseMs, waitMs;
-    // The platform's reply when it does what is asked, and when it refuses; what the caller
-    // reads of each, and of no reply ("state N" of a status, "ok" or the message shown).
+    int pauseMs, waitMs; // a request nobody waits for: its pause before the close, then no wait
+    // The platform's reply when it does what is asked, and when it refuses.
     const char *accepted, *refused;
-    const char *readsAccepted, *readsRefused, *readsNothing;
+    bool waits() const { return request != Request::Loop && request != Request::SkyAnalysis; }
 };
 
 const RequestKind kKinds[] = {
     {Request::Status, "status", "tarv_cmd_allsky_status;$", 200, 3000, "tarv_ret_allsky_status;ready;tarv_as.jpg;7;image;0;1;$",
-     "tarv_ret_allsky_status;idle;$", "state 3", "state 1", "state 0"},
+     "tarv_ret_allsky_status;idle;$"},
+    // A status query that reads a state another request brings about.
+    {Request::Status, "status read as started", "tarv_cmd_allsky_status;$", 200, 3000, "tarv_ret_allsky_status;started;$",
+     "tarv_ret_allsky_status;stopped;$"},
     {Request::Clear, "clear", "tarv_cmd_allsky_clear;$", 200, 1000, "tarv_ret_allsky_status;cleared;$",
-     "tarv_ret_allsky_status;error;3;$", "ok", "8626", "8627"},
+     "tarv_ret_allsky_status;error;3;$"},
     {Request::Stop, "stop", "tarv_cmd_allsky_stop;$", 200, 1000, "tarv_ret_allsky_status;stopped;$",
-     "tarv_ret_allsky_status;error;2;$", "ok", "8643", "8644"},
+     "tarv_ret_allsky_status;error;2;$"},
     {Request::Exposure, "exposure", "tarv_cmd_allsky_exposure;5;15;tarv_as;jpg;1;$", 300, 3000,
-     "tarv_ret_allsky_status;started;$", "tarv_ret_allsky_status;busy;$", "state 2", "state 4", "state 0"},
+     "tarv_ret_allsky_status;started;$", "tarv_ret_allsky_status;busy;$"},
+    {Request::Loop, "loop", "tarv_cmd_allsky_loop;0.5;15;0;tarv_as;100;0;jpg;$", 200, 600,
+     "tarv_ret_allsky_status;ready;tarv_as.jpg;8;loop;0;1;$", "tarv_ret_allsky_status;busy;$"},
+    {Request::SkyAnalysis, "sky analysis", "tarv_cmd_sky_analysis_start;1;1;root;1;0;0;1;0;30;15;$", 200, 600,
+     "tarv_ret_allsky_status;started;$", "tarv_ret_allsky_status;error;3;$"},
 };
 
-// When the platform answers the first request of the pair: never; after that request's wait
-// has ended, while the second one waits; while both wait; before the second is sent.
-enum class Timing { Never, Late, WhileBothWait, BeforeTheSecond };
+// The all-sky state a reply carries, by its word (the link's table of words).
+int stateOf(const char *reply)
+{
+    static const char *const words[] = {"", "idle", "started", "ready", "busy", "stopped", "cleared", "transfer", "failure", "error"};
+    const QStringList f = QString::fromLatin1(reply).split(u';');
+    for (int s = 1; s < int(std::size(words)); ++s)
+        if (f.value(1) == QLatin1String(words[s]))
+            return s;
+    return 0;
+}
+
+// The replies a request that is not a status query takes as its own; a status query takes
+// any status (it reads what the platform says).
+bool ownReply(Request r, const char *reply)
+{
+    const QString word = QString::fromLatin1(reply).section(u';', 1, 1), code = QString::fromLatin1(reply).section(u';', 2, 2);
+    switch (r) {
+    case Request::Clear: return word == u"cleared" || (word == u"error" && code == u"3");
+    case Request::Stop: return word == u"stopped" || (word == u"error" && code == u"2");
+    case Request::Exposure: return word == u"started" || word == u"busy";
+    default: return false;
+    }
+}
+
+// What the caller reads of the reply it took (null: none): the status query and the
+// exposure the state ("state N"), the clearing and the stop "ok" or the message they show.
+QString readingOf(Request r, const char *reply)
+{
+    const int state = reply ? stateOf(reply) : 0;
+    const int code = reply ? QString::fromLatin1(reply).section(u';', 2, 2).toInt() : 0;
+    switch (r) {
+    case Request::Clear: return state == 6 ? QStringLiteral("ok") : state == 9 && code == 3 ? QStringLiteral("8626") : QStringLiteral("8627");
+    case Request::Stop: return state == 5 ? QStringLiteral("ok") : state == 9 && code == 2 ? QStringLiteral("8643") : QStringLiteral("8644");
+    default: return QStringLiteral("state %1").arg(state);
+    }
+}
+
+// When the platform answers: the first request never, late (after its wait ended, while the
+// second waits), while both wait, or before the second is sent; the first never and the
+// second only after the first's wait ended; or a reply sent twice (the first's, the second's).
+// The second's own reply comes last (twice in the last row).
+enum class Timing { Never, Late, WhileBothWait, BeforeTheSecond, SecondAfterTheFirstEnded, FirstTwice, SecondTwice };
 const std::pair<Timing, const char *> kTimings[] = {
     {Timing::Never, "never"},
     {Timing::Late, "late"},
     {Timing::WhileBothWait, "while both wait"},
     {Timing::BeforeTheSecond, "before the second"},
+    {Timing::SecondAfterTheFirstEnded, "never, the second answered after the first's wait ended"},
+    {Timing::FirstTwice, "twice while both wait"},
+    {Timing::SecondTwice, "never, the second's reply twice"},
 };
 
 // Starts one request the way its caller does (the exposure as the all-sky timer sends it, on
-// a connection it opens and closes); *reads becomes what the caller read.
+// a connection it opens and closes; the loop and the sky analysis as the all-sky window sends
+// them: open, send, pause, close); *reads becomes what the caller read.
 void startRequest(AllSkyConsole &c, const RequestKind &k, std::optional<QString> &reads)
 {
     auto message = [&c](bool ok) {
@@ -417,17 +438,63 @@ void startRequest(AllSkyConsole &c, const RequestKind &k, std::optional<QString>
                                       });
         });
         break;
+    case Request::Loop:
+    case Request::SkyAnalysis:
+        c.platform->Open([&c, &reads, &k](bool ok) {
+            ASSERT_TRUE(ok);
+            c.platform->Send(QString::fromLatin1(k.frame));
+            c.console->pause(k.pauseMs, [&c, &reads] {
+                c.platform->Close();
+                reads = QStringLiteral("nothing awaited");
+            });
+        });
+        break;
+    }
+}
+
+// One reply as the rule has it: among the requests still waiting that can take it (a status
+// query takes any status, the others their own replies), the one whose own reply it is
+// before a status query, the later of two alike; none: nobody reads it (it is the late reply
+// of a request whose wait ended, or the reply of a request nobody waits for, or a duplicate).
+struct Party {
+    const RequestKind *kind;
+    bool live = false;
+    const char *took = nullptr;
+};
+void deliver(const char *reply, Party &first, Party &second)
+{
+    Party *best = nullptr;
+    int bestRank = 0;
+    for (Party *p : {&first, &second}) {
+        if (!p->live || !p->kind->waits())
+            continue;
+        const int rank = ownReply(p->kind->request, reply) ? 2 : p->kind->request == Request::Status ? 1 : 0;
+        if (rank > 0 && rank >= bestRank) {
+            best = p;
+            bestRank = rank;
+        }
+    }
+    if (best) {
+        best->took = reply;
+        best->live = false; // a status ends the wait
     }
 }
 
 } // namespace
 
+namespace {
+class ServicePlatformPairs : public ::testing::TestWithParam<int> {};
+} // namespace
+
 // Two requests overlap on the platform's connection (the all-sky timer's exposure and the
-// all-sky window's buttons, or two of the window's), every pair of them, and the platform
-// answers the first one never, late, while both wait, or before the second is sent, then
-// answers the second: each caller reads the reply to its own request, never the other's.
-TEST(ServicePlatform, EachReplyGoesToTheRequestItAnswersInEveryPairAndTiming)
+// all-sky window's buttons, or two of the window's, the loop and the sky analysis among them),
+// every pair of them, in every timing of the replies, duplicates included: a request still
+// waiting reads the reply it can take before one whose wait has ended; the late reply of a
+// request whose wait ended, the reply of a request nobody waits for and a duplicate never
+// reach a request that cannot take them.
+TEST_P(ServicePlatformPairs, EachReplyGoesToTheRequestItAnswersInEveryPairAndTiming)
 {
+    const RequestKind &a = kKinds[GetParam()];
     AllSkyConsole c({}, 0);
     ASSERT_TRUE(c.started());
     HeldPlatform platform;
@@ -442,50 +509,82 @@ TEST(ServicePlatform, EachReplyGoesToTheRequestItAnswersInEveryPairAndTiming)
     auto sent = [&](const char *frame, qsizetype count) {
         return QTest::qWaitFor([&] { return platform.received.count(frame) >= count; }, kWait);
     };
-    int failures = 0;
+    int rows = 0, failures = 0;
     for (bool refuse : {false, true}) {
-        for (const RequestKind &a : kKinds) {
+        {
             for (const RequestKind &b : kKinds) {
                 for (const auto &[timing, timingName] : kTimings) {
                     const std::string row = std::string(a.name) + " then " + b.name + ", the first answered " + timingName +
                                             (refuse ? ", refusals" : ", acceptances");
                     SCOPED_TRACE(row);
                     ASSERT_TRUE(QTest::qWaitFor([&] { return !c.platform->connected(); }, kWait));
+                    // The all-sky window holds the link through the row, so that a reply comes
+                    // on the connection the requests were sent on.
+                    ASSERT_TRUE(run<bool>([&](auto done) { c.platform->Open(done); }));
                     platform.received.clear();
                     c.asker.messages.clear();
                     const char *replyA = refuse ? a.refused : a.accepted, *replyB = refuse ? b.refused : b.accepted;
                     std::optional<QString> readsA, readsB;
+                    Party first{&a, true}, second{&b, false};
+                    auto reply = [&](const char *text) {
+                        answer(text);
+                        deliver(text, first, second);
+                    };
 
                     startRequest(c, a, readsA);
                     ASSERT_TRUE(sent(a.frame, 1));
                     if (timing == Timing::BeforeTheSecond)
-                        answer(replyA);
+                        reply(replyA);
                     advance(c, a.pauseMs);               // the first request's wait runs
                     advance(c, a.waitMs - 500);          // half a second before its end
                     startRequest(c, b, readsB);
                     ASSERT_TRUE(sent(b.frame, a.frame == b.frame ? 2 : 1));
+                    second.live = true;
                     advance(c, 300);                     // the second's pause: both wait
                     if (timing == Timing::WhileBothWait)
-                        answer(replyA);
-                    if (timing == Timing::Late) {
-                        advance(c, 400);                 // the first's wait has ended
-                        ASSERT_TRUE(QTest::qWaitFor([&] { return readsA.has_value(); }, kWait));
-                        answer(replyA);
+                        reply(replyA);
+                    if (timing == Timing::FirstTwice) {
+                        reply(replyA);
+                        reply(replyA);
                     }
-                    answer(replyB);
+                    if (timing == Timing::Late || timing == Timing::SecondAfterTheFirstEnded) {
+                        advance(c, 400);                 // the first's wait has ended
+                        if (a.waits()) {
+                            ASSERT_TRUE(QTest::qWaitFor([&] { return readsA.has_value(); }, kWait));
+                        }
+                        first.live = false;
+                        if (timing == Timing::Late)
+                            reply(replyA);
+                    }
+                    reply(replyB);
+                    if (timing == Timing::SecondTwice)
+                        reply(replyB);
                     advance(c, 0);
                     advance(c, 3500);                    // every wait is over
                     ASSERT_TRUE(QTest::qWaitFor([&] { return readsA && readsB; }, kWait));
+                    c.platform->Close();
 
-                    const bool firstAnswered = timing == Timing::WhileBothWait || timing == Timing::BeforeTheSecond;
-                    const QString expectA = QString::fromLatin1(firstAnswered ? (refuse ? a.readsRefused : a.readsAccepted) : a.readsNothing);
-                    const QString expectB = QString::fromLatin1(refuse ? b.readsRefused : b.readsAccepted);
+                    const QString expectA = a.waits() ? readingOf(a.request, first.took) : QStringLiteral("nothing awaited");
+                    const QString expectB = b.waits() ? readingOf(b.request, second.took) : QStringLiteral("nothing awaited");
                     EXPECT_EQ(*readsA, expectA) << "the first request";
                     EXPECT_EQ(*readsB, expectB) << "the second request";
                     failures += *readsA != expectA || *readsB != expectB;
+                    ++rows;
                 }
             }
         }
     }
+    EXPECT_EQ(rows, 2 * 7 * 7);
     EXPECT_EQ(failures, 0);
 }
+
+// One test per first request of the pair (each with every second request and timing), so
+// that each stays well within its time limit.
+INSTANTIATE_TEST_SUITE_P(EveryFirstRequest, ServicePlatformPairs, ::testing::Range(0, int(std::size(kKinds))),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             std::string name = kKinds[info.param].name;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });

@@ -2,6 +2,7 @@
 #include "telescope/mount/mountcontrol.h"
 #include "telescope/mount/telescopetrace.h"
 
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
 #include "libraries/vur/vur.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 
 using namespace qor;
@@ -359,7 +361,8 @@ TEST(MountTrace, FileStampsListLimitAndSafeReplacement)
     EXPECT_EQ(trace.lines().first(), "a");
     EXPECT_EQ(trace.lines().last(), "69");
 
-    // A document that is not a trace is never overwritten.
+    // A document that is not a trace is never overwritten; the box says so and names it
+    // (its path is valid: the box does not send the user to check it).
     const QString doc = dir.filePath("notes.txt");
     QFile d(doc);
     ASSERT_TRUE(d.open(QIODevice::WriteOnly));
@@ -369,9 +372,24 @@ TEST(MountTrace, FileStampsListLimitAndSafeReplacement)
     trace.OpenTelescopeTraceFile();
     EXPECT_FALSE(trace.fileOpen());
     ASSERT_EQ(sink.boxes().size(), 1u);
-    EXPECT_TRUE(sink.boxes()[0].text.contains(texts.text(5300).left(20)));
+    EXPECT_TRUE(sink.boxes()[0].text.contains(QStringLiteral("n'est pas un fichier de traces écrit par le programme")))
+        << sink.boxes()[0].text.toStdString();
+    EXPECT_TRUE(sink.boxes()[0].text.contains(doc)) << sink.boxes()[0].text.toStdString();
+    EXPECT_FALSE(sink.boxes()[0].text.contains(texts.text(5300).left(20)));
     ASSERT_TRUE(d.open(QIODevice::ReadOnly));
     EXPECT_EQ(d.readAll(), QByteArray("keep me"));
+
+    // A path that cannot be opened (its folder is missing): the box asks to check the path,
+    // names it and gives the system's reason.
+    sink.clear();
+    const QString missing = dir.filePath("no-such-folder/mount.dbg");
+    params.set(core::StrKey::Thc_debug_trace_file, missing);
+    trace.OpenTelescopeTraceFile();
+    EXPECT_FALSE(trace.fileOpen());
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_TRUE(sink.boxes()[0].text.contains(texts.text(5300).left(20))) << sink.boxes()[0].text.toStdString();
+    EXPECT_TRUE(sink.boxes()[0].text.contains(missing)) << sink.boxes()[0].text.toStdString();
+    EXPECT_TRUE(sink.boxes()[0].text.contains(core::FileErrorText(texts, ENOENT))) << sink.boxes()[0].text.toStdString();
 }
 
 TEST(MountFlip, ManualFlipAimsAtTheMirrorPositionAndMovesAtFullSpeed)

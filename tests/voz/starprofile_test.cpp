@@ -1,13 +1,17 @@
-// The star profile gives a width only for a star: over many noise draws of windows that hold
-// none (blank sky, dark frames, a hot pixel, a star moved out, a cosmic-ray hit) it gives no
-// figure, and every Gaussian star of FWHM 2 to 16 pixels, round or elongated, faint or
-// bright, is measured at its drawn width.
+// The star profile gives a width only for a star: over many noise draws of windows that hold none
+// (blank sky, dark frames, hot pixels and blocks of them, a star moved out, cosmic-ray hits,
+// gradients, vignetting, satellite trails, column patterns, amplifier glow) it gives no figure;
+// every Gaussian star of FWHM 2 to 16 pixels, round or elongated, faint or bright, is measured at
+// its drawn width; and every kind of star a user focuses on (sharp, Moffat, trailed, defocused into
+// a donut or a disc, saturated, on a gradient, by an edge, blended) gets a figure of its size,
+// growing with the defocus on both sides of focus.
 #include "voz/voz.h"
 
 #include "support/starfields.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -142,6 +146,131 @@ TEST(StarProfile, RealStarsBesideAHotPixelSaturatedOrWithWideWingsAreMeasured)
             EXPECT_NEAR(m.fwhmX, fwhm, tolerance * fwhm);
             EXPECT_NEAR(m.fwhmY, fwhm, tolerance * fwhm);
         }
+    }
+}
+
+// The half-flux diameter of a defocused image drawn without noise, about its own centre: the figure
+// a focus run of such images should follow.
+double halfFluxDiameter(double diameter, double obstruction, double blur)
+{
+    Frame f;
+    f.width = f.height = int(diameter + 8 * blur) + 21;
+    f.values.assign(std::size_t(f.width) * std::size_t(f.height), 0.0);
+    const double c = (f.width - 1) / 2.0;
+    addDefocused(f, c, c, diameter, obstruction, blur, 1000);
+    std::vector<std::pair<double, double>> rings;
+    double total = 0;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            rings.emplace_back(std::hypot(x - c, y - c), f.at(x, y));
+            total += f.at(x, y);
+        }
+    std::sort(rings.begin(), rings.end());
+    double sum = 0;
+    for (const auto &[r, v] : rings)
+        if ((sum += v) >= total / 2)
+            return 2 * r;
+    return 0;
+}
+
+// Each kind of star over 150 noise draws: how many get a figure, and how many of those have the
+// star's size (a Gaussian's FWHM as its pixels show it, sqrt(FWHM^2 + 0.46) for a star integrated
+// over the pixels; a defocused image's half-flux diameter; a trailed star or a double between one
+// star's width and 2.5 times it).
+TEST(StarProfile, EveryKindOfStarAUserFocusesOnGetsAFigureOfItsSizeOverManyDraws)
+{
+    constexpr int kDraws = 150;
+    for (const StarKind kind : kStarKinds) {
+        int figures = 0, sized = 0;
+        std::ostringstream missed;
+        for (int k = 0; k < kDraws; ++k) {
+            const std::uint32_t seed = 7001u * std::uint32_t(kind) + 13u * std::uint32_t(k) + 3u;
+            const StarDraw s = starFrame(kind, seed);
+            const Measure m = measure(s.frame);
+            if (!m.figure()) {
+                if (kDraws - figures - 1 - (kDraws - k - 1) < 3)
+                    missed << " seed " << seed << " (size " << s.size << ", noise " << s.frame.noise << ");";
+                continue;
+            }
+            ++figures;
+            const double width = std::sqrt(m.fwhmX * m.fwhmY);
+            bool right = false;
+            switch (kind) {
+            case StarKind::DonutInTightWindow:
+            case StarKind::DonutInWideWindow:
+            case StarKind::DiscInTightWindow:
+            case StarKind::DiscInWideWindow: {
+                // The drawing's own obstruction and blur are not kept: bounds over their ranges.
+                const bool donut = kind == StarKind::DonutInTightWindow || kind == StarKind::DonutInWideWindow;
+                const double low = halfFluxDiameter(s.size, donut ? 0.3 : 0.0, 2.0);
+                const double high = halfFluxDiameter(s.size, donut ? 0.5 : 0.0, 3.5);
+                // Between its half-flux diameter and its outer diameter: a small disc that a
+                // Gaussian still explains reads that Gaussian's FWHM.
+                right = width > 0.85 * low && width < std::max(1.15 * high, 1.05 * s.size + 3.5);
+                break;
+            }
+            case StarKind::TrailedStar:
+            case StarKind::BlendedDouble: right = width > 0.8 * s.size && width < 2.5 * s.size; break;
+            case StarKind::GaussianStar: right = std::abs(m.fwhmX / std::sqrt(s.size * s.size + 0.46) - 1) < 0.3; break;
+            default: right = std::abs(width / std::sqrt(s.size * s.size + 0.46) - 1) < 0.3; break;
+            }
+            if (right)
+                ++sized;
+            else if (sized + 3 > figures)
+                missed << " seed " << seed << " measured " << m.fwhmX << " x " << m.fwhmY << " for " << s.size << ";";
+        }
+        // A few of the faintest draws at most go without a figure.
+        EXPECT_GE(figures, kDraws * 97 / 100)
+            << name(kind) << ": " << figures << " figures in " << kDraws << " draws." << missed.str();
+        EXPECT_GE(sized, figures * 97 / 100)
+            << name(kind) << ": " << sized << " of " << figures << " figures of the star's size." << missed.str();
+    }
+}
+
+// A focus run in an 81 x 81 window, as the focus tool measures it: a 40-pixel donut through focus
+// (a star of FWHM 2.5) to a 40-pixel donut on the other side, the star's flux the same in every
+// frame. The median figure of 15 noise draws at each step grows with the defocus on both sides,
+// every draw gets one, and the smallest is at focus; for a reflector's donuts and for a refractor's
+// discs.
+TEST(StarProfile, TheFigureGrowsWithTheDefocusOnBothSidesOfFocus)
+{
+    for (const bool disc : {false, true}) {
+        SCOPED_TRACE(disc ? "discs" : "donuts");
+        const double diameters[] = {40, 32, 24, 16, 10, 6, 0, 6, 10, 16, 24, 32, 40};
+        std::vector<double> medians;
+        for (std::size_t step = 0; step < std::size(diameters); ++step) {
+            const double diameter = diameters[step];
+            std::vector<double> figures;
+            for (int k = 0; k < 15; ++k) {
+                Draws d(31u * std::uint32_t(step) + 977u * std::uint32_t(k) + 11u);
+                Frame f = skyFrame(d, 121, 121, 81, 1200, 12, 0);
+                const double x = 60 + d.uniform(-3, 3), y = 60 + d.uniform(-3, 3);
+                const double flux = 250000; // a star of FWHM 2.5 peaking at about 3000
+                if (diameter == 0) {
+                    addIntegratedStar(f, x, y, 2.5, 2.5, flux / (2 * M_PI * std::pow(2.5 / kFwhmPerSigma, 2)));
+                } else {
+                    // Obstructed on one side of focus, as a reflector shows it; both draw a ring.
+                    const double obstruction = disc ? 0.0 : step < 6 ? 0.4 : 0.35, r = diameter / 2;
+                    addDefocused(f, x, y, diameter, obstruction, 2.5,
+                                 flux / (M_PI * r * r * (1 - obstruction * obstruction)));
+                }
+                const Measure m = measure(f);
+                ASSERT_TRUE(m.figure()) << "diameter " << diameter << ", draw " << k;
+                figures.push_back(std::sqrt(m.fwhmX * m.fwhmY + m.fwhmX * m.fwhmX));
+            }
+            std::nth_element(figures.begin(), figures.begin() + 7, figures.end());
+            medians.push_back(figures[7]);
+        }
+        std::ostringstream curve;
+        for (const double m : medians)
+            curve << " " << m;
+        for (std::size_t i = 0; i + 1 < medians.size(); ++i) {
+            if (i < 6)
+                EXPECT_GT(medians[i], medians[i + 1]) << "towards focus, step " << i << ":" << curve.str();
+            else
+                EXPECT_LT(medians[i], medians[i + 1]) << "away from focus, step " << i << ":" << curve.str();
+        }
+        EXPECT_EQ(std::min_element(medians.begin(), medians.end()) - medians.begin(), 6) << curve.str();
     }
 }
 
