@@ -106,7 +106,7 @@ PrintDrawing::PrintDrawing(PrintState &state_, chart::LabelEngine &labels_,
                  input.settings.Color_max_contrast != 0, highResolution},
       ctx{surface, v,
           chart::LayerProjection{[view = &v, refraction = input.frame->refraction](double ra, double de) {
-                                     refraction.shown(ra, de);
+                                     refraction.refract(ra, de);
                                      double x = 0, y = 0;
                                      vur::Equa2XY(ra, de, view->CentreRA, view->CentreDE, view->LargerField,
                                                   view->Rotation, view->MirrorBits, x, y);
@@ -138,7 +138,7 @@ PrintDrawing::PrintDrawing(PrintState &state_, chart::LabelEngine &labels_,
 
 bool PrintDrawing::toPlane(double ra, double de, double &x, double &y) const
 {
-    f.refraction.shown(ra, de);
+    f.refraction.refract(ra, de);
     return vur::Equa2XY(ra, de, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, x, y) == 0;
 }
 
@@ -165,7 +165,7 @@ void PrintDrawing::horizonToJ2000(double azimuth, double altitude, double &ra, d
     // Left refracted by the library's switch, the direction is already where the chart shows
     // it (as the library's horizon line): toPlane's lift is taken out first.
     if (vur::RefractionInDLL() == 0)
-        f.refraction.unshown(ra, de);
+        f.refraction.unrefract(ra, de);
 }
 
 } // namespace detail

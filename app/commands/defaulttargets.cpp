@@ -205,7 +205,7 @@ void WireCommandTargets(Application &app, ProgramServices &services)
         return -1;
     });
     FillUnsetHook(t.chartPlaneToSky,
-                  [&engine](double x, double y) { return ChartPlaneToSky(engine.view(), x, y, engine.skyRefraction()); });
+                  [&engine](double x, double y) { return ChartPlaneToSky(engine.view(), x, y, engine.drawnRefraction()); });
     FillUnsetHook(t.presetTarget,
          [&app, &engine](double az, double alt) -> std::optional<std::pair<QPointF, std::pair<float, float>>> {
              if (app.hooks.updateChartInstant)

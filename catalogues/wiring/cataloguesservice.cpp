@@ -188,7 +188,7 @@ void CataloguesService::ShowRemoteCatalogue(int mode)
             const chart::ChartView &v = m_engine.view();
             const chart::PointerPlane plane =
                 chart::PlaneOfPointer(v, fx * 2.0 * v.ScreenCentreX, fy * 2.0 * v.ScreenCentreY);
-            const chart::PointerSky sky = chart::TrueSkyOfPlane(plane, v, m_engine.skyRefraction());
+            const chart::PointerSky sky = chart::TrueSkyOfPlane(plane, v, m_engine.drawnRefraction());
             ra = double(sky.ra) * 180.0 / M_PI;
             de = double(sky.de) * 180.0 / M_PI;
             return true;

@@ -1,10 +1,10 @@
 #include "chart/compute/chartengine.h"
 #include "chart/compute/cataloguepaths.h"
-#include "chart/view/chartrefraction.h"
 
 #include "core/fileio.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
+#include "vur/computeobjects.h"
 #include "vur/vur.h"
 
 #include <QDateTime>
@@ -68,13 +68,15 @@ ChartEngine::ChartEngine(ChartEngineContext context, ChartLibrary &library, cons
 {
     m_results.ConstellationLabelX.fill(-1000.0f);
     m_results.ConstellationLabelY.fill(-1000.0f);
-    // The view's axis is its sky centre as the chart about to be computed shows it.
+    // The view's axis is its sky centre as the chart about to be computed shows it; a
+    // direction of the plane drawn (a point clicked, a rectangle's centre, a step of the
+    // plane) is the sky place the last computation drew there.
     m_view.shownPlace = [this](double ra, double de) {
-        refraction().shown(ra, de);
+        refraction().refract(ra, de);
         return SkyPoint{ra, de};
     };
     m_view.skyOfPlane = [this](double ra, double de) {
-        refraction().unshown(ra, de);
+        m_drawnRefraction.unrefract(ra, de);
         return SkyPoint{ra, de};
     };
     m_view.hooks.refreshChart = [this](std::int16_t recentre, std::int16_t record) {
@@ -326,11 +328,6 @@ void ChartEngine::buildRequest(std::int16_t fieldOnly)
 // ---------------------------------------------------------------------------------------
 // The computation
 
-vur::SkyRefraction ChartEngine::skyRefraction() const
-{
-    return ChartRefraction(m_ctx.instant, m_ctx.site, m_ctx.params.get(IntKey::Refraction_used) != 0);
-}
-
 bool ChartEngine::callLibrary(std::int16_t &status)
 {
     const vur::DateRecord &date = m_ctx.instant.Date;
@@ -346,8 +343,9 @@ bool ChartEngine::callLibrary(std::int16_t &status)
         return false;
     }
     ++lastCallCount;
-    m_drawnRefraction = vur::ChartRefraction(m_request.Refraction_used != 0, m_ctx.instant.SiderealTime, epoch,
-                                                 m_ctx.site);
+    // The computation's own refraction (the library builds its frame's the same way).
+    m_drawnRefraction =
+        vur::ChartSkyRefraction(m_ctx.instant.SiderealTime, epoch, m_ctx.site, m_request.Refraction_used != 0);
     return true;
 }
 
@@ -650,7 +648,7 @@ LegendTexts ChartEngine::UpdateLegendTexts()
 // ---------------------------------------------------------------------------------------
 // Markers
 
-const vur::ChartRefraction &ChartEngine::refraction() const
+const vur::SkyRefraction &ChartEngine::refraction() const
 {
     const vur::ChartInstant &t = m_ctx.instant;
     RefractionKey key;
@@ -661,7 +659,7 @@ const vur::ChartRefraction &ChartEngine::refraction() const
     key.longitude = m_ctx.site.Longitude;
     key.altitude = m_ctx.site.Altitude;
     if (!m_refractionBuilt || !(key == m_refractionKey)) {
-        m_refraction = vur::ChartRefraction(key.on, key.siderealTime, key.epoch, m_ctx.site);
+        m_refraction = vur::ChartSkyRefraction(key.siderealTime, key.epoch, m_ctx.site, key.on);
         m_refractionKey = key;
         m_refractionBuilt = true;
     }
@@ -670,7 +668,7 @@ const vur::ChartRefraction &ChartEngine::refraction() const
 
 SkyPoint ChartEngine::shownPlace(double ra, double de) const
 {
-    m_drawnRefraction.shown(ra, de);
+    m_drawnRefraction.refract(ra, de);
     return {ra, de};
 }
 

@@ -16,7 +16,6 @@
 #include "chart/view/chartmarkers.h"
 #include "chart/view/chartview.h"
 #include "vur/chartrecords.h"
-#include "vur/computeobjects.h"
 #include "vur/refraction.h"
 
 #include <QHash>
@@ -131,12 +130,14 @@ public:
     void GoForward() { m_view.GoForward(); }
 
     // The refraction the chart is drawn with at the chart instant and site, as the option
-    // stands (off when Refraction_used is 0): every sky place put on the chart goes through
-    // it, as the library lifts the stars.
-    const vur::ChartRefraction &refraction() const;
+    // stands (off when Refraction_used is 0): the chart about to be computed lifts its stars
+    // with it, and its view's axis is the sky centre raised by it.
+    const vur::SkyRefraction &refraction() const;
     // The refraction the last computation lifted its stars with (its option, instant and
-    // site): what is drawn over that chart goes through it.
-    const vur::ChartRefraction &drawnRefraction() const { return m_drawnRefraction; }
+    // site): every place drawn over that chart goes through `refract`, every point read
+    // from it (read-outs, clicked points, goto, sync, landmarks, the plane's own moves)
+    // through the exact inverse `unrefract`.
+    const vur::SkyRefraction &drawnRefraction() const { return m_drawnRefraction; }
     // Where the last computed chart shows a J2000 place (raised by its refraction), J2000.
     SkyPoint shownPlace(double ra, double de) const;
     // Chart-plane point of a J2000 place as the last computed chart draws it (refraction,
@@ -145,9 +146,6 @@ public:
 
     ChartViewController &viewController() { return m_view; }
     const ChartView &view() const { return m_view.view(); }
-    // The refraction the chart is drawn with: the chart's instant and site, the setting
-    // Refraction_used as it stands (ChartRefraction).
-    vur::SkyRefraction skyRefraction() const;
     ChartObjectBuffers &buffers() { return m_buffers; }
     const ChartObjectBuffers &buffers() const { return m_buffers; }
     const ChartResults &results() const { return m_results; }
@@ -223,8 +221,8 @@ private:
     };
     mutable RefractionKey m_refractionKey;
     mutable bool m_refractionBuilt = false;
-    mutable vur::ChartRefraction m_refraction;
-    vur::ChartRefraction m_drawnRefraction;
+    mutable vur::SkyRefraction m_refraction;
+    vur::SkyRefraction m_drawnRefraction;
     // Errors already shown in this run (number and detail): a damaged file is reported once,
     // not at every zoom or clock tick.
     QSet<QString> m_reportedErrors;

@@ -7,7 +7,7 @@
 #include "chart/painter/paintersettings.h"
 #include "chart/view/chartview.h"
 #include "vur/chartrecords.h"
-#include "vur/computeobjects.h"
+#include "vur/refraction.h"
 #include "vur/vurtypes.h"
 
 #include <QImage>
@@ -128,7 +128,7 @@ struct ChartFrame {
     vur::ObserverSite site;
     // The refraction of the last computation: every place the drawing projects itself goes
     // through it, as the library's stars, grid and lines did.
-    vur::ChartRefraction refraction;
+    vur::SkyRefraction refraction;
 
     // Program-wide tables.
     float twipsPerPixelX = 15.0f;

@@ -6,7 +6,7 @@
 // Jupiter, Saturn and Uranus around their planet. The main chart is drawn each second
 // with the pixel cache, so that only bodies that moved by a pixel are touched.
 #include "chart/layers/layercontext.h"
-#include "vur/computeobjects.h"
+#include "vur/refraction.h"
 #include "chart/solarsystem/solsys.h"
 
 #include <QImage>
@@ -51,7 +51,7 @@ QPoint RotatePointAbout(int cx, int cy, QPoint point, double angle);
 
 // The chart projection of a view: a J2000 place raised by the chart's refraction (when on),
 // then the library's Equa2XY; back, ComputeObjectCoordinates.
-LayerProjection ViewProjection(const ChartView &view, const vur::ChartRefraction &refraction);
+LayerProjection ViewProjection(const ChartView &view, const vur::SkyRefraction &refraction);
 
 // Chart-plane point `offset` radians north of the sky position of the chart centre,
 // projected without the chart's rotation and mirror.

@@ -24,7 +24,7 @@ constexpr std::int16_t ErrHipparcos = 6143;
 bool projectVector(const ChartProjection &p, const catalog::UnitVector &u, double &x, double &y)
 {
     double v[3] = {u.x, u.y, u.z};
-    catalog::libraryStore().lastRefraction.shownUnit(v);
+    catalog::libraryStore().lastRefraction.refract(v);
     const double d = 1.0 + p.axis[0] * v[0] + p.axis[1] * v[1] + p.axis[2] * v[2];
     if (d < 0.06)
         return false;

@@ -13,8 +13,8 @@
 
 #include "vur/catalogfiles.h"
 #include "vur/chartrecords.h"
-#include "vur/computeobjects.h"
 #include "vur/projection.h"
+#include "vur/refraction.h"
 
 namespace vur::catalog {
 
@@ -226,13 +226,11 @@ public:
 
     // The view and epoch of the last chart computation.
     ChartProjection lastProjection;
-    // The refraction the last chart computation lifted its places with.
-    ChartRefraction lastRefraction;
+    // The refraction the last chart computation lifted its places with, and its site's
+    // zenith (J2000) whether on or not.
+    SkyRefraction lastRefraction;
     double lastEpoch = 2000.0;
     bool hasLastProjection = false;
-    // The site and local sidereal time (radians) of the last chart computation.
-    ObserverSite lastSite;
-    double lastSiderealTime = 0.0;
 
     // The file and reason of the last failed look-up (LastDataFileFailure).
     std::string lastFailure;

@@ -11,7 +11,6 @@
 // GetExtendedObject, ...) use since they receive no folder of their own. Calls come
 // from one thread at a time.
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "vur/chartrecords.h"
@@ -57,38 +56,6 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
                                      const ObserverSite &site, ChartObject *objects,
                                      double *gridPoints, double *constellationLinePoints,
                                      double *horizonPoints, double *milkyWayPoints);
-
-namespace detail {
-struct ChartFrame;
-}
-
-// The refraction the chart draws with, for one instant and site: where the chart shows a
-// J2000 direction. With `on` the direction is raised towards the zenith by the chart's
-// refraction (the one ComputeObjectsPositions lifts every star, deep-sky object, grid and
-// constellation line with), else it stands as it is; the result is again a J2000 direction,
-// to be projected with Equa2XY. Every marker, body, label and centre put on the chart from a
-// sky place goes through it, so that it lands where the chart draws that place.
-// siderealTime: local apparent sidereal time (radians); epoch: the chart date as a decimal
-// year (ChartEpoch), as ComputeObjectsPositions receives them. A default ChartRefraction
-// is off. Cheap to copy; shown() costs a few multiply-adds and one asin, atan2, tan.
-class ChartRefraction {
-public:
-    ChartRefraction() = default;
-    ChartRefraction(bool on, double siderealTime, double epoch, const ObserverSite &site);
-    // The refraction of a computation's own frame (null: off), for the library's use.
-    explicit ChartRefraction(std::shared_ptr<const detail::ChartFrame> frame) : m_frame(std::move(frame)) {}
-    bool on() const { return m_frame != nullptr; }
-    // ra, dec: J2000 radians, replaced by the place the chart shows (ra in 0..2pi when moved).
-    void shown(double &ra, double &dec) const;
-    // The same on a J2000 unit vector.
-    void shownUnit(double v[3]) const;
-    // The inverse of shown: the J2000 place the chart shows at a direction of its plane
-    // (solved by iterating shown, to 1e-10 rad where shown is continuous).
-    void unshown(double &ra, double &dec) const;
-
-private:
-    std::shared_ptr<const detail::ChartFrame> m_frame;
-};
 
 // The chart date as the decimal year ComputeObjectsPositions receives (proper motions and
 // the equator of the horizon): year + (month - 1) / 12 + day / days in the year.

@@ -8,8 +8,12 @@
 // - the socket's setra/setde on the star's place draws it where the same request draws it with
 //   refraction off (at the centre, to the whole second the socket keeps);
 // - Jupiter is raised as the stars around it;
-// - the list's marks (the observation planner's circles) are drawn about the star.
+// - the list's marks (the observation planner's circles) are drawn about the star;
+// - "Centrer" on an empty point brings the sky place read there to the centre, where the
+//   pointer reads it again, and every star still reads its own place where it is drawn;
+// - a star grabbed with the mouse and dragged ends under the pointer.
 #include "support/runningprogram.h"
+#include "support/sexagesimal.h"
 
 #include "chart/interaction/chartinteraction.h"
 #include "chart/wiring/chartdrawing.h"
@@ -18,9 +22,12 @@
 #include "vur/vur.h"
 
 #include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,6 +97,23 @@ protected:
         engine().SetView(v.SkyCentreRA, v.SkyCentreDE, f, f);
         drawn();
     }
+    // The pointer's read-out of right ascension and declination (degrees) after a real mouse
+    // move to a picture pixel.
+    std::pair<double, double> readout(QPoint p)
+    {
+        app->params().set(IntKey::Legend_pos_RADE, 1);
+        QTest::mouseMove(&picture(), p + QPoint(1, 0));
+        QTest::mouseMove(&picture(), p);
+        QCoreApplication::processEvents();
+        QLineEdit *box = w->legendBox(QStringLiteral("txtLgdPos"));
+        const QString text = box ? box->text() : QString();
+        return {qor::test::Sexagesimal(text.section(QStringLiteral("  "), 0, 0), true),
+                qor::test::Sexagesimal(text.section(QStringLiteral("  "), 1, 1), false)};
+    }
+    static std::pair<double, double> placeOf(const vur::ChartObject &o)
+    {
+        return {o.RightAscension * 180.0 / kPi, o.Declination * 180.0 / kPi};
+    }
     // The star the quick search made current, in the chart's list; null when not listed.
     const vur::ChartObject *quickSearch(const char *name)
     {
@@ -101,6 +125,13 @@ protected:
 };
 
 double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
+
+// Angular distance of two places (degrees), arcseconds.
+double arcseconds(std::pair<double, double> a, std::pair<double, double> b)
+{
+    const double d = kPi / 180.0;
+    return vur::AngularDistance(a.first * d, a.second * d, b.first * d, b.second * d) / d * 3600.0;
+}
 
 // The quick search in a 30' field: the star at the centre, selected, the socket's selected
 // object, the find marker on it.
@@ -309,6 +340,81 @@ TEST_P(RefractedPlaces, TheListsMarkIsDrawnAboutTheStar)
             << "mark about " << sx / n << "," << sy / n << ", star " << star.x() << "," << star.y();
     }
     marks.clear();
+}
+
+// "Centrer" on an empty point of a 30' field near the star: the place the pointer read there is
+// read at the centre afterwards, and the star, read where it is now drawn, gives its own place.
+// The read-out keeps whole seconds of time and tens of arcseconds at this field (a pixel is
+// about 3"); the refraction counted twice or left out is off by 36" at 58 degrees up and by
+// 20' near the horizon.
+TEST_P(RefractedPlaces, APointCentredReadsTheSamePlaceAtTheCentre)
+{
+    setField(30.0);
+    for (const Star &s : kStars) {
+        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
+        const vur::ChartObject *found = quickSearch(s.name);
+        ASSERT_NE(found, nullptr);
+        const std::string designation(found->Designation, strnlen(found->Designation, sizeof found->Designation));
+        const QPointF star = starPixel(*found);
+        // A point about 7' from the star where nothing is picked.
+        QPoint point(-1, -1);
+        for (const QPoint d : {QPoint(90, -60), QPoint(-90, 60), QPoint(-90, -60), QPoint(90, 60), QPoint(0, -110),
+                               QPoint(110, 0), QPoint(0, 110), QPoint(-110, 0)}) {
+            const QPoint c = star.toPoint() + d;
+            if (picture().rect().adjusted(8, 8, -8, -8).contains(c)
+                && !mouse().interaction().PickObjectAt(float(c.x() * tpp.x()), float(c.y() * tpp.y()))) {
+                point = c;
+                break;
+            }
+        }
+        ASSERT_GE(point.x(), 0) << "no empty point near the star";
+        const std::pair<double, double> clicked = readout(point);
+        ASSERT_LT(clicked.first, 1e8);
+        mouse().interaction().ExecuteChartAction(3, float(point.x() * tpp.x()), float(point.y() * tpp.y()));
+        drawn();
+        const std::pair<double, double> centre = readout(centrePixel().toPoint());
+        EXPECT_LT(arcseconds(centre, clicked), 20.0)
+            << "read " << clicked.first / 15.0 << " h " << clicked.second << " deg at the point clicked, "
+            << centre.first / 15.0 << " h " << centre.second << " deg at the centre afterwards";
+        const vur::ChartObject *o = find(designation.c_str());
+        ASSERT_NE(o, nullptr) << "the star left the chart";
+        const std::pair<double, double> read = readout(starPixel(*o).toPoint());
+        EXPECT_LT(arcseconds(read, placeOf(*o)), 20.0)
+            << "read " << read.first / 15.0 << " h " << read.second << " deg on the star at "
+            << placeOf(*o).first / 15.0 << " h " << placeOf(*o).second << " deg";
+    }
+}
+
+// A star grabbed with the left button (the button set to move the chart) and released 144
+// pixels away is drawn under the pointer; the pan stops within a hundredth of the plane's
+// half-width of the point. The refraction counted twice or left out moves the chart by its
+// whole lift, 20' near the horizon (hundreds of pixels in a 1-degree field).
+TEST_P(RefractedPlaces, ADraggedStarEndsUnderThePointer)
+{
+    app->params().set(IntKey::Mouse_left_button_behavior, 1);
+    setField(60.0);
+    for (const Star &s : kStars) {
+        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
+        const vur::ChartObject *found = quickSearch(s.name);
+        ASSERT_NE(found, nullptr);
+        const std::string designation(found->Designation, strnlen(found->Designation, sizeof found->Designation));
+        const QPointF star = starPixel(*found);
+        const QPoint a = star.toPoint(), b = a + QPoint(120, 80);
+        ASSERT_TRUE(picture().rect().contains(b));
+        QTest::mousePress(&picture(), Qt::LeftButton, Qt::NoModifier, a);
+        QMouseEvent move(QEvent::MouseMove, QPointF(b), picture().mapToGlobal(QPointF(b)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&picture(), &move);
+        QTest::mouseRelease(&picture(), Qt::LeftButton, Qt::NoModifier, b);
+        drawn();
+        const vur::ChartObject *o = find(designation.c_str());
+        ASSERT_NE(o, nullptr) << "the star left the chart";
+        const QPointF expected = QPointF(b) + (star - QPointF(a)), now = starPixel(*o);
+        const double tolerance = 0.01 * engine().view().Scale / tpp.x() + 1.0;
+        EXPECT_LT(distance(now, expected), tolerance)
+            << "star at " << now.x() << "," << now.y() << ", pointer released at " << expected.x() << ","
+            << expected.y();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, RefractedPlaces,

@@ -18,6 +18,7 @@
 #include "support/testsupport.h"
 #include "vur/computeobjects.h"
 #include "vur/projection.h"
+#include "vur/refraction.h"
 #include "vur/usercatalogues.h"
 #include "vur/vur.h"
 
@@ -988,9 +989,10 @@ TEST(CatalogCompute, TheChartRefractionIsTheOneItsStarsAreRaisedWith)
     const vur::DateRecord d = testDate();
     const vur::ObserverSite s = paris();
     const double lst = vur::SideralTime(d, s);
-    const vur::ChartRefraction refraction(true, lst, epochOf(d), s);
-    ASSERT_TRUE(refraction.on());
-    EXPECT_FALSE(vur::ChartRefraction(false, lst, epochOf(d), s).on());
+    const vur::SkyRefraction refraction = vur::ChartSkyRefraction(lst, vur::ChartEpoch(d), s, true);
+    ASSERT_TRUE(refraction.on);
+    // The computation's epoch is the chart date as a decimal year.
+    EXPECT_DOUBLE_EQ(vur::ChartEpoch(d), epochOf(d));
     // Fields along the meridian of the horizon and the local sidereal time, from below the
     // horizon to high up: the star-rich band at the chart's instant.
     int checked = 0;
@@ -1010,14 +1012,14 @@ TEST(CatalogCompute, TheChartRefractionIsTheOneItsStarsAreRaisedWith)
             if (o.Kind > vur::ObjectKind::MultipleStar)
                 continue;
             double sra = o.RightAscension, sde = o.Declination;
-            refraction.shown(sra, sde);
+            refraction.refract(sra, sde);
             double x = 0, y = 0;
             ASSERT_EQ(vur::Equa2XY(sra, sde, r.CentreRA, r.CentreDE, r.Field, r.Rotation, r.MirrorBits, x, y), 0);
             EXPECT_NEAR(x, o.X, 2e-6) << designation(o);
             EXPECT_NEAR(y, o.Y, 2e-6) << designation(o);
             double bra = sra, bde = sde;
-            refraction.unshown(bra, bde);
-            EXPECT_LT(vur::AngularDistance(bra, bde, o.RightAscension, o.Declination), 1e-9) << designation(o);
+            refraction.unrefract(bra, bde);
+            EXPECT_LT(vur::AngularDistance(bra, bde, o.RightAscension, o.Declination), 1e-12) << designation(o);
             ++checked;
         }
     }
