@@ -555,7 +555,7 @@ bool ChartMouse::menuCommand(const QString &entry)
                 if (!p.onPlane())
                     return true;
                 // The place of what is drawn there: the chart's refraction undone.
-                const chart::PointerSky sky = chart::TrueSkyOfPlane(p, v, m_engine.skyRefraction());
+                const chart::PointerSky sky = chart::TrueSkyOfPlane(p, v, m_engine.drawnRefraction());
                 chart::ChartActionTargets &t = m_interaction->targets;
                 (a.code == 12   ? t.SlewPositionRA
                  : a.code == 13 ? t.AstrometricCentreRA

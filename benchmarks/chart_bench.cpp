@@ -266,7 +266,7 @@ void BM_TrajectoryRedraw_10000Points(benchmark::State &state)
     int drawn = 0;
     for (auto _ : state) {
         DrawSurface surface(d.image, 15.0f, 15.0f);
-        LayerContext c{surface, d.view, ViewProjection(d.view), d.colours, nullptr};
+        LayerContext c{surface, d.view, ViewProjection(d.view, vur::SkyRefraction{}), d.colours, nullptr};
         layer.draw(c, ScreenPageProjection(d.view), style, &table);
         drawn = table.count;
     }
@@ -302,7 +302,7 @@ void BM_AnalemmaRedraw(benchmark::State &state)
     AnalemmaPointTable table;
     for (auto _ : state) {
         DrawSurface surface(d.image, 15.0f, 15.0f);
-        LayerContext c{surface, d.view, ViewProjection(d.view), d.colours, nullptr};
+        LayerContext c{surface, d.view, ViewProjection(d.view, vur::SkyRefraction{}), d.colours, nullptr};
         layer.draw(c, ScreenPageProjection(d.view), AnalemmaDrawStyle(), table);
     }
     state.counters["points"] = table.count;
@@ -402,13 +402,17 @@ void BM_MouseMoveReadoutTrueSky(benchmark::State &state)
         s.params.set(k, 60);
     s.engine.ValidateView();
     s.engine.viewController().SetProjectionScale(19200.0f, 14400.0f);
+    // The pointer reads the chart as drawn: its computation's refraction.
+    s.engine.ComputeChart(0, 1);
     const ChartView &v = s.engine.view();
+    const vur::SkyRefraction &refraction = s.engine.drawnRefraction();
+    state.counters["refracted"] = refraction.on ? 1 : 0;
     float x = 5000.0f;
     for (auto _ : state) {
         x = x > 15000.0f ? 5000.0f : x + 15.0f;
         const PointerPlane p = PlaneOfPointer(v, x, 7000.0);
         benchmark::DoNotOptimize(
-            EquatorialReadout(TrueSkyOfPlane(p, v, s.engine.skyRefraction()), std::min(v.FieldWidth, v.FieldHeight)));
+            EquatorialReadout(TrueSkyOfPlane(p, v, refraction), std::min(v.FieldWidth, v.FieldHeight)));
     }
 }
 BENCHMARK(BM_MouseMoveReadoutTrueSky)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -55,8 +55,9 @@ struct World {
         store.setFolder(dataFolder());
         store.hasLastProjection = true;
         store.lastEpoch = 2024.04;
-        store.lastSite.Latitude = 48.85 * Deg;
-        store.lastSiderealTime = 1.5;
+        vur::ObserverSite site;
+        site.Latitude = 48.85 * Deg;
+        store.lastRefraction = vur::ChartSkyRefraction(1.5, store.lastEpoch, site, false);
         services.settings = &settings;
         services.texts = &texts;
         services.library = &library;

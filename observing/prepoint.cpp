@@ -82,6 +82,7 @@ QString two(int v) { return core::ZeroPadded(v, 2); }
 void planeOf(const PrepointProjection &v, double ra, double de, float &x, float &y)
 {
     double px = 0, py = 0;
+    v.refraction.refract(ra, de);
     vur::Equa2XY(ra, de, v.centreRA, v.centreDE, v.field, v.rotation, v.mirror, px, py);
     x = float(px);
     y = float(py);

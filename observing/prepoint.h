@@ -6,6 +6,7 @@
 // looked at now.
 #include "chart/layers/layercontext.h"
 #include "core/settings/paramstore.h"
+#include "vur/refraction.h"
 #include "vur/vurtypes.h"
 
 #include <QString>
@@ -47,6 +48,7 @@ struct PrepointProjection {
     double field = 1;                  // larger field side, radians
     double rotation = 0;               // radians
     std::int16_t mirror = 0;           // mirror bits of Equa2XY
+    vur::SkyRefraction refraction;     // the chart's: places raised as its stars are
 };
 
 // Precession-nutation matrix (J2000 → true equator and equinox of date) and the equation of

@@ -105,7 +105,8 @@ PrintDrawing::PrintDrawing(PrintState &state_, chart::LabelEngine &labels_,
       paperStyle{input.settings.Color_printing == 1, input.settings.Color_autocolor == 1,
                  input.settings.Color_max_contrast != 0, highResolution},
       ctx{surface, v,
-          chart::LayerProjection{[view = &v](double ra, double de) {
+          chart::LayerProjection{[view = &v, refraction = input.frame->refraction](double ra, double de) {
+                                     refraction.refract(ra, de);
                                      double x = 0, y = 0;
                                      vur::Equa2XY(ra, de, view->CentreRA, view->CentreDE, view->LargerField,
                                                   view->Rotation, view->MirrorBits, x, y);
@@ -137,6 +138,7 @@ PrintDrawing::PrintDrawing(PrintState &state_, chart::LabelEngine &labels_,
 
 bool PrintDrawing::toPlane(double ra, double de, double &x, double &y) const
 {
+    f.refraction.refract(ra, de);
     return vur::Equa2XY(ra, de, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, x, y) == 0;
 }
 
@@ -160,6 +162,10 @@ void PrintDrawing::horizonToJ2000(double azimuth, double altitude, double &ra, d
     if (ra < 0)
         ra += 2.0 * 3.141592653589793;
     de = std::asin(std::clamp(w[2], -1.0, 1.0));
+    // Left refracted by the library's switch, the direction is already where the chart shows
+    // it (as the library's horizon line): toPlane's lift is taken out first.
+    if (vur::RefractionInDLL() == 0)
+        f.refraction.unrefract(ra, de);
 }
 
 } // namespace detail

@@ -27,14 +27,18 @@ std::optional<std::pair<float, float>> ChartPlaneToSky(const chart::ChartView &v
 }
 
 std::optional<PresetPlacement> PlacePreset(double azimuthDeg, double altitudeDeg, const vur::ChartInstant &instant,
-                                           const vur::ObserverSite &site, const chart::ChartView &view)
+                                           const vur::ObserverSite &site, const chart::ChartView &view,
+                                           const vur::SkyRefraction &refraction)
 {
     double raDate = 0, deDate = 0;
     vur::Horiz2Equa(vur::D2R(azimuthDeg), vur::D2R(altitudeDeg), instant.SiderealTime, site, raDate, deDate);
     double ra = 0, de = 0;
     vur::Precession(vur::Date2JulianDay(instant.Date), -1, raDate, deDate, ra, de);
+    // Drawn where the chart draws that place (its refraction raises it as the stars).
+    double sx = ra, sy = de;
+    refraction.refract(sx, sy);
     double x = 0, y = 0;
-    if (vur::Equa2XY(ra, de, view.CentreRA, view.CentreDE, view.LargerField, view.Rotation, view.MirrorBits, x, y) != 0)
+    if (vur::Equa2XY(sx, sy, view.CentreRA, view.CentreDE, view.LargerField, view.Rotation, view.MirrorBits, x, y) != 0)
         return std::nullopt;
     PresetPlacement p;
     p.ra = float(ra);

@@ -26,10 +26,12 @@ struct PresetPlacement {
 
 // A preset's azimuth and altitude (degrees, azimuth as the library's Horiz2Equa counts it)
 // at the chart's instant: RA and DE of the date from the local sidereal time and the site,
-// taken back to J2000 (precession and nutation of the instant's date), then projected.
-// None when the point is opposite the chart centre. Accuracy: that of the library's
-// conversions (well under 1"), refraction removed when the library's switch is on.
+// taken back to J2000 (precession and nutation of the instant's date), then raised by the
+// chart's `refraction` as its stars are and projected. None when the point is opposite the
+// chart centre. Accuracy: that of the library's conversions (well under 1"), refraction
+// removed when the library's switch is on.
 std::optional<PresetPlacement> PlacePreset(double azimuthDeg, double altitudeDeg, const vur::ChartInstant &instant,
-                                           const vur::ObserverSite &site, const chart::ChartView &view);
+                                           const vur::ObserverSite &site, const chart::ChartView &view,
+                                           const vur::SkyRefraction &refraction);
 
 } // namespace qor::app

@@ -205,12 +205,12 @@ void WireCommandTargets(Application &app, ProgramServices &services)
         return -1;
     });
     FillUnsetHook(t.chartPlaneToSky,
-                  [&engine](double x, double y) { return ChartPlaneToSky(engine.view(), x, y, engine.skyRefraction()); });
+                  [&engine](double x, double y) { return ChartPlaneToSky(engine.view(), x, y, engine.drawnRefraction()); });
     FillUnsetHook(t.presetTarget,
          [&app, &engine](double az, double alt) -> std::optional<std::pair<QPointF, std::pair<float, float>>> {
              if (app.hooks.updateChartInstant)
                  app.hooks.updateChartInstant();
-             const auto p = PlacePreset(az, alt, app.instant(), app.site(), engine.view());
+             const auto p = PlacePreset(az, alt, app.instant(), app.site(), engine.view(), engine.drawnRefraction());
              if (!p)
                  return std::nullopt;
              return std::pair{p->point, std::pair{p->ra, p->de}};

@@ -1222,8 +1222,8 @@ void MainCommands::exportFieldMarker()
     in.sensorY = params().get(SngKey::Fm_ccd_y);
     in.rotation = params().get(SngKey::Fm_ccd_rot);
     const chart::ChartView v = targets.view ? targets.view() : chart::ChartView{};
-    in.centreRa = v.CentreRA;
-    in.centreDe = v.CentreDE;
+    in.centreRa = v.SkyCentreRA;
+    in.centreDe = v.SkyCentreDE;
     const QString line = FieldMarkerFrameLine(in);
     if (line.isEmpty())
         return;

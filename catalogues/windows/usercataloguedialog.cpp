@@ -284,7 +284,7 @@ void UserCatalogueDialog::AddUserCatalogueObjectsToList(bool all)
         || !m_hooks.addToObservationList || !m_hooks.chartObjects)
         return;
     ApplyUserCatalogueList(false);
-    const std::vector<vur::ChartObject> objects = m_hooks.chartObjects(all ? 0 : 1);
+    const std::vector<vur::ChartObject> objects = m_hooks.chartObjects(all ? 0 : 1, std::int16_t(row));
     std::vector<const vur::ChartObject *> chosen;
     for (const vur::ChartObject &o : objects)
         if (o.Catalogue == vur::CatalogueCode::UserCatalogue && o.Attribute4 == row)

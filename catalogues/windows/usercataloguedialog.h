@@ -41,8 +41,9 @@ struct UserCatalogueDialogHooks {
     std::function<void(bool checked)> tagObjectsChecked;
     std::function<void()> displaySwitchedOn;
     // The chart's objects: of the field (fieldOnly 1, the chart as it is) or of the whole
-    // sky (0, computed for this call); restoreField computes the field's objects again.
-    std::function<std::vector<vur::ChartObject>(std::int16_t fieldOnly)> chartObjects;
+    // sky (0, computed for this call with only the ticked user catalogue at `row` of the
+    // list, from 0); restoreField computes the field's objects again.
+    std::function<std::vector<vur::ChartObject>(std::int16_t fieldOnly, std::int16_t row)> chartObjects;
     std::function<void()> restoreField;
     // UT seconds after 0 h of the chart instant.
     std::function<double()> chartSecondsOfDay;

@@ -188,7 +188,7 @@ void CataloguesService::ShowRemoteCatalogue(int mode)
             const chart::ChartView &v = m_engine.view();
             const chart::PointerPlane plane =
                 chart::PlaneOfPointer(v, fx * 2.0 * v.ScreenCentreX, fy * 2.0 * v.ScreenCentreY);
-            const chart::PointerSky sky = chart::TrueSkyOfPlane(plane, v, m_engine.skyRefraction());
+            const chart::PointerSky sky = chart::TrueSkyOfPlane(plane, v, m_engine.drawnRefraction());
             ra = double(sky.ra) * 180.0 / M_PI;
             de = double(sky.de) * 180.0 / M_PI;
             return true;
@@ -235,9 +235,9 @@ void CataloguesService::ShowUserCatalogues()
             commands.setChecked(QStringLiteral("UserCataloguesMenuItem"), true);
             commands.setChecked(QStringLiteral("usercat"), true);
         };
-        h.chartObjects = [this](std::int16_t fieldOnly) {
+        h.chartObjects = [this](std::int16_t fieldOnly, std::int16_t row) {
             if (fieldOnly == 0)
-                m_engine.ComputeChart(0, 0);
+                m_engine.ComputeUserCatalogueListing(row);
             const chart::ChartObjectList &list = m_engine.buffers().ChartObjects;
             return std::vector<vur::ChartObject>(list.records.begin(), list.records.begin() + list.count);
         };

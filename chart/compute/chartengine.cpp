@@ -1,10 +1,10 @@
 #include "chart/compute/chartengine.h"
 #include "chart/compute/cataloguepaths.h"
-#include "chart/view/chartrefraction.h"
 
 #include "core/fileio.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
+#include "vur/computeobjects.h"
 #include "vur/vur.h"
 
 #include <QDateTime>
@@ -68,6 +68,17 @@ ChartEngine::ChartEngine(ChartEngineContext context, ChartLibrary &library, cons
 {
     m_results.ConstellationLabelX.fill(-1000.0f);
     m_results.ConstellationLabelY.fill(-1000.0f);
+    // The view's axis is its sky centre as the chart about to be computed shows it; a
+    // direction of the plane drawn (a point clicked, a rectangle's centre, a step of the
+    // plane) is the sky place the last computation drew there.
+    m_view.shownPlace = [this](double ra, double de) {
+        refraction().refract(ra, de);
+        return SkyPoint{ra, de};
+    };
+    m_view.skyOfPlane = [this](double ra, double de) {
+        m_drawnRefraction.unrefract(ra, de);
+        return SkyPoint{ra, de};
+    };
     m_view.hooks.refreshChart = [this](std::int16_t recentre, std::int16_t record) {
         RefreshChart(recentre, record);
     };
@@ -219,7 +230,8 @@ void ChartEngine::buildRequest(std::int16_t fieldOnly)
     if (boundary >= 0 && boundary < kConstellationCount)
         r.BoundaryConstellationName = utf8(m_constellations.LatinNames[boundary]);
 
-    // View.
+    // View: its axis follows the refraction of this instant.
+    m_view.RefreshAxis();
     r.CentreRA = v.CentreRA;
     r.CentreDE = v.CentreDE;
     const float field = v.FieldWidth >= v.FieldHeight ? v.FieldWidth : v.FieldHeight;
@@ -291,6 +303,7 @@ void ChartEngine::buildRequest(std::int16_t fieldOnly)
 
     // User and dynamic catalogues.
     r.UserCataloguesDisplayed = flag(p.get(IntKey::Display_user_catalogues) != 0);
+    r.OnlyUserCatalogue = fieldOnly == 0 ? m_onlyUserCatalogue : std::int16_t(-1);
     r.DynamicCataloguesDisplayed = flag(p.get(IntKey::Display_dynamic_catalogues) != 0);
     if (m_dynamic.beStars.displayed == -1) {
         r.BeStarsDisplayed = 1;
@@ -315,15 +328,10 @@ void ChartEngine::buildRequest(std::int16_t fieldOnly)
 // ---------------------------------------------------------------------------------------
 // The computation
 
-vur::SkyRefraction ChartEngine::skyRefraction() const
-{
-    return ChartRefraction(m_ctx.instant, m_ctx.site, m_ctx.params.get(IntKey::Refraction_used) != 0);
-}
-
 bool ChartEngine::callLibrary(std::int16_t &status)
 {
     const vur::DateRecord &date = m_ctx.instant.Date;
-    const double epoch = ChartDateEpoch(date);
+    const double epoch = vur::ChartEpoch(date);
     ChartObjectBuffers &b = m_buffers;
     try {
         m_request.ErrorNumber = -1;
@@ -335,6 +343,9 @@ bool ChartEngine::callLibrary(std::int16_t &status)
         return false;
     }
     ++lastCallCount;
+    // The computation's own refraction (the library builds its frame's the same way).
+    m_drawnRefraction =
+        vur::ChartSkyRefraction(m_ctx.instant.SiderealTime, epoch, m_ctx.site, m_request.Refraction_used != 0);
     return true;
 }
 
@@ -449,6 +460,13 @@ void ChartEngine::takeCounts()
     b.ConstellationLinePoints.count = clampCount(r.ConstellationLineCount, b.ConstellationLinePoints);
     b.HorizonPoints.count = clampCount(r.HorizonCount, b.HorizonPoints);
     b.MilkyWayPoints.count = clampCount(r.MilkyWayCount, b.MilkyWayPoints);
+}
+
+void ChartEngine::ComputeUserCatalogueListing(std::int16_t row)
+{
+    m_onlyUserCatalogue = row;
+    ComputeChart(0, 0);
+    m_onlyUserCatalogue = -1;
 }
 
 void ChartEngine::ComputeChart(std::int16_t recordInHistory, std::int16_t fieldOnly)
@@ -630,12 +648,42 @@ LegendTexts ChartEngine::UpdateLegendTexts()
 // ---------------------------------------------------------------------------------------
 // Markers
 
+const vur::SkyRefraction &ChartEngine::refraction() const
+{
+    const vur::ChartInstant &t = m_ctx.instant;
+    RefractionKey key;
+    key.on = m_ctx.params.get(IntKey::Refraction_used) != 0;
+    key.siderealTime = t.SiderealTime;
+    key.epoch = vur::ChartEpoch(t.Date);
+    key.latitude = m_ctx.site.Latitude;
+    key.longitude = m_ctx.site.Longitude;
+    key.altitude = m_ctx.site.Altitude;
+    if (!m_refractionBuilt || !(key == m_refractionKey)) {
+        m_refraction = vur::ChartSkyRefraction(key.siderealTime, key.epoch, m_ctx.site, key.on);
+        m_refractionKey = key;
+        m_refractionBuilt = true;
+    }
+    return m_refraction;
+}
+
+SkyPoint ChartEngine::shownPlace(double ra, double de) const
+{
+    m_drawnRefraction.refract(ra, de);
+    return {ra, de};
+}
+
+PlanePoint ChartEngine::skyToPlane(double ra, double de) const
+{
+    const SkyPoint s = shownPlace(ra, de);
+    const ChartView &v = m_view.view();
+    return m_sky.equatorialToPlane(s, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits);
+}
+
 void ChartEngine::EnsureVisible(double ra, double de, std::int16_t picture)
 {
     auto project = [&](float &X, float &Y) {
         const ChartView &v = m_view.view();
-        const PlanePoint xy = m_sky.equatorialToPlane({ra, de}, v.CentreRA, v.CentreDE, v.LargerField,
-                                                      v.Rotation, v.MirrorBits);
+        const PlanePoint xy = skyToPlane(ra, de);
         X = v.pictureX(xy.x);
         Y = v.pictureY(xy.y);
     };

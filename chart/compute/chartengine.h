@@ -106,6 +106,9 @@ public:
     // (fieldOnly 0) whose buffer filled after the user catalogues' objects reports nothing:
     // it serves their listing, which is whole.
     void ComputeChart(std::int16_t recordInHistory, std::int16_t fieldOnly);
+    // The whole-sky computation of one user catalogue's listing: only the ticked catalogue at
+    // `row` of vur.ucl (from 0) is written, so another, however large, never takes its room.
+    void ComputeUserCatalogueListing(std::int16_t row);
     // The one road of every change: re-anchoring of a horizon view (recentre = -1),
     // projection scale, computation, legend texts and one deferred redraw request.
     void RefreshChart(std::int16_t recentre, std::int16_t recordInHistory);
@@ -114,7 +117,9 @@ public:
 
     // View operations (see ChartViewController).
     bool ValidateView() { return m_view.ValidateView(); }
+    // The centre is a J2000 sky place, drawn at the centre (see ChartViewController).
     void SetView(float ra, float de, float width, float height) { m_view.SetView(ra, de, width, height); }
+    void SetViewOnPlane(float ra, float de, float width, float height) { m_view.SetViewOnPlane(ra, de, width, height); }
     void Zoom(bool zoomIn, float ra, float de) { m_view.Zoom(zoomIn, ra, de); }
     void SetFieldSize(float field) { m_view.SetFieldSize(field); }
     void UpdateHorizonCentre(double azimuth, double altitude) { m_view.UpdateHorizonCentre(azimuth, altitude); }
@@ -124,11 +129,23 @@ public:
     void GoBack() { m_view.GoBack(); }
     void GoForward() { m_view.GoForward(); }
 
+    // The refraction the chart is drawn with at the chart instant and site, as the option
+    // stands (off when Refraction_used is 0): the chart about to be computed lifts its stars
+    // with it, and its view's axis is the sky centre raised by it.
+    const vur::SkyRefraction &refraction() const;
+    // The refraction the last computation lifted its stars with (its option, instant and
+    // site): every place drawn over that chart goes through `refract`, every point read
+    // from it (read-outs, clicked points, goto, sync, landmarks, the plane's own moves)
+    // through the exact inverse `unrefract`.
+    const vur::SkyRefraction &drawnRefraction() const { return m_drawnRefraction; }
+    // Where the last computed chart shows a J2000 place (raised by its refraction), J2000.
+    SkyPoint shownPlace(double ra, double de) const;
+    // Chart-plane point of a J2000 place as the last computed chart draws it (refraction,
+    // then the view's projection).
+    PlanePoint skyToPlane(double ra, double de) const;
+
     ChartViewController &viewController() { return m_view; }
     const ChartView &view() const { return m_view.view(); }
-    // The refraction the chart is drawn with: the chart's instant and site, the setting
-    // Refraction_used as it stands (ChartRefraction).
-    vur::SkyRefraction skyRefraction() const;
     ChartObjectBuffers &buffers() { return m_buffers; }
     const ChartObjectBuffers &buffers() const { return m_buffers; }
     const ChartResults &results() const { return m_results; }
@@ -195,6 +212,17 @@ private:
     DynamicCatalogueAddresses m_dynamicAddresses;
     ChartMarkers m_markers;
     vur::ChartRequest m_request;
+    std::int16_t m_onlyUserCatalogue = -1; // ComputeUserCatalogueListing's row while it runs
+    // refraction(): built again when the option, the instant or the site change.
+    struct RefractionKey {
+        bool on = false;
+        double siderealTime = 0.0, epoch = 0.0, latitude = 0.0, longitude = 0.0, altitude = 0.0;
+        bool operator==(const RefractionKey &) const = default;
+    };
+    mutable RefractionKey m_refractionKey;
+    mutable bool m_refractionBuilt = false;
+    mutable vur::SkyRefraction m_refraction;
+    vur::SkyRefraction m_drawnRefraction;
     // Errors already shown in this run (number and detail): a damaged file is reported once,
     // not at every zoom or clock tick.
     QSet<QString> m_reportedErrors;

@@ -33,6 +33,7 @@ ChartInteraction::ChartInteraction(core::ParamStore &params, ChartEngine &engine
       m_tppX(twipsPerPixelX), m_tppY(twipsPerPixelY)
 {
     picker.ResetCurrentObject();
+    picker.shownPlace = [&engine](double ra, double de) { return engine.shownPlace(ra, de); };
 }
 
 void ChartInteraction::unwired(int captionText) const
@@ -159,7 +160,7 @@ void ChartInteraction::showObjectTip(float x, float y)
 
 PointerSky ChartInteraction::trueSkyOfPlane(const PointerPlane &p) const
 {
-    return TrueSkyOfPlane(p, m_engine.view(), m_engine.skyRefraction());
+    return TrueSkyOfPlane(p, m_engine.view(), m_engine.drawnRefraction());
 }
 
 void ChartInteraction::showHorizontalReadout(float x, float y)
@@ -229,7 +230,7 @@ void ChartInteraction::MouseUp(float x, float y)
             drag.ZoomStatusShown = 0;
             status(1);
         } else {
-            m_engine.SetView(nv->ra, nv->de, nv->width, nv->height);
+            m_engine.SetViewOnPlane(nv->ra, nv->de, nv->width, nv->height);
         }
     }
     if (overlays.distanceVisible) {
@@ -249,7 +250,7 @@ void ChartInteraction::MouseUp(float x, float y)
                 const PanResult r = FieldViewPan(v, m_sky, drag.PanStartRA, drag.PanStartDE, p);
                 if (r.limitText && hooks.flashLimitMessage)
                     hooks.flashLimitMessage(r.limitText);
-                m_engine.SetView(r.ra, r.de, v.FieldWidth, v.FieldHeight);
+                m_engine.SetViewOnPlane(r.ra, r.de, v.FieldWidth, v.FieldHeight);
             } else {
                 horizonViewPan(float(p.u), float(p.v));
             }
@@ -261,23 +262,24 @@ void ChartInteraction::MouseUp(float x, float y)
 
 void ChartInteraction::horizonViewPan(float u, float v)
 {
-    // The chart's places are drawn refracted: their horizontal place is that of the true place
-    // under them, with the refraction the altitudes are read with (the apparent altitude).
-    const vur::SkyRefraction refraction = m_engine.skyRefraction();
-    auto horizontal = [this, &refraction](float ra, float de) {
+    // The chart's places are drawn refracted: the horizontal place of a direction of the plane
+    // is that of the sky place drawn there (the refraction undone), read with the altitudes'
+    // own refraction (the apparent altitude). The grabbed point was drawn by the last
+    // computation; the views tried below are drawn with the refraction as it now stands.
+    auto horizontal = [this](float ra, float de, const vur::SkyRefraction &refraction) {
         double r = ra, d = de;
         refraction.unrefract(r, d);
         const SkyPoint date = m_sky.precessFromJ2000({r, d}, m_instant.Date);
         return m_sky.equatorialToHorizontal(date, m_instant.SiderealTime, m_site);
     };
-    const SkyPoint start = horizontal(drag.PanStartRA, drag.PanStartDE);
+    const SkyPoint start = horizontal(drag.PanStartRA, drag.PanStartDE, m_engine.drawnRefraction());
     bool zenith = false, nadir = false;
     const PointerPlane p{u, v};
     const double tenth = 0.1 * kPi12 / 180.0;
     for (int n = 1;; ++n) {
         const ChartView &view = m_engine.view();
         const PointerSky under = SkyOfPlane(p, view);
-        const SkyPoint now = horizontal(under.ra, under.de);
+        const SkyPoint now = horizontal(under.ra, under.de, m_engine.refraction());
         double az = m_params.get(DblKey::Az) - (now.first - start.first);
         if (az >= kTwoPi12)
             az -= kTwoPi12;
@@ -464,7 +466,7 @@ void ChartInteraction::arrowKey(int key, int shift)
             FieldViewArrow(v, key, shift, m_params.get(SngKey::Translation_factor),
                            m_params.get(SngKey::Map_field_rotation), m_params.get(IntKey::Map_symmetry_H) == 1,
                            m_params.get(IntKey::Map_symmetry_V) == 1);
-        m_engine.SetView(n.ra, n.de, v.FieldWidth, v.FieldHeight);
+        m_engine.SetViewOnPlane(n.ra, n.de, v.FieldWidth, v.FieldHeight);
     } else if (mapField == 0) {
         const bool horizontal = key == 37 || key == 39;
         const double step = (horizontal ? v.FieldWidth : v.FieldHeight) * m_params.get(SngKey::Translation_factor) *
@@ -878,15 +880,15 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
         status(5);
         keepStatus = true;
     };
-    // The sky under the point: the place of what is drawn there (refraction undone), or
-    // (`onChart`) the chart's own place there, which a new centre of the chart takes.
-    auto skyUnderPoint = [&](bool onChart = false) {
+    // The sky under the point: the place of what is drawn there (the chart's refraction
+    // undone).
+    auto skyUnderPoint = [&] {
         // A point outside the projection leaves the library's output as initialised: the
         // chart then does nothing.
         const PointerPlane p = PlaneOfPointer(v, x, y);
         if (!p.onPlane())
             return std::optional<PointerSky>();
-        return std::optional<PointerSky>(onChart ? SkyOfPlane(p, v) : trueSkyOfPlane(p));
+        return std::optional<PointerSky>(trueSkyOfPlane(p));
     };
     const std::int16_t tt = m_params.get(IntKey::Telescope_type);
     const bool rateAllowed = tt == 2 || (tt == 1 && m_params.get(IntKey::Lx200_type) == 4);
@@ -912,7 +914,8 @@ void ChartInteraction::ExecuteChartAction(int action, float x, float y)
     case 3: {
         if (found) {
             m_engine.SetView(ora, ode, v.FieldWidth, v.FieldHeight);
-        } else if (const auto s = skyUnderPoint(true)) {
+        } else if (const auto s = skyUnderPoint()) {
+            // The sky place drawn there becomes the centre, drawn there again.
             m_engine.SetView(s->ra, s->de, v.FieldWidth, v.FieldHeight);
         } else {
             break;

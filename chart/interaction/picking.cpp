@@ -84,7 +84,8 @@ void ObjectPicker::ResetCurrentObject()
 
 PlanePoint ObjectPicker::project(double ra, double de, const ChartView &v) const
 {
-    return m_sky.equatorialToPlane({ra, de}, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits);
+    const SkyPoint shown = shownPlace ? shownPlace(ra, de) : SkyPoint{ra, de};
+    return m_sky.equatorialToPlane(shown, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits);
 }
 
 bool ObjectPicker::PickObjectAt(float x, float y, const ChartView &view, const PickSources &src,

@@ -106,6 +106,9 @@ public:
 
     vur::ChartObject PickedObject{};
     vur::ChartObject CurrentObject{};
+    // Where the chart shows a J2000 place (its refraction); unset: as it stands. The places
+    // projected afresh go through it, to be found where they are drawn.
+    std::function<SkyPoint(double ra, double de)> shownPlace;
 
     // Start-up: no current object (right ascension -1000).
     void ResetCurrentObject();

@@ -7,6 +7,7 @@
 #include "chart/painter/paintersettings.h"
 #include "chart/view/chartview.h"
 #include "vur/chartrecords.h"
+#include "vur/refraction.h"
 #include "vur/vurtypes.h"
 
 #include <QImage>
@@ -125,6 +126,9 @@ struct ChartFrame {
     // Chart instant and site (horizon, meridian, cardinal points).
     vur::ChartInstant instant;
     vur::ObserverSite site;
+    // The refraction of the last computation: every place the drawing projects itself goes
+    // through it, as the library's stars, grid and lines did.
+    vur::SkyRefraction refraction;
 
     // Program-wide tables.
     float twipsPerPixelX = 15.0f;

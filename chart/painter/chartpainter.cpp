@@ -4,7 +4,6 @@
 #include "chart/painter/milkyway.h"
 #include "chart/painter/painterdrawing.h"
 #include "chart/painter/skycolours.h"
-#include "chart/view/chartrefraction.h"
 #include "core/textcodec.h"
 #include "vur/vur.h"
 
@@ -63,10 +62,20 @@ struct Rotation3 {
 };
 } // namespace
 
+// A direction given in horizontal coordinates (Horiz2Equa, then J2000), made ready for
+// toPlane: when the library's switch left the refraction in it, it is already where the
+// chart shows it (as the library's horizon line), so the chart's lift is taken out first.
+static void asShownHorizontal(const ChartFrame &f, double &ra, double &de)
+{
+    if (vur::RefractionInDLL() == 0)
+        f.refraction.unrefract(ra, de);
+}
+
 Drawing::Drawing(ChartPainter &p, DrawSurface &surface, const ChartFrame &frame)
     : painter(p), s(surface), f(frame), st(*frame.settings), v(*frame.view), state(p.state()), labels(p.labels()),
       ctx{surface, *frame.view,
-          LayerProjection{[view = frame.view](double ra, double de) {
+          LayerProjection{[view = frame.view, refraction = frame.refraction](double ra, double de) {
+                              refraction.refract(ra, de);
                               double x = 0, y = 0;
                               vur::Equa2XY(ra, de, view->CentreRA, view->CentreDE, view->LargerField, view->Rotation,
                                            view->MirrorBits, x, y);
@@ -97,6 +106,7 @@ Drawing::Drawing(ChartPainter &p, DrawSurface &surface, const ChartFrame &frame)
 
 bool Drawing::toPlane(double ra, double de, double &X, double &Y) const
 {
+    f.refraction.refract(ra, de);
     return vur::Equa2XY(ra, de, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, X, Y) == 0;
 }
 
@@ -218,6 +228,7 @@ void Drawing::horizonLayer()
         double raD = 0, deD = 0, ra = 0, de = 0, X = 0, Y = 0;
         vur::Horiz2Equa(az, 0.0, f.instant.SiderealTime, f.site, raD, deD);
         prec.apply(raD, deD, true, ra, de);
+        asShownHorizontal(f, ra, de);
         toPlane(ra, de, X, Y);
         if (std::fabs(X) <= v.AspectX && std::fabs(Y) <= v.AspectY) {
             const float w = s.textWidth(f.compassNames[std::size_t(i)]);
@@ -236,18 +247,19 @@ void Drawing::horizonLayer()
     if (ground != state.ChartBackgroundColour && f.dataFolderValid == -1) {
         layer(PaintLayer::GroundFill);
         const float stepX = W / 20.0f, stepY = H / 20.0f;
-        // The apparent altitude of what is drawn at a point: its true place (the chart's
-        // refraction undone) with the refraction the library reads altitudes with.
-        const vur::SkyRefraction refraction = ChartRefraction(f.instant, f.site, vur::RefractionInDLL() != 0);
+        // A seed lies below the drawn horizon, the library's line of altitude 0 drawn as it
+        // stands: the altitude of the plane's own direction at the point (the plain inverse
+        // projection), refraction neither added nor undone, whatever the library's switch.
+        const double sinLat = std::sin(f.site.Latitude), cosLat = std::cos(f.site.Latitude);
         for (float x = 0; x < W; x += stepX) {
             for (float y = 0; y < H; y += stepY) {
                 const SkyPoint sky = ctx.projection.toSky((x - v.ScreenCentreX) / v.Scale, (v.ScreenCentreY - y) / v.Scale);
-                double raD = 0, deD = 0, azs = 0, alt = 0, X = 0, Y = 0;
-                double raT = sky.first, deT = sky.second;
-                refraction.unrefract(raT, deT);
-                prec.apply(raT, deT, false, raD, deD);
-                vur::Equa2Horiz(0, raD, deD, f.instant.SiderealTime, f.site, azs, alt);
-                toPlane(sky.first, sky.second, X, Y);
+                double raD = 0, deD = 0, X = 0, Y = 0;
+                prec.apply(sky.first, sky.second, false, raD, deD);
+                const double alt = std::asin(std::clamp(
+                    sinLat * std::sin(deD) + cosLat * std::cos(deD) * std::cos(f.instant.SiderealTime - raD), -1.0, 1.0));
+                vur::Equa2XY(sky.first, sky.second, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, X,
+                             Y);
                 if (std::fabs(X) < 1.0 && std::fabs(Y) < 1.0 && alt < -0.0174528 / 4.0) {
                     const int px = nearestX(x), py = nearestY(y);
                     if (s.pixel(px, py) != ground) {
@@ -484,6 +496,7 @@ void Drawing::meridian()
             double raD = 0, deD = 0, ra = 0, de = 0, X = 0, Y = 0;
             vur::Horiz2Equa(side * Pi, a * Pi / 360.0, f.instant.SiderealTime, f.site, raD, deD);
             prec.apply(raD, deD, true, ra, de);
+            asShownHorizontal(f, ra, de);
             toPlane(ra, de, X, Y);
             c.plot(picX(X), picY(Y));
         }

@@ -227,8 +227,9 @@ void Drawing::viewIndicator()
         if (float(1.570791326795) <= v.CentreDE)
             pole = true;
     }
+    // The orientation of the plane itself: projected without refraction.
     double X = 0, Y = 0;
-    toPlane(v.CentreRA, testDe, X, Y);
+    vur::Equa2XY(v.CentreRA, testDe, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, X, Y);
     const float px = v.Scale * float(X) + v.ScreenCentreX, py = v.ScreenCentreY - v.Scale * float(Y);
     const float cx = v.ScreenCentreX, cy = v.ScreenCentreY;
     float th;

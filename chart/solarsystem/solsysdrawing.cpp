@@ -148,9 +148,10 @@ QImage BlitRotatedPicture(const QImage &source, bool mirrorH, bool mirrorV, doub
     return out;
 }
 
-LayerProjection ViewProjection(const ChartView &view)
+LayerProjection ViewProjection(const ChartView &view, const vur::SkyRefraction &refraction)
 {
-    return {[view](double ra, double de) {
+    return {[view, refraction](double ra, double de) {
+                refraction.refract(ra, de);
                 double x = 0, y = 0;
                 vur::Equa2XY(ra, de, view.CentreRA, view.CentreDE, view.LargerField, view.Rotation, view.MirrorBits, x,
                              y);

@@ -6,6 +6,7 @@
 // Jupiter, Saturn and Uranus around their planet. The main chart is drawn each second
 // with the pixel cache, so that only bodies that moved by a pixel are touched.
 #include "chart/layers/layercontext.h"
+#include "vur/refraction.h"
 #include "chart/solarsystem/solsys.h"
 
 #include <QImage>
@@ -48,8 +49,9 @@ QImage BlitRotatedPicture(const QImage &source, bool mirrorH, bool mirrorV, doub
 // A pixel point turned by `angle` about (cx, cy), y downwards, rounded.
 QPoint RotatePointAbout(int cx, int cy, QPoint point, double angle);
 
-// The chart projection of a view (the library's Equa2XY and its inverse).
-LayerProjection ViewProjection(const ChartView &view);
+// The chart projection of a view: a J2000 place raised by the chart's refraction (when on),
+// then the library's Equa2XY; back, ComputeObjectCoordinates.
+LayerProjection ViewProjection(const ChartView &view, const vur::SkyRefraction &refraction);
 
 // Chart-plane point `offset` radians north of the sky position of the chart centre,
 // projected without the chart's rotation and mirror.

@@ -65,7 +65,7 @@ void ViewHistory::record(const ChartView &view)
             for (int i = kEntries; i >= 2; --i)
                 entries[i] = entries[i - 1];
         }
-        entries[1] = {view.CentreRA, view.CentreDE, view.FieldWidth, view.FieldHeight};
+        entries[1] = {view.SkyCentreRA, view.SkyCentreDE, view.FieldWidth, view.FieldHeight};
         HistoryPosition = 1;
     } else if (HistoryStep == 2) {
         ++HistoryPosition;
@@ -150,6 +150,9 @@ bool ChartViewController::ValidateView()
     const SkyPoint azAlt = m_sky.equatorialToHorizontal(ofDate, m_instant.SiderealTime, m_site);
     m_params.set(DblKey::Az, azAlt.first);
     m_params.set(DblKey::Alt, azAlt.second);
+    m_view.SkyCentreRA = m_view.CentreRA;
+    m_view.SkyCentreDE = m_view.CentreDE;
+    RefreshAxis();
 
     m_view.FieldWidth = fieldSide(fxD, fxM, fxS);
     if (m_view.FieldWidth < kMinFieldSide)
@@ -181,7 +184,9 @@ bool ChartViewController::ValidateView()
     const double raisedAlt = std::min(azAlt.second + m_view.LargerField / 2.0, kHalfPi12);
     const SkyPoint raisedOfDate =
         m_sky.horizontalToEquatorial({azAlt.first, raisedAlt}, m_instant.SiderealTime, m_site);
-    const SkyPoint raised = m_sky.precessToJ2000(raisedOfDate, m_instant.Date);
+    SkyPoint raised = m_sky.precessToJ2000(raisedOfDate, m_instant.Date);
+    if (shownPlace)
+        raised = shownPlace(raised.first, raised.second);
     const PlanePoint xy = m_sky.equatorialToPlane(raised, m_view.CentreRA, m_view.CentreDE,
                                                   m_view.LargerField, 0.0, 0);
     double rotation;
@@ -236,8 +241,31 @@ void ChartViewController::StoreViewField(float width, float height)
     m_params.set(IntKey::Field_y_s, h.Seconds);
 }
 
+void ChartViewController::RefreshAxis()
+{
+    SkyPoint axis{m_view.SkyCentreRA, m_view.SkyCentreDE};
+    if (shownPlace)
+        axis = shownPlace(axis.first, axis.second);
+    m_view.CentreRA = static_cast<float>(axis.first);
+    m_view.CentreDE = static_cast<float>(axis.second);
+}
+
+void ChartViewController::SetViewOnPlane(float planeRA, float planeDE, float width, float height)
+{
+    SkyPoint sky{planeRA, planeDE};
+    if (planeRA == m_view.CentreRA && planeDE == m_view.CentreDE)
+        sky = {m_view.SkyCentreRA, m_view.SkyCentreDE};
+    else if (skyOfPlane)
+        sky = skyOfPlane(planeRA, planeDE);
+    SetView(static_cast<float>(sky.first), static_cast<float>(sky.second), width, height);
+}
+
 void ChartViewController::SetView(float centreRA, float centreDE, float width, float height)
 {
+    if (centreRA == m_view.CentreRA && centreDE == m_view.CentreDE) {
+        centreRA = m_view.SkyCentreRA;
+        centreDE = m_view.SkyCentreDE;
+    }
     StoreViewCentre(centreRA, centreDE);
     if (width != m_view.FieldWidth || height != m_view.FieldHeight)
         StoreViewField(width, height);
@@ -283,7 +311,7 @@ void ChartViewController::Zoom(bool zoomIn, float centreRA, float centreDE)
         beep();
     if (width == m_view.FieldWidth && height == m_view.FieldHeight)
         return;
-    SetView(centreRA, centreDE, width, height);
+    SetViewOnPlane(centreRA, centreDE, width, height);
 }
 
 void ChartViewController::SetFieldSize(float field)
@@ -351,9 +379,10 @@ void ChartViewController::UpdateHorizonCentre(double azimuth, double altitude)
     double ra = std::fmod(c.first, 2.0 * std::numbers::pi);
     if (ra < 0.0)
         ra += 2.0 * std::numbers::pi;
-    m_view.CentreRA = static_cast<float>(ra);
-    m_view.CentreDE = static_cast<float>(c.second);
-    StoreViewCentre(m_view.CentreRA, m_view.CentreDE);
+    m_view.SkyCentreRA = static_cast<float>(ra);
+    m_view.SkyCentreDE = static_cast<float>(c.second);
+    RefreshAxis();
+    StoreViewCentre(m_view.SkyCentreRA, m_view.SkyCentreDE);
 }
 
 void ChartViewController::SetProjectionScale(float W, float H)

@@ -32,8 +32,14 @@ inline constexpr float kMinFieldSide = 0.00014544411f;
 inline constexpr float kMaxFieldSide = static_cast<float>(200.0 * 3.141592653589793 / 180.0);
 
 struct ChartView {
+    // The projection's axis: the direction of the chart plane's centre (J2000). Under
+    // refraction it is the centre's sky place raised as the chart raises every place.
     float CentreRA = 0.0f;     // radians, J2000, 0..2π
     float CentreDE = 0.0f;     // radians, J2000, -π/2..π/2
+    // The sky place drawn at the centre (the settings Ra_h .. De_s, J2000): what a centring
+    // on an object gives and the history keeps. Equal to CentreRA, CentreDE without refraction.
+    float SkyCentreRA = 0.0f;
+    float SkyCentreDE = 0.0f;
     float FieldWidth = 0.0f;   // radians, along the chart's x axis
     float FieldHeight = 0.0f;  // radians, along y
     float LargerField = 0.0f;  // the larger side (the width when equal)
@@ -123,10 +129,23 @@ public:
     bool ValidateView();
     // Stores the view in the settings and validates it; then refreshes the chart with the
     // view recorded in the history, or opens the field window.
+    // The centre is a sky place (J2000): the place drawn at the centre. The view's own axis
+    // given back (CentreRA, CentreDE as they stand) keeps the sky centre as it is.
     void SetView(float centreRA, float centreDE, float width, float height);
+    // The same for a direction of the chart plane (a point under the pointer, a rectangle's
+    // centre, a step of the plane): the sky place the chart shows there becomes the centre.
+    void SetViewOnPlane(float planeRA, float planeDE, float width, float height);
+    // The axis again from the sky centre with the refraction as it now stands (the chart
+    // instant moves, the option changes).
+    void RefreshAxis();
+    // Where the chart about to be computed shows a J2000 place, and the inverse; unset: as
+    // they stand (no refraction). The engine sets them to its refraction.
+    std::function<SkyPoint(double ra, double de)> shownPlace;
+    std::function<SkyPoint(double ra, double de)> skyOfPlane;
     void StoreViewCentre(float centreRA, float centreDE);
     void StoreViewField(float width, float height);
-    // Divides (zoom in) or multiplies the field by 1 + Zoom_factor, clamped to 30″..200°.
+    // Divides (zoom in) or multiplies the field by 1 + Zoom_factor, clamped to 30″..200°,
+    // about a direction of the chart plane (the view's axis keeps its sky centre).
     void Zoom(bool zoomIn, float centreRA, float centreDE);
     // Square field clamped to 30″..200° at the current centre.
     void SetFieldSize(float field);

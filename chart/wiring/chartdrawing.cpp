@@ -305,6 +305,7 @@ void ChartDrawing::buildFrame(chart::ChartFrame &f)
     f.settings = &m_settings;
     f.instant = m_ctx.instant;
     f.site = m_ctx.site;
+    f.refraction = m_engine.drawnRefraction();
     f.twipsPerPixelX = m_ctx.windows.twipsPerPixelX();
     f.twipsPerPixelY = m_ctx.windows.twipsPerPixelY();
     f.colours = m_links.colours ? m_links.colours() : chart::defaultChartColours();
@@ -390,7 +391,9 @@ void ChartDrawing::paintPositionMarks(QImage &image)
     const QColor target(255, 128, 0), focus(255, 96, 192);
     for (const PositionMark &m : marks) {
         double x = 0, y = 0;
-        if (vur::Equa2XY(m.ra, m.de, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, x, y) != 0)
+        const chart::SkyPoint shown = m_engine.shownPlace(m.ra, m.de);
+        if (vur::Equa2XY(shown.first, shown.second, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits,
+                         x, y) != 0)
             continue;
         const int px = int(std::lround(v.pictureX(x) / twipsX));
         const int py = int(std::lround(v.pictureY(y) / twipsY));

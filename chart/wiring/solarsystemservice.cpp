@@ -107,7 +107,7 @@ void SolarSystemService::draw(QImage &image, std::int16_t remember)
     DrawSurface surface(image, m_ctx.windows.twipsPerPixelX(), m_ctx.windows.twipsPerPixelY(), &m_painter.textCache());
     const ChartView &view = m_engine.view();
     const ChartColourTable colours = m_links.colours ? m_links.colours() : ChartColourTable{};
-    LayerContext ctx{surface, view, ViewProjection(view), colours, &m_painter.labels()};
+    LayerContext ctx{surface, view, ViewProjection(view, m_engine.drawnRefraction()), colours, &m_painter.labels()};
     m_drawer.DrawSolarSystem(ctx, remember, drawSettings());
 }
 

@@ -19,10 +19,12 @@ constexpr std::int16_t ErrDataFile = 106;       // "Impossible d'accéder au fic
 constexpr std::int16_t ErrObjectNotFound = 255; // "Objet du ciel profond non trouvé"
 constexpr std::int16_t ErrHipparcos = 6143;
 
-// Plane position, false near the point opposite the centre.
+// Plane position of a place as the last chart computation drew it (raised by its
+// refraction), false near the point opposite the centre.
 bool projectVector(const ChartProjection &p, const catalog::UnitVector &u, double &x, double &y)
 {
-    const double v[3] = {u.x, u.y, u.z};
+    double v[3] = {u.x, u.y, u.z};
+    catalog::libraryStore().lastRefraction.refract(v);
     const double d = 1.0 + p.axis[0] * v[0] + p.axis[1] * v[1] + p.axis[2] * v[2];
     if (d < 0.06)
         return false;

@@ -14,6 +14,7 @@
 #include "vur/catalogfiles.h"
 #include "vur/chartrecords.h"
 #include "vur/projection.h"
+#include "vur/refraction.h"
 
 namespace vur::catalog {
 
@@ -225,11 +226,11 @@ public:
 
     // The view and epoch of the last chart computation.
     ChartProjection lastProjection;
+    // The refraction the last chart computation lifted its places with, and its site's
+    // zenith (J2000) whether on or not.
+    SkyRefraction lastRefraction;
     double lastEpoch = 2000.0;
     bool hasLastProjection = false;
-    // The site and local sidereal time (radians) of the last chart computation.
-    ObserverSite lastSite;
-    double lastSiderealTime = 0.0;
 
     // The file and reason of the last failed look-up (LastDataFileFailure).
     std::string lastFailure;

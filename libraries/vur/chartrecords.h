@@ -308,6 +308,9 @@ struct ChartRequest {
     std::int16_t Dsadv_inmo = 0;
     std::int16_t ImageAtlasDisplayed = 0;
     std::int16_t UserCataloguesDisplayed = 0;
+    // -1: every ticked user catalogue; else only the one at this place of the list (from 0),
+    // for the listing of one catalogue.
+    std::int16_t OnlyUserCatalogue = -1;
     std::int16_t DynamicCataloguesDisplayed = 0;
     std::int16_t BeStarsDisplayed = 0;
     std::int16_t BeStarsIgnoreMagnitude = 0;

@@ -69,11 +69,7 @@ void setUpFrame(ChartFrame &f, const ChartRequest &r, double siderealTime, doubl
     PrecessionMatrix(jd, f.toDate);
     f.siderealTime = siderealTime;
     f.latitude = site.Latitude;
-    const SkyRefraction refraction = ChartSkyRefraction(siderealTime, epoch, site, r.Refraction_used != 0);
-    for (int i = 0; i < 3; ++i)
-        f.zenith[i] = refraction.zenith[i];
-    f.refraction = refraction.on;
-    f.atmosphere = refraction.atmosphere;
+    f.refraction = ChartSkyRefraction(siderealTime, epoch, site, r.Refraction_used != 0);
 
     // FieldOnly chooses between the objects of the view and whole catalogues; the
     // point lists always follow the view.
@@ -228,7 +224,7 @@ struct StarLoopFrame {
           a1(f.projection.axis[1]), a2(f.projection.axis[2]), x0(f.projection.rowX[0]),
           x1(f.projection.rowX[1]), x2(f.projection.rowX[2]), y0(f.projection.rowY[0]),
           y1(f.projection.rowY[1]), y2(f.projection.rowY[2]), cosCorner(f.cosCorner), boxX(f.boxX),
-          boxY(f.boxY), fieldOnly(f.fieldOnly), refraction(f.refraction), frame(&f) {}
+          boxY(f.boxY), fieldOnly(f.fieldOnly), refraction(f.refraction.on), frame(&f) {}
 };
 
 // Star i at its place of the epoch (already carried) raised by refraction for the picture,
@@ -240,7 +236,7 @@ struct StarLoopFrame {
     double v[3] = {e.x[i], e.y[i], e.z[i]};
     if (f.fieldOnly && f.a0 * v[0] + f.a1 * v[1] + f.a2 * v[2] < f.cosCorner)
         return false;
-    f.frame->refract(v);
+    f.frame->refraction.refract(v);
     const double v0 = v[0], v1 = v[1], v2 = v[2];
     const double d = 1.0 + f.a0 * v0 + f.a1 * v1 + f.a2 * v2;
     if (d < 0.06) {
@@ -458,7 +454,7 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
 {
     const catalog::StarAngles &a = stars.angles;
     const catalog::StarEpochPlaces &e = stars.places;
-    const bool refraction = f.refraction;
+    const bool refraction = f.refraction.on;
     const ListingPrototypes prototypes = starPrototypes(stars, kind);
     const catalog::StarPrototype *full = prototypes.full;
     const catalog::CompactStarPrototype *compact = prototypes.compact;
@@ -651,7 +647,7 @@ void writeDeepSky(const ChartFrame &f, const LoadedDeepSky &d, std::int16_t cata
                 continue;
             // Refraction moves where the object is drawn; its J2000 place stays.
             double ra = d.angles.ra[i], dec = d.angles.dec[i];
-            f.shown(v);
+            f.refraction.refract(v);
             double x = 0.0, y = 0.0;
             if (!f.listedAt(v, x, y))
                 continue;
@@ -708,7 +704,7 @@ constexpr std::int16_t ErrDynamicList = 6890;
 bool placeVectorInView(const ChartFrame &f, const double unit[3], ChartObject &o)
 {
     double v[3] = {unit[0], unit[1], unit[2]};
-    f.shown(v);
+    f.refraction.refract(v);
     double x = 0.0, y = 0.0;
     if (!f.listedAt(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
         return false;
@@ -896,7 +892,7 @@ void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starL
         return;
     }
     for (std::int16_t i = 0; i < list.CatalogueCount; ++i) {
-        if (list.CatalogueDisplayed[std::size_t(i)] == 0)
+        if (list.CatalogueDisplayed[std::size_t(i)] == 0 || (r.OnlyUserCatalogue >= 0 && r.OnlyUserCatalogue != i))
             continue;
         const std::string &path = list.CataloguePaths[std::size_t(i)];
         std::int16_t error = 0;
@@ -912,7 +908,7 @@ void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starL
         // within the field's corner distance (more by the largest refraction when it is on);
         // every other one falls outside the field box anyway.
         const bool near = f.fieldOnly && f.cornerAngle < M_PI;
-        const double radius = std::min(M_PI, f.cornerAngle + (f.refraction ? 0.02 : 0.0));
+        const double radius = std::min(M_PI, f.cornerAngle + (f.refraction.on ? 0.02 : 0.0));
         const double cosRadius = std::cos(radius);
         const double *axis = f.projection.axis;
         std::vector<std::uint32_t> candidates;
@@ -933,7 +929,7 @@ void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starL
                 continue;
             // placeVectorInView, with the angles the index holds: refraction moves the picture's
             // point only.
-            f.shown(v);
+            f.refraction.refract(v);
             double x = 0.0, y = 0.0;
             if (!f.listedAt(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
                 continue;
@@ -975,6 +971,11 @@ void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starL
 
 } // namespace
 
+double ChartEpoch(const DateRecord &date)
+{
+    return date.Year + (date.Month - 1) / 12.0 + date.Day / static_cast<double>(DaysInYear(date.Year));
+}
+
 std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime, double epoch,
                                      const ObserverSite &site, ChartObject *objects,
                                      double *gridPoints, double *constellationLinePoints,
@@ -1010,10 +1011,9 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
     detail::ChartFrame frame;
     detail::setUpFrame(frame, request, siderealTime, epoch, site);
     store.lastProjection = frame.projection;
+    store.lastRefraction = frame.refraction;
     store.lastEpoch = epoch;
     store.hasLastProjection = true;
-    store.lastSite = site;
-    store.lastSiderealTime = siderealTime;
 
     Failure failure;
     ObjectSink sink{objects, std::max<std::int32_t>(0, request.ObjectCapacity)};

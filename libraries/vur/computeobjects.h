@@ -57,7 +57,12 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
                                      double *gridPoints, double *constellationLinePoints,
                                      double *horizonPoints, double *milkyWayPoints);
 
-// Chart-plane positions of the 88 constellation name labels for a view, in the
+// The chart date as the decimal year ComputeObjectsPositions receives (proper motions and
+// the equator of the horizon): year + (month - 1) / 12 + day / days in the year.
+double ChartEpoch(const DateRecord &date);
+
+// Chart-plane positions of the 88 constellation name labels for a view (raised by the
+// refraction of the last chart computation, as its lines were), in the
 // alphabetical order of the three-letter abbreviations (codes 0..87). A constellation
 // whose label point lies behind the view gets -1000, -1000. Result 0, or the error
 // number negated when the constellation data cannot be read.
@@ -70,8 +75,8 @@ std::int16_t ConstellationNamesPosition(double centreRA, double centreDE, double
 std::int16_t BuildExtendedObjectList(std::int32_t capacity, std::int16_t &nameCount,
                                      char *buffer, std::int32_t &error);
 
-// The outline of one extended object, projected with the view of the last chart
-// computation: parts that each begin with a code -1000..-1004 (-1002: filled, seed on
+// The outline of one extended object, projected with the view (and raised by the
+// refraction) of the last chart computation: parts that each begin with a code -1000..-1004 (-1002: filled, seed on
 // the right; -1003: filled, seed on the left; others: drawn only) followed by at least
 // 4 x, y pairs. `name` may carry trailing blanks. Also gives the object's J2000 centre
 // and a label point (-1000 when none). Result 0 when an outline was written, 1 when the

@@ -17,9 +17,11 @@ namespace vur::detail {
 struct ChartFrame {
     ChartProjection projection;
     double years = 0.0;          // Julian years from J2000.0 (proper motion)
-    bool refraction = false;
-    Atmosphere atmosphere;       // the site's, for refraction
-    double zenith[3] = {0, 0, 1};// the site's zenith, J2000 frame
+    // The computation's refraction (ChartSkyRefraction): on as the request's
+    // Refraction_used, the site's zenith (J2000) and standard atmosphere. Every place the
+    // chart shows goes through refraction.refract (raised when on, else as it stands; the
+    // chart's places are astrometric, without aberration).
+    SkyRefraction refraction;
     double toDate[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; // J2000 -> true equator of date
     double siderealTime = 0.0;
     double latitude = 0.0;
@@ -28,19 +30,6 @@ struct ChartFrame {
     double cosCorner = -1.0;
     double boxX = 1e6, boxY = 1e6;  // field half-extents in the plane, with a margin
     double planePerRadian = 1.0; // plane units per radian near the centre
-
-    // Where the chart shows a J2000 direction: raised by refraction when the switch is
-    // on, else as it stands (the chart's places are astrometric, without aberration).
-    void shown(double v[3]) const
-    {
-        if (refraction)
-            refract(v);
-    }
-
-    // Raises a true direction to where refraction shows it, and its exact inverse: the
-    // rule of refraction.h, for the site's standard atmosphere.
-    void refract(double v[3]) const { RefractDirection(v, zenith, atmosphere); }
-    void unrefract(double v[3]) const { UnrefractDirection(v, zenith, atmosphere); }
 
     // Chart-plane position; false far behind the view (within about 20 degrees of the
     // point opposite the centre), where the projection is of no use.

@@ -236,7 +236,7 @@ std::int16_t computeGrid(const ChartFrame &f, const ChartRequest &r, double *out
             for (int i = 0; i <= latN; ++i) {
                 const double cd = latCos[std::size_t(i)];
                 double v[3] = {cd * cosLon, cd * sinLon, latSin[std::size_t(i)]};
-                f.shown(v);
+                f.refraction.refract(v);
                 w.point(v);
             }
         }
@@ -265,7 +265,7 @@ std::int16_t computeGrid(const ChartFrame &f, const ChartRequest &r, double *out
             for (int i = 0; i <= n; ++i) {
                 const double lon = lon0 + span * i / n;
                 double v[3] = {cd * std::cos(lon), cd * std::sin(lon), sd};
-                f.shown(v);
+                f.refraction.refract(v);
                 w.point(v);
             }
         }
@@ -306,7 +306,7 @@ void writeSet(const ChartFrame &f, const catalog::PolylineSet &set, double eps, 
         for (std::size_t i = 0; i < n; ++i) {
             const catalog::UnitVector &u = line.points[i % line.points.size()];
             double v[3] = {u.x, u.y, u.z};
-            f.shown(v);
+            f.refraction.refract(v);
             w.point(v);
         }
         w.endLine();
@@ -345,7 +345,7 @@ std::int16_t computeConstellations(const ChartFrame &f, const ChartRequest &r, d
             w.beginLine();
             for (const catalog::UnitVector &u : p.points) {
                 double v[3] = {u.x, u.y, u.z};
-                f.shown(v);
+                f.refraction.refract(v);
                 w.point(v);
             }
             w.endLine();

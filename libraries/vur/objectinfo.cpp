@@ -303,15 +303,9 @@ std::int16_t MagHistogramSAO(std::int16_t, double minimumAltitude, std::int32_t 
         return -1;
     }
     std::fill(bins, bins + 136, 0);
-    // The zenith of the last chart on the J2000 equator: one dot product per star.
-    const double jd = 2451545.0 + (store.lastEpoch - 2000.0) * 365.25;
-    double m[3][3];
-    PrecessionMatrix(jd, m);
-    const double phi = store.lastSite.Latitude, lst = store.lastSiderealTime;
-    const double zd[3] = {std::cos(phi) * std::cos(lst), std::cos(phi) * std::sin(lst), std::sin(phi)};
-    double z[3];
-    for (int i = 0; i < 3; ++i)
-        z[i] = m[0][i] * zd[0] + m[1][i] * zd[1] + m[2][i] * zd[2];
+    // The zenith of the last chart on the J2000 equator (its refraction's, set whether the
+    // refraction is on or not): one dot product per star.
+    const double *z = store.lastRefraction.zenith;
     const float zx = float(z[0]), zy = float(z[1]), zz = float(z[2]);
     const float limit = float(std::sin(minimumAltitude * M_PI / 180.0));
     const catalog::StarRecord *r = hip->file->records();

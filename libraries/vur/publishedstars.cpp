@@ -377,7 +377,7 @@ std::int16_t writeFieldStars(const ChartFrame &frame, std::int16_t code, bool wi
     const double margin = 0.1;
     decMin = std::max(-90.0, decMin - margin);
     decMax = std::min(90.0, decMax + margin);
-    if (frame.fieldOnly && !frame.refraction)
+    if (frame.fieldOnly && !frame.refraction.on)
         narrowToView(frame, margin, raMin, raMax, decMin, decMax);
     const double years = frame.years;
     const NearAngle nearDec(frame.projection.centreDE);
@@ -404,8 +404,7 @@ std::int16_t writeFieldStars(const ChartFrame &frame, std::int16_t code, bool wi
         nearRa.sinCos(ra, sa, ca);
         double v[3] = {cd * ca, cd * sa, sd};
         double x = 0.0, y = 0.0;
-        if (frame.refraction)
-            frame.refract(v);
+        frame.refraction.refract(v);
         if (!frame.listedAt(v, x, y) || (frame.fieldOnly && !frame.nearView(x, y)))
             return;
         ChartObject *record = starRecord(frame, out, code, x, y, v, ra, dec);

@@ -110,11 +110,11 @@ std::int16_t writeUsnoAStars(const ChartFrame &frame, const ChartRequest &reques
     constexpr double Deg = M_PI / 180.0;
     // The catalogue gives no proper motions: its places stand at J2000. Refraction raises a
     // star by up to 40' (just below the horizon), so the band read is that much wider then.
-    const double reach = frame.refraction ? 0.7 * Deg : 0.0;
+    const double reach = frame.refraction.on ? 0.7 * Deg : 0.0;
     double raMin, raMax, decMin, decMax;
     fieldBounds(frame.projection.centreRA, frame.projection.centreDE, std::min(frame.cornerAngle + reach, M_PI / 2),
                 raMin, raMax, decMin, decMax);
-    if (frame.fieldOnly && !frame.refraction)
+    if (frame.fieldOnly && !frame.refraction.on)
         narrowToView(frame, 0.01, raMin, raMax, decMin, decMax);
 
     const bool red = request.Staradv_usnomagrb != 0;
@@ -156,8 +156,7 @@ std::int16_t writeUsnoAStars(const ChartFrame &frame, const ChartRequest &reques
                 nearDec.sinCos(dec, sd, cd);
                 nearRa.sinCos(ra, sa, ca);
                 double v[3] = {cd * ca, cd * sa, sd};
-                if (frame.refraction)
-                    frame.refract(v);
+                frame.refraction.refract(v);
                 double x = 0.0, y = 0.0;
                 if (!frame.listedAt(v, x, y) || (frame.fieldOnly && !frame.nearView(x, y)))
                     continue;

@@ -194,9 +194,8 @@ void ObservatoryService::drawRemoteMarker(double ra, double dec, int image)
     if (markers.TelescopeMarkerShown && markers.TelescopeMarkerPicture != image)
         markers.EraseTelescopeMarker();
     const chart::ChartView &v = m_engine.view();
-    double x = 0, y = 0;
-    vur::Equa2XY(ra, dec, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, x, y);
-    const float px = v.pictureX(x), py = v.pictureY(y);
+    const chart::PlanePoint xy = m_engine.skyToPlane(ra, dec);
+    const float px = v.pictureX(xy.x), py = v.pictureY(xy.y);
     const float width = 2.0f * v.ScreenCentreX, height = 2.0f * v.ScreenCentreY;
     const bool outside = px < 0 || py < 0 || px > width || py > height;
     if (outside && m_ctx.params.get(IntKey::Thc_auto_tracking) == 1)

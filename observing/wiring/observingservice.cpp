@@ -115,7 +115,8 @@ int ObservingService::StartFocusTool(const QString &imagePath, const observing::
 void ObservingService::ComputePrepointTrack()
 {
     const chart::ChartView &v = m_engine.view();
-    observing::PrepointProjection projection{v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits};
+    observing::PrepointProjection projection{v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits,
+                                             m_engine.drawnRefraction()};
     const core::UiTexts &t = m_context.texts;
     observing::ComputePrepointTrack(observing::PrepointSettings::fromStore(m_context.params), m_context.site, projection,
                                     t.text(6500), t.text(6501), m_prepoint);
@@ -131,7 +132,7 @@ void ObservingService::UpdatePrepointCurrentTarget()
     observing::PrepointTargetInputs in;
     in.instant = m_context.instant;
     in.site = m_context.site;
-    in.projection = {v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits};
+    in.projection = {v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, engine.drawnRefraction()};
     in.view = v;
     in.pictureWidth = float(picture->width()) * m_context.windows.twipsPerPixelX();
     in.pictureHeight = float(picture->height()) * m_context.windows.twipsPerPixelY();

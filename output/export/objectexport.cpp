@@ -213,6 +213,7 @@ private:
     {
         const ExportView &v = m_in.view;
         double x = 0, y = 0;
+        v.refraction.refract(ra, de);
         if (vur::Equa2XY(ra, de, v.centreRA, v.centreDE, v.largerField, v.rotation, v.mirrorBits, x, y) != 0)
             return false;
         return std::fabs(x) <= v.aspectX && std::fabs(y) <= v.aspectY;

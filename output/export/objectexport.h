@@ -11,6 +11,7 @@
 #include "core/orbitalelementtable.h"
 #include "output/export/magnitudebands.h"
 #include "vur/chartrecords.h"
+#include "vur/refraction.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,7 @@ struct ExportView {
     double rotation = 0.0;
     std::int16_t mirrorBits = 0;
     float aspectX = 1.0f, aspectY = 1.0f; // half-extents of the visible chart plane
+    vur::SkyRefraction refraction;        // the chart's: a place is in the field where it is drawn
 };
 
 // A named place of a row group (an asterism, an artificial satellite).

@@ -121,7 +121,8 @@ ExportInputs OutputService::exportInputs(BandLookup *bands) const
     const chart::ChartObjectList &list = engine.buffers().ChartObjects;
     in.objects = std::span<const vur::ChartObject>(list.records.data(), std::size_t(std::max(0, list.count)));
     const chart::ChartView &v = engine.view();
-    in.view = {v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, v.AspectX, v.AspectY};
+    in.view = {v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, v.AspectX, v.AspectY,
+               engine.drawnRefraction()};
     const chart::SolarSystemPositions &bodies = m_chart.solarSystem.positions();
     for (std::size_t b = 0; b < 10; ++b) {
         in.bodyRA[b] = bodies.RightAscension[b];

@@ -241,10 +241,9 @@ void MountSession::refreshDisplay()
         m_health.health() != telescope::LinkHealth::Lost) {
         m_markerDrawnCount = markers.drawnCount();
         const chart::ChartView &v = m_engine.view();
-        double x = 0, y = 0;
-        vur::Equa2XY(m_state.PolledRA, m_state.PolledDec, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation,
-                     v.MirrorBits, x, y);
-        float px = v.pictureX(x), py = v.pictureY(y);
+        // Where the chart draws the mount's place (raised by the chart's refraction, as the stars).
+        const chart::PlanePoint xy = m_engine.skyToPlane(m_state.PolledRA, m_state.PolledDec);
+        float px = v.pictureX(xy.x), py = v.pictureY(xy.y);
         const float width = 2.0f * v.ScreenCentreX, height = 2.0f * v.ScreenCentreY;
         const bool outside = px < 0 || py < 0 || px > width || py > height;
         if (outside && p.get(IntKey::Thc_auto_tracking) == 1) {

@@ -547,7 +547,7 @@ protected:
     {
         const qor::chart::SolarSystemPositions &p = app->services()->solarSystem().solsys().positions();
         const qor::chart::ChartView &v = engine().view();
-        const qor::chart::PlanePoint q = qor::chart::ViewProjection(v).toPlane(p.RightAscension[std::size_t(body)],
+        const qor::chart::PlanePoint q = qor::chart::ViewProjection(v, vur::SkyRefraction{}).toPlane(p.RightAscension[std::size_t(body)],
                                                                              p.Declination[std::size_t(body)]);
         const ProgramConstants &c = app->constants();
         return {int(std::lround(v.pictureX(q.x) / c.ScreenTwipsPerPixelX)),
@@ -931,7 +931,7 @@ TEST_F(SatelliteChart, ADoubleClickedArtificialSatelliteIsNamedWithoutFixedStarT
     service.renderSidePanel = [&](const qor::info::ObjectInfo &i) { panel = i; };
     app->params().set(IntKey::Info_integrate, 0);
     const qor::chart::PlanePoint p =
-        qor::chart::ViewProjection(engine().view()).toPlane(table.entries[0].RA, table.entries[0].DE);
+        qor::chart::ViewProjection(engine().view(), vur::SkyRefraction{}).toPlane(table.entries[0].RA, table.entries[0].DE);
     const ProgramConstants &c = app->constants();
     const QPoint at(int(std::floor(engine().view().pictureX(p.x) / c.ScreenTwipsPerPixelX)),
                     int(std::floor(engine().view().pictureY(p.y) / c.ScreenTwipsPerPixelY)));

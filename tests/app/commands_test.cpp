@@ -796,7 +796,7 @@ TEST(PresetPlacement, AgreesWithPyEphem)
         double az, alt;
     } rows[] = {{180, 45}, {90, 30}, {300, 70}};
     for (const auto &r : rows) {
-        const auto placed = PlacePreset(r.az, r.alt, instant, site, view);
+        const auto placed = PlacePreset(r.az, r.alt, instant, site, view, vur::SkyRefraction{});
         ASSERT_TRUE(placed.has_value());
         const auto ref = ephemRadecOf(r.az, r.alt, 48.8566, 2.3522, "2024/1/15 21:00:00");
         if (!ref)

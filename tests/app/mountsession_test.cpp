@@ -6,6 +6,9 @@
 #include "app/services.h"
 #include "telescope/wiring/telescopewindows.h"
 #include "chart/compute/chartengine.h"
+#include "chart/interaction/chartinteraction.h"
+#include "app/chartmouse.h"
+#include "find/wiring/findservice.h"
 #include "support/waitfor.h"
 #include "support/mountsimulatorprocess.h"
 #include "support/testsupport.h"
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include <QCoreApplication>
@@ -476,6 +480,58 @@ TEST_F(MountSession, PolledPositionMovesTheTelescopeMarker)
     EXPECT_EQ(markers.TelescopeMarkerX, -1000.0f);
     for (const auto &b : p.sink.boxes())
         ADD_FAILURE() << b.text.toStdString();
+}
+
+// With refraction on, a goto to a star puts the telescope's marker on the star's drawn disc, at
+// every height: Denebola 1.05, Adhara 6.8 and Sirius 19.4 degrees up (PyEphem), Paris on
+// 2024-01-15 at 21:00 UT, a 10-degree field (a refraction of 24' is 40 pixels there).
+TEST_F(MountSession, TheTelescopeMarkerStandsOnTheDrawnStarUnderRefraction)
+{
+    qor::test::MountSimulatorProcess sim({"--family", "lx200"});
+    Program p;
+    ASSERT_TRUE(p.startOn(sim, QStringLiteral("Thc_timer_value_slow=200\r\nThc_timer_value_tds=50\r\n"
+                                              "Longitude_d=2\r\nLongitude_m=20\r\nLongitude_s=14\r\nLongitude_east=1\r\n"
+                                              "Latitude_d=48\r\nLatitude_m=51\r\nLatitude_s=24\r\nLatitude_south=0\r\n"
+                                              "Altitude=35\r\nDelta_gmt=0\r\nSummer_time=0\r\nDate_PC_time=0\r\n"
+                                              "Date_day=15\r\nDate_month=1\r\nDate_year=2024\r\nDate_hours=21\r\n"
+                                              "Date_minutes=0\r\nDate_seconds=0\r\nStar_database=1\r\n"
+                                              "Find_always_center=1\r\nRefraction_used=1\r\n")));
+    qor::telescope::MountSession &mount = p.mount();
+    mount.connectMount();
+    ASSERT_TRUE(waitFor([&] { return mount.connected(); }, 8000));
+    qor::chart::ChartEngine &engine = p.app->services()->engine();
+    auto &markers = p.markers();
+    const float tppX = p.app->constants().ScreenTwipsPerPixelX, tppY = p.app->constants().ScreenTwipsPerPixelY;
+    for (const char *name : {"Denebola", "Adhara", "Sirius"}) {
+        SCOPED_TRACE(name);
+        p.app->services()->find().QuickSearch(QString::fromLatin1(name));
+        {
+            const auto &v = engine.view();
+            const float field = float(10.0 * M_PI / 180.0);
+            engine.SetView(v.SkyCentreRA, v.SkyCentreDE, field, field);
+        }
+        ASSERT_TRUE(p.redraw());
+        const vur::ChartObject current = p.app->services()->mouse()->interaction().picker.CurrentObject;
+        ASSERT_GT(current.RightAscension, -1000.0);
+        const vur::ChartObject *star = nullptr;
+        const auto &objects = engine.buffers().ChartObjects;
+        for (std::int32_t i = 0; i < objects.count; ++i)
+            if (std::strncmp(objects.records[std::size_t(i)].Designation, current.Designation, 24) == 0)
+                star = &objects.records[std::size_t(i)];
+        ASSERT_NE(star, nullptr);
+        const auto &v = engine.view();
+        const double sx = v.pictureX(star->X) / tppX, sy = v.pictureY(star->Y) / tppY;
+        mount.control().SlewTelescopeTo(star->RightAscension, star->Declination);
+        auto distance = [&] {
+            return std::hypot(markers.TelescopeMarkerX / tppX - sx, markers.TelescopeMarkerY / tppY - sy);
+        };
+        // The LX200 keeps whole seconds of time and of arc: 15" is a quarter of a pixel here.
+        EXPECT_TRUE(waitFor([&] { return markers.TelescopeMarkerShown != 0 && distance() < 1.5; }, 8000))
+            << "marker " << markers.TelescopeMarkerX / tppX << "," << markers.TelescopeMarkerY / tppY << ", star " << sx
+            << "," << sy << ": " << distance() << " px";
+    }
+    mount.disconnectMount();
+    waitFor([&] { return !mount.serial().link().isOpen(); }, 3000);
 }
 
 // The AudeCom reversal during a flip asks the user through the program's message boxes:

@@ -157,7 +157,7 @@ protected:
         engine().SetView(float(p.first), float(p.second), field * v.FieldWidth / v.FieldHeight, field);
         drawn();
         p = place(); // as the new drawing placed it
-        const qor::chart::PlanePoint plane = qor::chart::ViewProjection(engine().view()).toPlane(p.first, p.second);
+        const qor::chart::PlanePoint plane = qor::chart::ViewProjection(engine().view(), vur::SkyRefraction{}).toPlane(p.first, p.second);
         return {engine().view().pictureX(plane.x), engine().view().pictureY(plane.y)};
     }
 

@@ -41,20 +41,20 @@ protected:
     QString extraSettings() const override { return QStringLiteral("Display_user_catalogues=1\r\n"); }
     // The count the question offers for "all the objects" of the first catalogue; the question
     // answered `answer`.
-    QString askedCount(core::MessageButton answer = core::No)
+    QString askedCount(core::MessageButton answer = core::No, int row = 0)
     {
         bool ran = false;
         sink.clear();
         sink.presetAnswer(answer);
         auto *timer = new QTimer;
         timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [&ran, timer] {
+        QObject::connect(timer, &QTimer::timeout, [&ran, timer, row] {
             QWidget *m = QApplication::activeModalWidget();
             if (!m || m->objectName() != QStringLiteral("fmUserCatalogue"))
                 return;
             timer->stop();
             timer->deleteLater();
-            m->findChild<QListWidget *>(QStringLiteral("lstFiles"))->setCurrentRow(0);
+            m->findChild<QListWidget *>(QStringLiteral("lstFiles"))->setCurrentRow(row);
             QTest::mouseClick(m->findChild<QPushButton *>(QStringLiteral("cmdScheduler2")), Qt::LeftButton);
             ran = true;
             QTest::keyClick(m, Qt::Key_Escape);
@@ -115,6 +115,37 @@ TEST_F(UserCatalogueProgram, AllTheObjectsAreOfferedWhateverTheOtherCataloguesHo
         EXPECT_EQ(app->services()->observationList().list().count(), before + kCount);
         app->services()->observationList().list().items.clear();
     }
+}
+
+// A larger ticked catalogue before the highlighted one in vur.ucl (200,000 stars, more than the
+// object buffer holds, without magnitudes so that no filter drops them): the listing of the highlighted one offers and adds its every object,
+// with no box on the way but the question.
+TEST_F(UserCatalogueProgram, TheHighlightedCatalogueIsListedWholeAfterALargerTickedOne)
+{
+    std::vector<vur::UserCatalogueRecord> stars;
+    constexpr int kStars = 200000;
+    for (int i = 0; i < kStars; ++i) {
+        vur::UserCatalogueRecord r;
+        r.kind = vur::ObjectKind::Star;
+        r.declination = std::asin(1.0 - 2.0 * (i + 0.5) / kStars);
+        r.rightAscension = std::fmod(i * M_PI * (3.0 - std::sqrt(5.0)), 2 * M_PI);
+        r.name = "S" + std::to_string(i);
+        stars.push_back(r);
+    }
+    const QString big = QDir(cat.path()).filePath(QStringLiteral("big.ccc"));
+    std::ofstream(big.toStdString(), std::ios::binary) << vur::CompiledCatalogueBytes("Etoiles", stars);
+    test::writeFile(dir.filePath(QStringLiteral("vur.ucl")), ("1 " + big + "\r\n1 " + catalogue + "\r\n").toUtf8());
+    app->params().set(IntKey::Display_user_catalogues, 1);
+    engine().RefreshChart(-1, 0);
+    drawn();
+    const int before = app->services()->observationList().list().count();
+    EXPECT_EQ(askedCount(core::Yes, 1).toStdString(), std::to_string(kCount));
+    QStringList others;
+    for (const auto &b : sink.boxes())
+        if (!b.text.startsWith(QStringLiteral("Etes vous sûr de vouloir ajouter les")))
+            others << b.text;
+    EXPECT_TRUE(others.isEmpty()) << others.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(app->services()->observationList().list().count(), before + kCount);
 }
 
 // With the refraction switch on, the listed places are the catalogue's own J2000 places, those

@@ -70,7 +70,7 @@ struct Fixture {
     {
         const double x = (pixelX * 15.0 - view.ScreenCentreX) / view.Scale;
         const double y = (view.ScreenCentreY - pixelY * 15.0) / view.Scale;
-        const SkyPoint s = ViewProjection(view).toSky(x, y);
+        const SkyPoint s = ViewProjection(view, vur::SkyRefraction{}).toSky(x, y);
         SolarSystemPositions &p = solsys.positions();
         const double ra = s.first, de = s.second;
         p.RightAscension[std::size_t(body)] = ra;
@@ -81,7 +81,7 @@ struct Fixture {
     {
         DrawSurface surface(image, 15.0f, 15.0f);
         const ChartColourTable &colours = defaultChartColours();
-        LayerContext ctx{surface, view, ViewProjection(view), colours, nullptr};
+        LayerContext ctx{surface, view, ViewProjection(view, vur::SkyRefraction{}), colours, nullptr};
         drawer.DrawSolarSystem(ctx, remember, settings);
     }
     QRgb at(int x, int y) const { return image.pixel(x, y) | 0xFF000000u; }
@@ -273,7 +273,7 @@ for line in sys.stdin:
                 p.RightAscension[0] = sunRa;
                 p.Declination[0] = sunDe;
                 f.draw(0);
-                const PlanePoint c = ViewProjection(f.view).toPlane(moonRa, moonDe);
+                const PlanePoint c = ViewProjection(f.view, vur::SkyRefraction{}).toPlane(moonRa, moonDe);
                 const double cx = f.view.pictureX(c.x) / 15.0, cy = f.view.pictureY(c.y) / 15.0;
                 double sx = 0, sy = 0;
                 int lit = 0;
@@ -331,7 +331,7 @@ TEST(SolarSystemDrawing, NaturalSatellitesAreMarkedAndRecordedEachDrawing)
 {
     Fixture f(1.0 * kPi / 180.0);
     DrawSurface surface(f.image, 15.0f, 15.0f);
-    LayerContext ctx{surface, f.view, ViewProjection(f.view), defaultChartColours(), nullptr};
+    LayerContext ctx{surface, f.view, ViewProjection(f.view, vur::SkyRefraction{}), defaultChartColours(), nullptr};
     const double ra[4] = {0, 0, 0, 0}, de[4] = {3600, -60, 0, 0};
     f.drawer.DrawNaturalSatellites(ctx, 4, 1.0, 0.2, 4, ra, de, f.settings);
     f.drawer.DrawNaturalSatellites(ctx, 4, 1.0, 0.2, 4, ra, de, f.settings);

@@ -124,7 +124,7 @@ struct Drawn {
 Drawn drawLayer(TrajectoryLayer &layer, Chart &chart, TrajectoryPointTable *table)
 {
     TextRecorder surface(chart.image, 15.0f, 15.0f);
-    LayerContext c{surface, chart.view, ViewProjection(chart.view), chart.colours, nullptr};
+    LayerContext c{surface, chart.view, ViewProjection(chart.view, vur::SkyRefraction{}), chart.colours, nullptr};
     TrajectoryDrawStyle style = ScreenTrajectoryStyle(chart.colours);
     for (int i = 0; i < SolarBodyCount; ++i)
         style.names[std::size_t(i)] = QStringLiteral("B%1").arg(i);
@@ -503,7 +503,7 @@ TEST(AnalemmaTest, ClosedCurveThroughThePointsAndMarksOnThePicture)
     chart.view.CentreDE = float(layer.points()[25].Declination);
     AnalemmaPointTable table;
     TextRecorder surface(chart.image, 15.0f, 15.0f);
-    LayerContext c{surface, chart.view, ViewProjection(chart.view), chart.colours, nullptr};
+    LayerContext c{surface, chart.view, ViewProjection(chart.view, vur::SkyRefraction{}), chart.colours, nullptr};
     layer.draw(c, ScreenPageProjection(chart.view), AnalemmaDrawStyle(), table);
     ASSERT_EQ(table.count, 51);
     ASSERT_EQ(surface.polylines.size(), 1u);

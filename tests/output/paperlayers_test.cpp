@@ -47,7 +47,7 @@ struct PaperContext {
         v = chart::PrintChartView(c.view, g);
         labels.init(page);
         ctx = std::make_unique<chart::LayerContext>(chart::LayerContext{
-            page, v, chart::ViewProjection(v), c.frame.colours, &labels, &paper});
+            page, v, chart::ViewProjection(v, vur::SkyRefraction{}), c.frame.colours, &labels, &paper});
     }
 };
 

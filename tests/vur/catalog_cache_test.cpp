@@ -177,8 +177,9 @@ TEST(CatalogCache, AnEpochChangeMovesTheStars)
 // this test was made (SHA-256 of the records of the data folder that tools/build-data.sh
 // makes from its pinned sources): a faster way of writing the records must give the same
 // bytes, on its short way and on the careful one (refraction, a buffer that fills up).
-// When the data folder's sources change, the digests are written anew. Refraction moves the
-// plane position only: the refracted listing keeps the J2000 angles of the carried places.
+// When the data folder's sources change (or, for the refracted row, the refraction rule), the
+// digests are written anew. Refraction moves the plane position only: the refracted listing
+// keeps the J2000 angles of the carried places.
 TEST(CatalogCache, StarRecordsOfWholeListingsAsWritten)
 {
     REQUIRE_DATA();
@@ -200,7 +201,7 @@ TEST(CatalogCache, StarRecordsOfWholeListingsAsWritten)
         {{"both, 60 deg to 9, 1950", 270.0, -25.0, 60.0, 9.0f, 1950.0, Listing::Both, true}, 10288,
          "4c41283fd3ad9113630d9e20c1f074911271c066f61b9cc8449bd6edccb0f29a"},
         {{"both, 60 deg low in the east, refracted", 145.0, 10.0, 60.0, 9.0f, 2026.04, Listing::Both, true, true},
-         9088, "a0e8f759021a62c5e051c6592887dce6e1a4b80c5ce8c9cf68415ea878ef8357"},
+         9094, "56f121a99b3259cef2d21ee5969a01de9412401b286d1f748d116ec7fff56b2c"},
         {{"Hipparcos whole, the buffer full", 90.0, 0.0, 180.0, 30.0f, 2026.04, Listing::Hipparcos, false, false, 50001},
          50001, "5ad230b3b702dbd26cdb3b60a6641a675fa6d07eef73655d96753ec93e32ee78", 109},
         {{"SAO whole, the buffer full", 90.0, 0.0, 180.0, 30.0f, 2026.04, Listing::Sao, false, false, 77777},

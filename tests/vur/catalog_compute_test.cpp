@@ -18,6 +18,7 @@
 #include "support/testsupport.h"
 #include "vur/computeobjects.h"
 #include "vur/projection.h"
+#include "vur/refraction.h"
 #include "vur/usercatalogues.h"
 #include "vur/vur.h"
 
@@ -978,3 +979,49 @@ TEST(CatalogCompute, LookUpsOfTheChart)
 }
 
 } // namespace
+
+// The chart's refraction handed out for the places drawn outside the computation (markers,
+// bodies, centres): every star of a low field, raised by it and projected, lands on the plane
+// point the computation gave that star; and its inverse brings the plane's direction back.
+TEST(CatalogCompute, TheChartRefractionIsTheOneItsStarsAreRaisedWith)
+{
+    REQUIRE_DATA();
+    const vur::DateRecord d = testDate();
+    const vur::ObserverSite s = paris();
+    const double lst = vur::SideralTime(d, s);
+    const vur::SkyRefraction refraction = vur::ChartSkyRefraction(lst, vur::ChartEpoch(d), s, true);
+    ASSERT_TRUE(refraction.on);
+    // The computation's epoch is the chart date as a decimal year.
+    EXPECT_DOUBLE_EQ(vur::ChartEpoch(d), epochOf(d));
+    // Fields along the meridian of the horizon and the local sidereal time, from below the
+    // horizon to high up: the star-rich band at the chart's instant.
+    int checked = 0;
+    for (const double altitude : {-2.0, -0.5, 0.5, 1.5, 3.5, 10.0, 20.0, 60.0}) {
+        SCOPED_TRACE("field at " + std::to_string(altitude) + " degrees");
+        double raDate = 0, deDate = 0, ra = 0, de = 0;
+        vur::Horiz2Equa(vur::D2R(160.0), vur::D2R(altitude), lst, s, raDate, deDate);
+        vur::Precession(vur::Date2JulianDay(d), -1, raDate, deDate, ra, de);
+        vur::ChartRequest r = makeRequest(data, ra / Deg, de / Deg, 4.0);
+        r.Refraction_used = 1;
+        r.StarMagnitudeLimit = 9.0f;
+        Buffers b;
+        b.allocate(r);
+        ASSERT_EQ(compute(r, b), 0) << r.ErrorNumber;
+        for (int i = 0; i < r.ObjectCount; ++i) {
+            const vur::ChartObject &o = b.objects[std::size_t(i)];
+            if (o.Kind > vur::ObjectKind::MultipleStar)
+                continue;
+            double sra = o.RightAscension, sde = o.Declination;
+            refraction.refract(sra, sde);
+            double x = 0, y = 0;
+            ASSERT_EQ(vur::Equa2XY(sra, sde, r.CentreRA, r.CentreDE, r.Field, r.Rotation, r.MirrorBits, x, y), 0);
+            EXPECT_NEAR(x, o.X, 2e-6) << designation(o);
+            EXPECT_NEAR(y, o.Y, 2e-6) << designation(o);
+            double bra = sra, bde = sde;
+            refraction.unrefract(bra, bde);
+            EXPECT_LT(vur::AngularDistance(bra, bde, o.RightAscension, o.Declination), 1e-12) << designation(o);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
+}

@@ -20,6 +20,7 @@
 #include "vur/chartrecords.h"
 #include "vur/computeobjects.h"
 #include "vur/objectinfo.h"
+#include "vur/refraction.h"
 #include "vur/solarsystem.h"
 #include "vur/vur.h"
 
@@ -386,8 +387,9 @@ TEST(ObjectInfoRealData, HistogramCountsEveryStarAboveMinus90)
     auto &store = vur::catalog::libraryStore();
     store.hasLastProjection = true;
     store.lastEpoch = 2024.0;
-    store.lastSite.Latitude = 48.85 * Deg;
-    store.lastSiderealTime = 1.0;
+    vur::ObserverSite site;
+    site.Latitude = 48.85 * Deg;
+    store.lastRefraction = vur::ChartSkyRefraction(1.0, store.lastEpoch, site, false);
     std::vector<std::int32_t> bins(136);
     std::int32_t error = 0;
     ASSERT_EQ(vur::MagHistogramSAO(0, -90.0, bins.data(), error), 0);

@@ -51,13 +51,13 @@ struct Chart {
     {
         frame.horizontalToJ2000(azimuth, altitude, v);
     }
-    double altitudeOf(const double v[3]) const { return std::asin(dot(v, frame.zenith)); }
+    double altitudeOf(const double v[3]) const { return std::asin(dot(v, frame.refraction.zenith)); }
     // Where the chart draws a true direction: the altitude of its drawn direction.
     double drawnAltitude(double azimuth, double altitude) const
     {
         double v[3];
         direction(azimuth, altitude, v);
-        frame.refract(v);
+        frame.refraction.refract(v);
         return altitudeOf(v);
     }
     // The altitude the read-outs give for the same direction (Equa2Horiz, switch on).
@@ -185,7 +185,7 @@ TEST(Refraction, TheInverseUndoesTheChartsRefractionExactly)
     const Chart c;
     const vur::SkyRefraction readout = vur::ChartSkyRefraction(c.siderealTime, c.epoch, c.site, true);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(readout.zenith[i], c.frame.zenith[i]) << "zenith " << i;
+        EXPECT_EQ(readout.zenith[i], c.frame.refraction.zenith[i]) << "zenith " << i;
     double worst = 0.0, worstAt = 0.0;
     for (double h = -10.0; h <= 90.0; h += 0.0625)
         for (double az : {0.0, 77.0, 181.0, 300.0}) {
@@ -193,11 +193,11 @@ TEST(Refraction, TheInverseUndoesTheChartsRefractionExactly)
             c.direction(az * Deg, h * Deg, v);
             for (int i = 0; i < 3; ++i)
                 w[i] = v[i];
-            c.frame.refract(w);
+            c.frame.refraction.refract(w);
             double ra = std::atan2(w[1], w[0]), de = std::asin(w[2]);
             readout.unrefract(ra, de);
             const double back[3] = {std::cos(de) * std::cos(ra), std::cos(de) * std::sin(ra), std::sin(de)};
-            c.frame.unrefract(w);
+            c.frame.refraction.unrefract(w);
             for (int i = 0; i < 3; ++i) {
                 if (std::fabs(w[i] - v[i]) > worst) {
                     worst = std::fabs(w[i] - v[i]);
@@ -213,8 +213,8 @@ TEST(Refraction, TheInverseUndoesTheChartsRefractionExactly)
             c.direction(az * Deg, h * Deg, s);
             for (int i = 0; i < 3; ++i)
                 w[i] = s[i];
-            c.frame.unrefract(w);
-            c.frame.refract(w);
+            c.frame.refraction.unrefract(w);
+            c.frame.refraction.refract(w);
             for (int i = 0; i < 3; ++i)
                 if (std::fabs(w[i] - s[i]) > worst) {
                     worst = std::fabs(w[i] - s[i]);

@@ -519,7 +519,7 @@ TEST_F(UserCatalogueFiles, SkyIndexPlacesExactlyTheObjectsOfEveryRecordPlaced)
             const double dec = u.declination * 180.0 / M_PI * M_PI / 180.0;
             const double j2000[3] = {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)};
             double v[3] = {j2000[0], j2000[1], j2000[2]};
-            f.shown(v);
+            f.refraction.refract(v);
             double x = 0, y = 0;
             if (!f.listedAt(v, x, y) || (f.fieldOnly && !f.nearView(x, y)))
                 continue;
