@@ -130,6 +130,11 @@ TEST_P(WindowsLeftOpen, EachStoresItsPlaceBeforeTheSettingsAreWritten)
         }
     }
     ASSERT_GE(places.size(), 20u) << "the entries opened too few windows";
+    // A window an entry brought forward again may have stepped off the controls of the others
+    // since it was moved: its place is where it stands now.
+    for (QWidget *top : toolWindowsShown())
+        if (places.count(top->objectName()))
+            places[top->objectName()] = top->pos();
     const std::string path = GetParam().name;
     if (path == "MainWindowCloseBox") {
         w->close();

@@ -357,9 +357,13 @@ public:
     }
 
     // The window `window` opened again through `entry`, every other tool window hidden; null
-    // (and a failure) when the entry does not open it.
+    // (and a failure) when the entry does not open it. The others are hidden first too: a
+    // window opened over the controls of another steps aside, and here its own stored place
+    // is what is looked at.
     QWidget *openAgain(const QString &window, const QString &entry, ModalCloser &closer, bool hidden = false)
     {
+        for (QWidget *shown : toolWindowsShown())
+            shown->hide();
         openThrough(entry, closer, hidden);
         QWidget *top = nullptr;
         for (QWidget *shown : toolWindowsShown())
