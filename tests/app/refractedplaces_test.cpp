@@ -114,6 +114,16 @@ protected:
     {
         return {o.RightAscension * 180.0 / kPi, o.Declination * 180.0 / kPi};
     }
+    // What a star's checks are traced with: the case, the star and its altitude.
+    std::string trace(const Star &s) const
+    {
+        return std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg";
+    }
+    // A chart record's designation, which fills its field without a closing zero when long.
+    static std::string designationOf(const vur::ChartObject &o)
+    {
+        return std::string(o.Designation, strnlen(o.Designation, sizeof o.Designation));
+    }
     // The star the quick search made current, in the chart's list; null when not listed.
     const vur::ChartObject *quickSearch(const char *name)
     {
@@ -139,7 +149,7 @@ TEST_P(RefractedPlaces, TheQuickSearchCentresSelectsAndMarksTheDrawnStar)
 {
     setField(30.0);
     for (const Star &s : kStars) {
-        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
+        SCOPED_TRACE(trace(s));
         const vur::ChartObject *o = quickSearch(s.name);
         ASSERT_NE(mouse().interaction().picker.CurrentObject.RightAscension, -1000.0) << "nothing found";
         ASSERT_NE(o, nullptr) << "found but not on the chart centred on it";
@@ -161,10 +171,10 @@ TEST_P(RefractedPlaces, CentreAndLandmarkStandOnTheDrawnStar)
 {
     setField(120.0);
     for (const Star &s : kStars) {
-        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
+        SCOPED_TRACE(trace(s));
         const vur::ChartObject *found = quickSearch(s.name);
         ASSERT_NE(found, nullptr);
-        const std::string designation(found->Designation, strnlen(found->Designation, sizeof found->Designation));
+        const std::string designation = designationOf(*found);
         // The view moved 20' west and 15' south of the star's place, so that "Centrer" has work.
         const auto &v = engine().view();
         engine().SetView(float(found->RightAscension + 20.0 / 60.0 * kPi / 180.0 / std::cos(found->Declination)),
@@ -210,10 +220,10 @@ TEST_P(RefractedPlaces, CentreAndLandmarkStandOnTheDrawnStar)
 TEST_P(RefractedPlaces, TheSocketsCentreShowsItsStarAtTheCentre)
 {
     for (const Star &s : kStars) {
-        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
+        SCOPED_TRACE(trace(s));
         const vur::ChartObject *found = quickSearch(s.name);
         ASSERT_NE(found, nullptr);
-        const std::string designation(found->Designation, strnlen(found->Designation, sizeof found->Designation));
+        const std::string designation = designationOf(*found);
         const double raHours = found->RightAscension * 12.0 / kPi, deDegrees = found->Declination * 180.0 / kPi;
         const QString request = QStringLiteral("setra=%1;setde=%2;setfieldx=2;setfieldy=2;")
                                     .arg(raHours, 0, 'f', 7)
@@ -314,10 +324,10 @@ TEST_P(RefractedPlaces, TheListsMarkIsDrawnAboutTheStar)
     setField(120.0);
     std::vector<qor::chart::PlannerEntryPosition> &marks = app->services()->drawing().layers().plannerPositions;
     for (const Star &s : kStars) {
-        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
+        SCOPED_TRACE(trace(s));
         const vur::ChartObject *found = quickSearch(s.name);
         ASSERT_NE(found, nullptr);
-        const std::string designation(found->Designation, strnlen(found->Designation, sizeof found->Designation));
+        const std::string designation = designationOf(*found);
         marks.clear();
         drawn();
         const QImage before = picture().buffer().copy();
@@ -351,10 +361,10 @@ TEST_P(RefractedPlaces, APointCentredReadsTheSamePlaceAtTheCentre)
 {
     setField(30.0);
     for (const Star &s : kStars) {
-        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
+        SCOPED_TRACE(trace(s));
         const vur::ChartObject *found = quickSearch(s.name);
         ASSERT_NE(found, nullptr);
-        const std::string designation(found->Designation, strnlen(found->Designation, sizeof found->Designation));
+        const std::string designation = designationOf(*found);
         const QPointF star = starPixel(*found);
         // A point about 7' from the star where nothing is picked.
         QPoint point(-1, -1);
@@ -394,10 +404,10 @@ TEST_P(RefractedPlaces, ADraggedStarEndsUnderThePointer)
     app->params().set(IntKey::Mouse_left_button_behavior, 1);
     setField(60.0);
     for (const Star &s : kStars) {
-        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
+        SCOPED_TRACE(trace(s));
         const vur::ChartObject *found = quickSearch(s.name);
         ASSERT_NE(found, nullptr);
-        const std::string designation(found->Designation, strnlen(found->Designation, sizeof found->Designation));
+        const std::string designation = designationOf(*found);
         const QPointF star = starPixel(*found);
         const QPoint a = star.toPoint(), b = a + QPoint(120, 80);
         ASSERT_TRUE(picture().rect().contains(b));
