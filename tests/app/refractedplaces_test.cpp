@@ -132,6 +132,20 @@ protected:
         const vur::ChartObject &current = mouse().interaction().picker.CurrentObject;
         return current.RightAscension > -1000.0 ? find(current.Designation) : nullptr;
     }
+    // Runs `check` on each star of kStars as the quick search finds it (its record and the
+    // record's designation), traced; stops at the first fatal failure, as an assertion in a loop.
+    template <class Check>
+    void eachFoundStar(Check check)
+    {
+        for (const Star &s : kStars) {
+            SCOPED_TRACE(trace(s));
+            const vur::ChartObject *found = quickSearch(s.name);
+            ASSERT_NE(found, nullptr);
+            check(found, designationOf(*found));
+            if (HasFatalFailure())
+                return;
+        }
+    }
 };
 
 double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
@@ -170,11 +184,7 @@ TEST_P(RefractedPlaces, TheQuickSearchCentresSelectsAndMarksTheDrawnStar)
 TEST_P(RefractedPlaces, CentreAndLandmarkStandOnTheDrawnStar)
 {
     setField(120.0);
-    for (const Star &s : kStars) {
-        SCOPED_TRACE(trace(s));
-        const vur::ChartObject *found = quickSearch(s.name);
-        ASSERT_NE(found, nullptr);
-        const std::string designation = designationOf(*found);
+    eachFoundStar([&](const vur::ChartObject *found, const std::string &designation) {
         // The view moved 20' west and 15' south of the star's place, so that "Centrer" has work.
         const auto &v = engine().view();
         engine().SetView(float(found->RightAscension + 20.0 / 60.0 * kPi / 180.0 / std::cos(found->Declination)),
@@ -212,18 +222,14 @@ TEST_P(RefractedPlaces, CentreAndLandmarkStandOnTheDrawnStar)
         // The cross is symmetric about its point.
         EXPECT_LT(distance(QPointF(sx / n, sy / n), starNow), 1.5)
             << "landmark at " << sx / n << "," << sy / n << ", star " << starNow.x() << "," << starNow.y();
-    }
+    });
 }
 
 // The socket's centre: the star of the place given is drawn where the same request draws it with
 // refraction off, to the whole second of time and of arc the socket keeps (about the centre).
 TEST_P(RefractedPlaces, TheSocketsCentreShowsItsStarAtTheCentre)
 {
-    for (const Star &s : kStars) {
-        SCOPED_TRACE(trace(s));
-        const vur::ChartObject *found = quickSearch(s.name);
-        ASSERT_NE(found, nullptr);
-        const std::string designation = designationOf(*found);
+    eachFoundStar([&](const vur::ChartObject *found, const std::string &designation) {
         const double raHours = found->RightAscension * 12.0 / kPi, deDegrees = found->Declination * 180.0 / kPi;
         const QString request = QStringLiteral("setra=%1;setde=%2;setfieldx=2;setfieldy=2;")
                                     .arg(raHours, 0, 'f', 7)
@@ -242,7 +248,7 @@ TEST_P(RefractedPlaces, TheSocketsCentreShowsItsStarAtTheCentre)
         EXPECT_LT(std::hypot(off.x(), off.y()), 3.0);
         EXPECT_LT(distance(on, off), 1.5) << "refraction " << GetParam().refraction << ": " << on.x() << ","
                                           << on.y() << " from the centre, off: " << off.x() << "," << off.y();
-    }
+    });
 }
 
 // Jupiter (41.9 degrees up) keeps its place among the stars with refraction on: its drawn disc
@@ -323,11 +329,7 @@ TEST_P(RefractedPlaces, TheListsMarkIsDrawnAboutTheStar)
     app->params().set(IntKey::Plnr_display, 1);
     setField(120.0);
     std::vector<qor::chart::PlannerEntryPosition> &marks = app->services()->drawing().layers().plannerPositions;
-    for (const Star &s : kStars) {
-        SCOPED_TRACE(trace(s));
-        const vur::ChartObject *found = quickSearch(s.name);
-        ASSERT_NE(found, nullptr);
-        const std::string designation = designationOf(*found);
+    eachFoundStar([&](const vur::ChartObject *found, const std::string &designation) {
         marks.clear();
         drawn();
         const QImage before = picture().buffer().copy();
@@ -348,7 +350,7 @@ TEST_P(RefractedPlaces, TheListsMarkIsDrawnAboutTheStar)
         ASSERT_GT(n, 8) << "no mark near the star";
         EXPECT_LT(distance(QPointF(sx / n, sy / n), star), 1.5)
             << "mark about " << sx / n << "," << sy / n << ", star " << star.x() << "," << star.y();
-    }
+    });
     marks.clear();
 }
 
@@ -360,11 +362,7 @@ TEST_P(RefractedPlaces, TheListsMarkIsDrawnAboutTheStar)
 TEST_P(RefractedPlaces, APointCentredReadsTheSamePlaceAtTheCentre)
 {
     setField(30.0);
-    for (const Star &s : kStars) {
-        SCOPED_TRACE(trace(s));
-        const vur::ChartObject *found = quickSearch(s.name);
-        ASSERT_NE(found, nullptr);
-        const std::string designation = designationOf(*found);
+    eachFoundStar([&](const vur::ChartObject *found, const std::string &designation) {
         const QPointF star = starPixel(*found);
         // A point about 7' from the star where nothing is picked.
         QPoint point(-1, -1);
@@ -392,7 +390,7 @@ TEST_P(RefractedPlaces, APointCentredReadsTheSamePlaceAtTheCentre)
         EXPECT_LT(arcseconds(read, placeOf(*o)), 20.0)
             << "read " << read.first / 15.0 << " h " << read.second << " deg on the star at "
             << placeOf(*o).first / 15.0 << " h " << placeOf(*o).second << " deg";
-    }
+    });
 }
 
 // A star grabbed with the left button (the button set to move the chart) and released 144
@@ -403,11 +401,7 @@ TEST_P(RefractedPlaces, ADraggedStarEndsUnderThePointer)
 {
     app->params().set(IntKey::Mouse_left_button_behavior, 1);
     setField(60.0);
-    for (const Star &s : kStars) {
-        SCOPED_TRACE(trace(s));
-        const vur::ChartObject *found = quickSearch(s.name);
-        ASSERT_NE(found, nullptr);
-        const std::string designation = designationOf(*found);
+    eachFoundStar([&](const vur::ChartObject *found, const std::string &designation) {
         const QPointF star = starPixel(*found);
         const QPoint a = star.toPoint(), b = a + QPoint(120, 80);
         ASSERT_TRUE(picture().rect().contains(b));
@@ -424,7 +418,7 @@ TEST_P(RefractedPlaces, ADraggedStarEndsUnderThePointer)
         EXPECT_LT(distance(now, expected), tolerance)
             << "star at " << now.x() << "," << now.y() << ", pointer released at " << expected.x() << ","
             << expected.y();
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, RefractedPlaces,
