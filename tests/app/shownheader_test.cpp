@@ -75,7 +75,19 @@ QSize picSize(const QString &path)
     return variant >= 0 && variant <= 3 ? QSize(info.Width, info.Height) : QSize();
 }
 
-class ShownHeader : public test::RunningProgram {};
+class ShownHeader : public test::RunningProgram {
+protected:
+    // The loopback archive started in `server` on the files of `folder`, and the survey asking it
+    // by hand (no update as the chart moves) for the chart's own field (5 h 35 min, +2°,
+    // 60° x 60°), a field fit to lie under the chart; the archive's port, 0 when it did not start.
+    int startArchive(QProcess &server, const QString &folder)
+    {
+        const int port = test::startSurveyArchive(server, folder);
+        test::askForTheChartsField(app->params());
+        app->params().set(IntKey::ODSS_auto_update, 0);
+        return port;
+    }
+};
 
 TEST_F(ShownHeader, TheSolvedImagesReadersKeepItsOwnHeaderWhateverFileComesIn)
 {
@@ -95,13 +107,9 @@ TEST_F(ShownHeader, TheSolvedImagesReadersKeepItsOwnHeaderWhateverFileComesIn)
     ASSERT_TRUE(served.isValid());
     const QString reply = served.filePath(QStringLiteral("fits"));
     QProcess server;
-    const int port = test::startSurveyArchive(server, served.path());
+    const int port = startArchive(server, served.path());
     ASSERT_GT(port, 0) << "the archive did not start";
-
     core::ParamStore &p = app->params();
-    // The survey asks for the chart's own field (5 h 35 min, +2°, 60° x 60°) as a FITS image.
-    test::askForTheChartsField(p);
-    p.set(IntKey::ODSS_auto_update, 0);
     p.set(StrKey::Dss_eso_url, QStringLiteral("http://127.0.0.1:%1/fits").arg(port));
     p.set(IntKey::FITS_export_formatted_text, 1);
 
@@ -306,13 +314,9 @@ TEST_F(ShownHeader, TheShownSurveyFieldKeepsItsOwnFilesWhateverTheNextRequestGiv
     test::writeFile(served.filePath(QStringLiteral("html")), "<html><body>Error: no plate covers this field</body></html>");
     const QString reply = served.filePath(QStringLiteral("fits0"));
     QProcess server;
-    const int port = test::startSurveyArchive(server, served.path());
+    const int port = startArchive(server, served.path());
     ASSERT_GT(port, 0) << "the archive did not start";
-
     core::ParamStore &p = app->params();
-    // The chart's own field (5 h 35 min, +2°, 60° x 60°): a field fit to lie under it.
-    test::askForTheChartsField(p);
-    p.set(IntKey::ODSS_auto_update, 0);
 
     app::ProgramServices &services = *app->services();
     services.picture().ShowImageProcessing();
