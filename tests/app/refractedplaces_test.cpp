@@ -150,6 +150,25 @@ protected:
 
 double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
 
+// What a drawing added to the picture: the pixels of `after` that differ from `before` within 60
+// pixels of `near`, their count and their centre (pixel centres averaged).
+struct Change {
+    double n = 0;
+    QPointF centre;
+};
+Change changedAbout(const QImage &before, const QImage &after, QPointF near)
+{
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y) && std::hypot(x - near.x(), y - near.y()) < 60.0) {
+                sx += x + 0.5;
+                sy += y + 0.5;
+                n += 1;
+            }
+    return {n, n > 0 ? QPointF(sx / n, sy / n) : QPointF()};
+}
+
 // Angular distance of two places (degrees), arcseconds.
 double arcseconds(std::pair<double, double> a, std::pair<double, double> b)
 {
@@ -209,19 +228,13 @@ TEST_P(RefractedPlaces, CentreAndLandmarkStandOnTheDrawnStar)
         drawn();
         const QImage after = picture().buffer();
         ASSERT_EQ(before.size(), after.size());
-        double sx = 0, sy = 0, n = 0;
-        for (int y = 0; y < after.height(); ++y)
-            for (int x = 0; x < after.width(); ++x)
-                if (after.pixel(x, y) != before.pixel(x, y) && std::hypot(x - star.x(), y - star.y()) < 60.0) {
-                    sx += x + 0.5;
-                    sy += y + 0.5;
-                    n += 1;
-                }
+        const Change added = changedAbout(before, after, star);
         const QPointF starNow = starPixel(*find(designation.c_str()));
-        ASSERT_GT(n, 8) << "no landmark near the star";
+        ASSERT_GT(added.n, 8) << "no landmark near the star";
         // The cross is symmetric about its point.
-        EXPECT_LT(distance(QPointF(sx / n, sy / n), starNow), 1.5)
-            << "landmark at " << sx / n << "," << sy / n << ", star " << starNow.x() << "," << starNow.y();
+        EXPECT_LT(distance(added.centre, starNow), 1.5) << "landmark at " << added.centre.x() << ","
+                                                        << added.centre.y() << ", star " << starNow.x() << ","
+                                                        << starNow.y();
     });
 }
 
@@ -339,17 +352,10 @@ TEST_P(RefractedPlaces, TheListsMarkIsDrawnAboutTheStar)
         const vur::ChartObject *o = find(designation.c_str());
         ASSERT_NE(o, nullptr);
         const QPointF star = starPixel(*o);
-        double sx = 0, sy = 0, n = 0;
-        for (int y = 0; y < after.height(); ++y)
-            for (int x = 0; x < after.width(); ++x)
-                if (after.pixel(x, y) != before.pixel(x, y) && std::hypot(x - star.x(), y - star.y()) < 60.0) {
-                    sx += x + 0.5;
-                    sy += y + 0.5;
-                    n += 1;
-                }
-        ASSERT_GT(n, 8) << "no mark near the star";
-        EXPECT_LT(distance(QPointF(sx / n, sy / n), star), 1.5)
-            << "mark about " << sx / n << "," << sy / n << ", star " << star.x() << "," << star.y();
+        const Change added = changedAbout(before, after, star);
+        ASSERT_GT(added.n, 8) << "no mark near the star";
+        EXPECT_LT(distance(added.centre, star), 1.5) << "mark about " << added.centre.x() << "," << added.centre.y()
+                                                     << ", star " << star.x() << "," << star.y();
     });
     marks.clear();
 }
