@@ -8,10 +8,10 @@
 // is on, geometric when off. Paris on 2024-01-15 at 21:00 UT, the horizon view; stars from 7 to
 // 46 degrees high.
 #include "support/sexagesimal.h"
+#include "support/pyephemstars.h"
 #include "support/runningprogram.h"
 
 #include "../elements/elementstestpeers.h"
-#include "../vur/pyephem.h"
 
 #include "chart/interaction/chartinteraction.h"
 #include "chart/windows/sidepanel.h"
@@ -23,8 +23,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
-
-#include <sstream>
 
 namespace {
 
@@ -56,9 +54,7 @@ const Star kStars[] = {
 };
 
 // PyEphem's astrometric J2000 place (degrees) and altitudes (degrees), geometric and apparent.
-struct Reference {
-    double ra = 0, de = 0, geometric = 0, apparent = 0;
-};
+using Reference = qor::test::PyEphemStar;
 
 // Angular distance in degrees between two places in degrees.
 double separation(double ra1, double de1, double ra2, double de2)
@@ -100,41 +96,10 @@ protected:
     // PyEphem's figures for every star of kStars, in order; false when PyEphem failed.
     bool references(std::vector<Reference> &out)
     {
-        const vur::ObserverSite &site = app->site();
-        std::ostringstream in;
-        in.precision(17);
-        // The site as the program holds it: east longitude is minus its west longitude. The
-        // pressure of the standard atmosphere at the site's height (e-folding over 8,150 m).
-        in << -site.Longitude << ' ' << site.Latitude << ' ' << site.Altitude << ' '
-           << vur::Date2JulianDay(app->instant().Date) << '\n';
+        std::vector<std::string> names;
         for (const Star &s : kStars)
-            in << s.pyephemName << '\n';
-        const std::string script =
-            "import ephem, math, sys\n"
-            "lon, lat, elev, jd = map(float, sys.stdin.readline().split())\n"
-            "for line in sys.stdin:\n"
-            "    s = ephem.star(line.strip())\n"
-            "    o = ephem.Observer()\n"
-            "    o.lon, o.lat, o.elevation = lon, lat, elev\n"
-            "    o.date = jd - 2415020.0\n"
-            "    o.epoch = ephem.J2000\n"
-            "    o.pressure = 0\n"
-            "    s.compute(o)\n"
-            "    geometric = math.degrees(s.alt)\n"
-            "    o.pressure, o.temp = 1013.25 * math.exp(-elev / 8150.0), 10.0\n"
-            "    s.compute(o)\n"
-            "    print('%.12f %.12f %.9f %.9f' % (math.degrees(s.a_ra), math.degrees(s.a_dec), geometric,\n"
-            "                                     math.degrees(s.alt)))\n";
-        bool ok = false;
-        std::istringstream text(qor::test::runPyEphem(script, in.str(), ok));
-        out.clear();
-        for (std::size_t i = 0; i < std::size(kStars); ++i) {
-            Reference r;
-            if (!(text >> r.ra >> r.de >> r.geometric >> r.apparent))
-                return false;
-            out.push_back(r);
-        }
-        return ok;
+            names.push_back(s.pyephemName);
+        return qor::test::pyephemStars(app->site(), vur::Date2JulianDay(app->instant().Date), names, out);
     }
 
     // The chart on a 10-degree field centred on (ra, de) (degrees); the record of `designation`.

@@ -114,6 +114,16 @@ protected:
     {
         return {o.RightAscension * 180.0 / kPi, o.Declination * 180.0 / kPi};
     }
+    // What a star's checks are traced with: the case, the star and its altitude.
+    std::string trace(const Star &s) const
+    {
+        return std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg";
+    }
+    // A chart record's designation, which fills its field without a closing zero when long.
+    static std::string designationOf(const vur::ChartObject &o)
+    {
+        return std::string(o.Designation, strnlen(o.Designation, sizeof o.Designation));
+    }
     // The star the quick search made current, in the chart's list; null when not listed.
     const vur::ChartObject *quickSearch(const char *name)
     {
@@ -122,9 +132,42 @@ protected:
         const vur::ChartObject &current = mouse().interaction().picker.CurrentObject;
         return current.RightAscension > -1000.0 ? find(current.Designation) : nullptr;
     }
+    // Runs `check` on each star of kStars as the quick search finds it (its record and the
+    // record's designation), traced; stops at the first fatal failure, as an assertion in a loop.
+    template <class Check>
+    void eachFoundStar(Check check)
+    {
+        for (const Star &s : kStars) {
+            SCOPED_TRACE(trace(s));
+            const vur::ChartObject *found = quickSearch(s.name);
+            ASSERT_NE(found, nullptr);
+            check(found, designationOf(*found));
+            if (HasFatalFailure())
+                return;
+        }
+    }
 };
 
 double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
+
+// What a drawing added to the picture: the pixels of `after` that differ from `before` within 60
+// pixels of `near`, their count and their centre (pixel centres averaged).
+struct Change {
+    double n = 0;
+    QPointF centre;
+};
+Change changedAbout(const QImage &before, const QImage &after, QPointF near)
+{
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y) && std::hypot(x - near.x(), y - near.y()) < 60.0) {
+                sx += x + 0.5;
+                sy += y + 0.5;
+                n += 1;
+            }
+    return {n, n > 0 ? QPointF(sx / n, sy / n) : QPointF()};
+}
 
 // Angular distance of two places (degrees), arcseconds.
 double arcseconds(std::pair<double, double> a, std::pair<double, double> b)
@@ -139,7 +182,7 @@ TEST_P(RefractedPlaces, TheQuickSearchCentresSelectsAndMarksTheDrawnStar)
 {
     setField(30.0);
     for (const Star &s : kStars) {
-        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
+        SCOPED_TRACE(trace(s));
         const vur::ChartObject *o = quickSearch(s.name);
         ASSERT_NE(mouse().interaction().picker.CurrentObject.RightAscension, -1000.0) << "nothing found";
         ASSERT_NE(o, nullptr) << "found but not on the chart centred on it";
@@ -160,11 +203,7 @@ TEST_P(RefractedPlaces, TheQuickSearchCentresSelectsAndMarksTheDrawnStar)
 TEST_P(RefractedPlaces, CentreAndLandmarkStandOnTheDrawnStar)
 {
     setField(120.0);
-    for (const Star &s : kStars) {
-        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
-        const vur::ChartObject *found = quickSearch(s.name);
-        ASSERT_NE(found, nullptr);
-        const std::string designation(found->Designation, strnlen(found->Designation, sizeof found->Designation));
+    eachFoundStar([&](const vur::ChartObject *found, const std::string &designation) {
         // The view moved 20' west and 15' south of the star's place, so that "Centrer" has work.
         const auto &v = engine().view();
         engine().SetView(float(found->RightAscension + 20.0 / 60.0 * kPi / 180.0 / std::cos(found->Declination)),
@@ -189,31 +228,21 @@ TEST_P(RefractedPlaces, CentreAndLandmarkStandOnTheDrawnStar)
         drawn();
         const QImage after = picture().buffer();
         ASSERT_EQ(before.size(), after.size());
-        double sx = 0, sy = 0, n = 0;
-        for (int y = 0; y < after.height(); ++y)
-            for (int x = 0; x < after.width(); ++x)
-                if (after.pixel(x, y) != before.pixel(x, y) && std::hypot(x - star.x(), y - star.y()) < 60.0) {
-                    sx += x + 0.5;
-                    sy += y + 0.5;
-                    n += 1;
-                }
+        const Change added = changedAbout(before, after, star);
         const QPointF starNow = starPixel(*find(designation.c_str()));
-        ASSERT_GT(n, 8) << "no landmark near the star";
+        ASSERT_GT(added.n, 8) << "no landmark near the star";
         // The cross is symmetric about its point.
-        EXPECT_LT(distance(QPointF(sx / n, sy / n), starNow), 1.5)
-            << "landmark at " << sx / n << "," << sy / n << ", star " << starNow.x() << "," << starNow.y();
-    }
+        EXPECT_LT(distance(added.centre, starNow), 1.5) << "landmark at " << added.centre.x() << ","
+                                                        << added.centre.y() << ", star " << starNow.x() << ","
+                                                        << starNow.y();
+    });
 }
 
 // The socket's centre: the star of the place given is drawn where the same request draws it with
 // refraction off, to the whole second of time and of arc the socket keeps (about the centre).
 TEST_P(RefractedPlaces, TheSocketsCentreShowsItsStarAtTheCentre)
 {
-    for (const Star &s : kStars) {
-        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
-        const vur::ChartObject *found = quickSearch(s.name);
-        ASSERT_NE(found, nullptr);
-        const std::string designation(found->Designation, strnlen(found->Designation, sizeof found->Designation));
+    eachFoundStar([&](const vur::ChartObject *found, const std::string &designation) {
         const double raHours = found->RightAscension * 12.0 / kPi, deDegrees = found->Declination * 180.0 / kPi;
         const QString request = QStringLiteral("setra=%1;setde=%2;setfieldx=2;setfieldy=2;")
                                     .arg(raHours, 0, 'f', 7)
@@ -232,7 +261,7 @@ TEST_P(RefractedPlaces, TheSocketsCentreShowsItsStarAtTheCentre)
         EXPECT_LT(std::hypot(off.x(), off.y()), 3.0);
         EXPECT_LT(distance(on, off), 1.5) << "refraction " << GetParam().refraction << ": " << on.x() << ","
                                           << on.y() << " from the centre, off: " << off.x() << "," << off.y();
-    }
+    });
 }
 
 // Jupiter (41.9 degrees up) keeps its place among the stars with refraction on: its drawn disc
@@ -313,11 +342,7 @@ TEST_P(RefractedPlaces, TheListsMarkIsDrawnAboutTheStar)
     app->params().set(IntKey::Plnr_display, 1);
     setField(120.0);
     std::vector<qor::chart::PlannerEntryPosition> &marks = app->services()->drawing().layers().plannerPositions;
-    for (const Star &s : kStars) {
-        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
-        const vur::ChartObject *found = quickSearch(s.name);
-        ASSERT_NE(found, nullptr);
-        const std::string designation(found->Designation, strnlen(found->Designation, sizeof found->Designation));
+    eachFoundStar([&](const vur::ChartObject *found, const std::string &designation) {
         marks.clear();
         drawn();
         const QImage before = picture().buffer().copy();
@@ -327,18 +352,11 @@ TEST_P(RefractedPlaces, TheListsMarkIsDrawnAboutTheStar)
         const vur::ChartObject *o = find(designation.c_str());
         ASSERT_NE(o, nullptr);
         const QPointF star = starPixel(*o);
-        double sx = 0, sy = 0, n = 0;
-        for (int y = 0; y < after.height(); ++y)
-            for (int x = 0; x < after.width(); ++x)
-                if (after.pixel(x, y) != before.pixel(x, y) && std::hypot(x - star.x(), y - star.y()) < 60.0) {
-                    sx += x + 0.5;
-                    sy += y + 0.5;
-                    n += 1;
-                }
-        ASSERT_GT(n, 8) << "no mark near the star";
-        EXPECT_LT(distance(QPointF(sx / n, sy / n), star), 1.5)
-            << "mark about " << sx / n << "," << sy / n << ", star " << star.x() << "," << star.y();
-    }
+        const Change added = changedAbout(before, after, star);
+        ASSERT_GT(added.n, 8) << "no mark near the star";
+        EXPECT_LT(distance(added.centre, star), 1.5) << "mark about " << added.centre.x() << "," << added.centre.y()
+                                                     << ", star " << star.x() << "," << star.y();
+    });
     marks.clear();
 }
 
@@ -350,11 +368,7 @@ TEST_P(RefractedPlaces, TheListsMarkIsDrawnAboutTheStar)
 TEST_P(RefractedPlaces, APointCentredReadsTheSamePlaceAtTheCentre)
 {
     setField(30.0);
-    for (const Star &s : kStars) {
-        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
-        const vur::ChartObject *found = quickSearch(s.name);
-        ASSERT_NE(found, nullptr);
-        const std::string designation(found->Designation, strnlen(found->Designation, sizeof found->Designation));
+    eachFoundStar([&](const vur::ChartObject *found, const std::string &designation) {
         const QPointF star = starPixel(*found);
         // A point about 7' from the star where nothing is picked.
         QPoint point(-1, -1);
@@ -382,7 +396,7 @@ TEST_P(RefractedPlaces, APointCentredReadsTheSamePlaceAtTheCentre)
         EXPECT_LT(arcseconds(read, placeOf(*o)), 20.0)
             << "read " << read.first / 15.0 << " h " << read.second << " deg on the star at "
             << placeOf(*o).first / 15.0 << " h " << placeOf(*o).second << " deg";
-    }
+    });
 }
 
 // A star grabbed with the left button (the button set to move the chart) and released 144
@@ -393,11 +407,7 @@ TEST_P(RefractedPlaces, ADraggedStarEndsUnderThePointer)
 {
     app->params().set(IntKey::Mouse_left_button_behavior, 1);
     setField(60.0);
-    for (const Star &s : kStars) {
-        SCOPED_TRACE(std::string(GetParam().name) + ", " + s.name + " at " + std::to_string(s.altitude) + " deg");
-        const vur::ChartObject *found = quickSearch(s.name);
-        ASSERT_NE(found, nullptr);
-        const std::string designation(found->Designation, strnlen(found->Designation, sizeof found->Designation));
+    eachFoundStar([&](const vur::ChartObject *found, const std::string &designation) {
         const QPointF star = starPixel(*found);
         const QPoint a = star.toPoint(), b = a + QPoint(120, 80);
         ASSERT_TRUE(picture().rect().contains(b));
@@ -414,7 +424,7 @@ TEST_P(RefractedPlaces, ADraggedStarEndsUnderThePointer)
         EXPECT_LT(distance(now, expected), tolerance)
             << "star at " << now.x() << "," << now.y() << ", pointer released at " << expected.x() << ","
             << expected.y();
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, RefractedPlaces,

@@ -7,11 +7,11 @@
 // PyEphem (python3-ephem) at test time; a simulated LX200 controller on a pseudo-terminal.
 // Paris, 15 January 2025 at 18:40 UT, stars from 1.5 degrees below the horizon to 62 up.
 #include "support/mountsimulatorprocess.h"
+#include "support/pyephemstars.h"
 #include "support/runningprogram.h"
 #include "support/sexagesimal.h"
 
 #include "../elements/elementstestpeers.h"
-#include "../vur/pyephem.h"
 
 #include "chart/interaction/chartgeometry.h"
 #include "chart/interaction/chartinteraction.h"
@@ -50,9 +50,7 @@ const Star kStars[] = {
 };
 
 // PyEphem's astrometric J2000 place, azimuth (from the north) and altitudes, degrees.
-struct Reference {
-    double ra = 0, de = 0, azimuth = 0, geometric = 0, apparent = 0;
-};
+using Reference = qor::test::PyEphemStar;
 
 double separation(double ra1, double de1, double ra2, double de2)
 {
@@ -92,39 +90,10 @@ protected:
 
     bool references(std::vector<Reference> &out)
     {
-        const vur::ObserverSite &site = app->site();
-        std::ostringstream in;
-        in.precision(17);
-        in << -site.Longitude << ' ' << site.Latitude << ' ' << site.Altitude << ' '
-           << vur::Date2JulianDay(app->instant().Date) << '\n';
+        std::vector<std::string> names;
         for (const Star &s : kStars)
-            in << s.pyephemName << '\n';
-        const std::string script =
-            "import ephem, math, sys\n"
-            "lon, lat, elev, jd = map(float, sys.stdin.readline().split())\n"
-            "for line in sys.stdin:\n"
-            "    s = ephem.star(line.strip())\n"
-            "    o = ephem.Observer()\n"
-            "    o.lon, o.lat, o.elevation = lon, lat, elev\n"
-            "    o.date = jd - 2415020.0\n"
-            "    o.epoch = ephem.J2000\n"
-            "    o.pressure = 0\n"
-            "    s.compute(o)\n"
-            "    geometric = math.degrees(s.alt)\n"
-            "    o.pressure, o.temp = 1013.25 * math.exp(-elev / 8150.0), 10.0\n"
-            "    s.compute(o)\n"
-            "    print('%.12f %.12f %.9f %.9f %.9f' % (math.degrees(s.a_ra), math.degrees(s.a_dec),\n"
-            "          math.degrees(s.az), geometric, math.degrees(s.alt)))\n";
-        bool ok = false;
-        std::istringstream text(qor::test::runPyEphem(script, in.str(), ok));
-        out.clear();
-        for (std::size_t i = 0; i < std::size(kStars); ++i) {
-            Reference r;
-            if (!(text >> r.ra >> r.de >> r.azimuth >> r.geometric >> r.apparent))
-                return false;
-            out.push_back(r);
-        }
-        return ok;
+            names.push_back(s.pyephemName);
+        return qor::test::pyephemStars(app->site(), vur::Date2JulianDay(app->instant().Date), names, out);
     }
 
     // The brightest record near a J2000 place (degrees) among the chart's objects.

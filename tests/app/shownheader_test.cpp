@@ -8,6 +8,7 @@
 // the header text in the work folder that the export reads.
 #include "images/imagefixtures.h"
 #include "support/runningprogram.h"
+#include "support/surveyarchive.h"
 
 #include "astrometry/pinpointprocess.h"
 #include "astrometry/platesolver.h"
@@ -25,7 +26,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -75,7 +75,19 @@ QSize picSize(const QString &path)
     return variant >= 0 && variant <= 3 ? QSize(info.Width, info.Height) : QSize();
 }
 
-class ShownHeader : public test::RunningProgram {};
+class ShownHeader : public test::RunningProgram {
+protected:
+    // The loopback archive started in `server` on the files of `folder`, and the survey asking it
+    // by hand (no update as the chart moves) for the chart's own field (5 h 35 min, +2°,
+    // 60° x 60°), a field fit to lie under the chart; the archive's port, 0 when it did not start.
+    int startArchive(QProcess &server, const QString &folder)
+    {
+        const int port = test::startSurveyArchive(server, folder);
+        test::askForTheChartsField(app->params());
+        app->params().set(IntKey::ODSS_auto_update, 0);
+        return port;
+    }
+};
 
 TEST_F(ShownHeader, TheSolvedImagesReadersKeepItsOwnHeaderWhateverFileComesIn)
 {
@@ -95,28 +107,9 @@ TEST_F(ShownHeader, TheSolvedImagesReadersKeepItsOwnHeaderWhateverFileComesIn)
     ASSERT_TRUE(served.isValid());
     const QString reply = served.filePath(QStringLiteral("fits"));
     QProcess server;
-    server.start(QStringLiteral("python3"),
-                 {test::sourceDir() + QStringLiteral("/tests/surveys/survey_server.py"), served.path()});
-    ASSERT_TRUE(server.waitForReadyRead(60000));
-    const int port = server.readLine().trimmed().toInt();
-    ASSERT_GT(port, 0);
-
+    const int port = startArchive(server, served.path());
+    ASSERT_GT(port, 0) << "the archive did not start";
     core::ParamStore &p = app->params();
-    // The survey asks for the chart's own field (5 h 35 min, +2°, 60° x 60°) as a FITS image.
-    p.set(IntKey::ODSS_server, 0);
-    p.set(IntKey::ODSS_format, 1);
-    p.set(IntKey::ODSS_auto_update, 0);
-    p.set(IntKey::ODSS_ra_h, 5);
-    p.set(IntKey::ODSS_ra_m, 35);
-    p.set(IntKey::ODSS_ra_s, 0);
-    p.set(IntKey::ODSS_de_d, 2);
-    p.set(IntKey::ODSS_de_m, 0);
-    p.set(IntKey::ODSS_de_s, 0);
-    p.set(IntKey::ODSS_de_negzero, 0);
-    p.set(IntKey::ODSS_fv_x_m, 3600);
-    p.set(IntKey::ODSS_fv_x_s, 0);
-    p.set(IntKey::ODSS_fv_y_m, 3600);
-    p.set(IntKey::ODSS_fv_y_s, 0);
     p.set(StrKey::Dss_eso_url, QStringLiteral("http://127.0.0.1:%1/fits").arg(port));
     p.set(IntKey::FITS_export_formatted_text, 1);
 
@@ -321,28 +314,9 @@ TEST_F(ShownHeader, TheShownSurveyFieldKeepsItsOwnFilesWhateverTheNextRequestGiv
     test::writeFile(served.filePath(QStringLiteral("html")), "<html><body>Error: no plate covers this field</body></html>");
     const QString reply = served.filePath(QStringLiteral("fits0"));
     QProcess server;
-    server.start(QStringLiteral("python3"),
-                 {test::sourceDir() + QStringLiteral("/tests/surveys/survey_server.py"), served.path()});
-    ASSERT_TRUE(server.waitForReadyRead(60000));
-    const int port = server.readLine().trimmed().toInt();
-    ASSERT_GT(port, 0);
-
+    const int port = startArchive(server, served.path());
+    ASSERT_GT(port, 0) << "the archive did not start";
     core::ParamStore &p = app->params();
-    // The chart's own field (5 h 35 min, +2°, 60° x 60°): a field fit to lie under it.
-    p.set(IntKey::ODSS_server, 0);
-    p.set(IntKey::ODSS_format, 1);
-    p.set(IntKey::ODSS_auto_update, 0);
-    p.set(IntKey::ODSS_ra_h, 5);
-    p.set(IntKey::ODSS_ra_m, 35);
-    p.set(IntKey::ODSS_ra_s, 0);
-    p.set(IntKey::ODSS_de_d, 2);
-    p.set(IntKey::ODSS_de_m, 0);
-    p.set(IntKey::ODSS_de_s, 0);
-    p.set(IntKey::ODSS_de_negzero, 0);
-    p.set(IntKey::ODSS_fv_x_m, 3600);
-    p.set(IntKey::ODSS_fv_x_s, 0);
-    p.set(IntKey::ODSS_fv_y_m, 3600);
-    p.set(IntKey::ODSS_fv_y_s, 0);
 
     app::ProgramServices &services = *app->services();
     services.picture().ShowImageProcessing();

@@ -4,6 +4,7 @@
 // caption, its picture and the image under it, whose star the window's profile still finds.
 #include "images/imagefixtures.h"
 #include "support/runningprogram.h"
+#include "support/surveyarchive.h"
 
 #include "backimages/backgroundtable.h"
 #include "backimages/wiring/backimagesservice.h"
@@ -14,7 +15,6 @@
 #include "surveys/windows/surveywindow.h"
 #include "surveys/wiring/surveyservice.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -33,11 +33,8 @@ TEST_F(SurveyBackground, AFieldForTheChartLeavesThePictureWindowsImage)
     ASSERT_TRUE(test::images::writeFits16(served.filePath(QStringLiteral("fits")), 30, 20,
                                           test::images::skyImage(30, 20, 3000, {})));
     QProcess server;
-    server.start(QStringLiteral("python3"),
-                 {test::sourceDir() + QStringLiteral("/tests/surveys/survey_server.py"), served.path()});
-    ASSERT_TRUE(server.waitForReadyRead(60000));
-    const int port = server.readLine().trimmed().toInt();
-    ASSERT_GT(port, 0);
+    const int port = test::startSurveyArchive(server, served.path());
+    ASSERT_GT(port, 0) << "the archive did not start";
 
     // A star image shown in the picture window.
     const QString shownFile = dir.filePath(QStringLiteral("m42_0001.fit"));
@@ -57,19 +54,7 @@ TEST_F(SurveyBackground, AFieldForTheChartLeavesThePictureWindowsImage)
     // The survey asked for the chart's own field (5 h 35 min, +2°, 60° x 60°), as a FITS
     // image for the background.
     core::ParamStore &p = app->params();
-    p.set(IntKey::ODSS_server, 0);
-    p.set(IntKey::ODSS_format, 1);
-    p.set(IntKey::ODSS_ra_h, 5);
-    p.set(IntKey::ODSS_ra_m, 35);
-    p.set(IntKey::ODSS_ra_s, 0);
-    p.set(IntKey::ODSS_de_d, 2);
-    p.set(IntKey::ODSS_de_m, 0);
-    p.set(IntKey::ODSS_de_s, 0);
-    p.set(IntKey::ODSS_de_negzero, 0);
-    p.set(IntKey::ODSS_fv_x_m, 3600);
-    p.set(IntKey::ODSS_fv_x_s, 0);
-    p.set(IntKey::ODSS_fv_y_m, 3600);
-    p.set(IntKey::ODSS_fv_y_s, 0);
+    test::askForTheChartsField(p);
     p.set(IntKey::ODSS_image_back, 1);
     p.set(StrKey::Dss_eso_url, QStringLiteral("http://127.0.0.1:%1/fits").arg(port));
     backimages::BackgroundTable &table = services.backImages().table();
