@@ -306,12 +306,8 @@ QPoint KeepWindowsOnScreen::clearOfOpener(QWidget *window, QPoint place, QWidget
     if (stood && opener->isVisible())
         owner.moveTopLeft(*stood);
     const auto moveOpener = [&](QPoint to) {
-        if (to == openerNow)
-            return;
-        const bool moving = m_moving;
-        m_moving = true;
-        core::MoveFrameTo(*opener, to);
-        m_moving = moving;
+        if (to != openerNow)
+            moveFrame(opener, to);
     };
     // The program's windows on the screen, the opener first; the front window is none of them
     // (the windows float over its chart). Where the screen has no room clear of them all, the
@@ -354,7 +350,29 @@ QPoint KeepWindowsOnScreen::putAt(QWidget *window, QPoint place)
     m_moving = true;
     const QPoint placed = placeFrame(window, place).place;
     m_moving = moving;
+    if (window->testAttribute(Qt::WA_Moved))
+        placedAt(window, placed);
     return placed;
+}
+
+void KeepWindowsOnScreen::moveFrame(QWidget *window, QPoint place)
+{
+    const bool moving = m_moving;
+    m_moving = true;
+    core::MoveFrameTo(*window, place);
+    m_moving = moving;
+    placedAt(window, place);
+}
+
+void KeepWindowsOnScreen::placedAt(QWidget *window, QPoint place)
+{
+    // A window the window manager has not framed yet goes back to this place once it has, not to
+    // the one it was given as it showed.
+    const auto it = std::find_if(m_awaiting.begin(), m_awaiting.end(), [window](const Awaiting &a) { return a.window == window; });
+    if (it == m_awaiting.end())
+        return;
+    it->place = place;
+    it->shift = window->pos() - place;
 }
 
 QPoint KeepWindowsOnScreen::awayFromToolWindows(QWidget *window, QPoint place)
@@ -416,12 +434,8 @@ QPoint KeepWindowsOnScreen::awayFromToolWindows(QWidget *window, QPoint place)
             step = b.opener;
         }
     }
-    if (stepping && step != core::FramePlace(*stepping)) {
-        const bool moving = m_moving;
-        m_moving = true;
-        core::MoveFrameTo(*stepping, step);
-        m_moving = moving;
-    }
+    if (stepping && step != core::FramePlace(*stepping))
+        moveFrame(stepping, step);
     return best;
 }
 

@@ -188,6 +188,10 @@ private:
     // Puts the window's frame at `place`, fitted into its screen's free area with the size it has
     // now; the place it gets.
     QPoint putAt(QWidget *window, QPoint place);
+    // Puts the window's frame at `place` as it is.
+    void moveFrame(QWidget *window, QPoint place);
+    // The program has put the window's frame at `place` (a window awaiting its frame keeps it).
+    void placedAt(QWidget *window, QPoint place);
     // Whether `window`, its frame at `place`, hides a control or the title bar of a window shown
     // (its opener among them), the front window apart.
     bool hidesControls(const QWidget *window, QPoint place) const;

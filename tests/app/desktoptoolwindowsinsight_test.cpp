@@ -5,12 +5,16 @@
 // from it, read from the X server with the frames' title bars; and the picture window brought
 // forward by the image manager's "Editer..." and by F11 typed in the planner, open already over
 // that window or not; a window opened from the image manager with a third window standing where
-// it goes. QOR_SCREENSHOT_DIR keeps a picture of the screen after each case.
+// it goes; and each of these ways in again with the program busy once the window is asked for
+// (its events held back while the window manager frames the window, as on a loaded machine).
+// QOR_SCREENSHOT_DIR keeps a picture of the screen after each case.
 #include "toolwindowsinsight.h"
 #include "support/desktopdisplay.h"
 #include "support/desktopframes.h"
 
 #include "core/windowplacement.h"
+
+#include <string_view>
 
 using namespace qor;
 using namespace qor::test;
@@ -71,6 +75,46 @@ TEST_P(DesktopToolWindowsInSight, EveryWindowOfTheMainWindowLeavesTheToolWindowI
                       << (o.hidden.controls.isEmpty() ? "" : " (") << o.hidden.controls.join(QStringLiteral(", ")).toStdString()
                       << (o.hidden.controls.isEmpty() ? "" : ")") << "\n";
 }
+
+// A busy program (a loaded machine, a long redraw) hears of a window's frame only after the
+// window manager has framed it, and after the looks the program takes at the window as it opens:
+// the window stays where the last look put it. The ways a window is opened or brought forward,
+// the program busy for a little and for long once the key is typed or the button clicked.
+class DesktopWindowsInSightWhileBusy : public DesktopToolWindowsInSight {};
+
+TEST_P(DesktopWindowsInSightWhileBusy, AWindowOfTheMainWindowLeavesTheToolWindowInSight)
+{
+    // The survey window and the atlas over the planets' window (the tallest tool window, which
+    // leaves the least room), at, near and away from their places: the window manager frames
+    // them taller than the windows the program has seen framed, so that the program's look
+    // once they are framed moves them.
+    std::vector<KeyEntry> entries;
+    for (const KeyEntry &k : MainWindowKeys())
+        if (std::string_view(k.name).starts_with("F8 (") || std::string_view(k.name).starts_with("F9 ("))
+            entries.push_back(k);
+    ASSERT_EQ(entries.size(), 2u);
+    const std::vector<Outcome> outcomes =
+        CheckEveryWindowOver(*this, kDesktopFrames, ToolWindowKeys()[2], entries, false, GetParam());
+    EXPECT_FALSE(outcomes.empty());
+}
+
+TEST_P(DesktopWindowsInSightWhileBusy, AWindowOpenedFromAToolWindowLeavesAThirdWindowInSight)
+{
+    CheckAThirdWindowWhereAWindowOfAToolWindowGoes(*this, kDesktopFrames, GetParam());
+}
+
+TEST_P(DesktopWindowsInSightWhileBusy, ThePictureWindowFromTheManagersEditLeavesTheManagersButtonsInSight)
+{
+    CheckPictureFromTheManagersEdit(*this, kDesktopFrames, GetParam());
+}
+
+TEST_P(DesktopWindowsInSightWhileBusy, ThePictureWindowByF11InThePlannerLeavesThePlannersButtonsInSight)
+{
+    CheckPictureByF11InThePlanner(*this, kDesktopFrames, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Busy, DesktopWindowsInSightWhileBusy, ::testing::Values(150, 600),
+                         [](const ::testing::TestParamInfo<int> &i) { return std::to_string(i.param) + "ms"; });
 
 class DesktopWindowsInSight : public RunningProgram {
 public:

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QThread>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -164,7 +165,9 @@ inline Opened OpenVisibilityFromPlanets(RunningProgram &t, const FrameReader &fr
 
 // The background-image manager (F12), an image of its list selected, and `key` typed in its list:
 // F11 opens the picture window, F8 the survey window.
-inline Opened OpenFromManagerByKey(RunningProgram &t, Qt::Key key, const char *window, const FrameReader &frameOf = QtFrame)
+// `busyMs`: the program busy that long once the key is typed (its events wait).
+inline Opened OpenFromManagerByKey(RunningProgram &t, Qt::Key key, const char *window, const FrameReader &frameOf = QtFrame,
+                                   int busyMs = 0)
 {
     Opened o;
     QListWidget *list = OpenManagerWithAnImage(t, o, frameOf);
@@ -174,6 +177,8 @@ inline Opened OpenFromManagerByKey(RunningProgram &t, Qt::Key key, const char *w
         return {};
     list->setFocus();
     QTest::keyClick(list, key);
+    if (busyMs > 0)
+        QThread::msleep(busyMs);
     o.window = waitForWindow(window);
     return o;
 }

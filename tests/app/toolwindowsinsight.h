@@ -79,11 +79,13 @@ inline std::set<QWidget *> ShownWindows(QWidget *main)
 }
 
 // The key typed in the main window (the user turns to it): the window it showed.
-inline QWidget *PressInMainWindow(RunningProgram &t, const KeyEntry &k)
+inline QWidget *PressInMainWindow(RunningProgram &t, const KeyEntry &k, int busyMs = 0)
 {
     const std::set<QWidget *> before = ShownWindows(t.w);
     activate(t.w);
     QTest::keyClick(t.w, Qt::Key(k.key), k.modifiers);
+    if (busyMs > 0)
+        QThread::msleep(busyMs);
     QWidget *opened = nullptr;
     waitFor(
         [&] {
@@ -237,7 +239,7 @@ struct Outcome {
 // both, else its push buttons and title bar) stay in sight, both windows on the screen; `stays`:
 // the window opened must keep its own place `own`.
 inline Outcome CheckOver(RunningProgram &t, const Frames &f, const KeyEntry &toolKey, QPoint place, const KeyEntry &entry,
-                         const QRect &own, bool stays, const std::string &what)
+                         const QRect &own, bool stays, const std::string &what, int busyMs = 0)
 {
     Outcome out;
     out.what = what;
@@ -246,7 +248,7 @@ inline Outcome CheckOver(RunningProgram &t, const Frames &f, const KeyEntry &too
     if (!tool)
         return out;
     f.moveFrame(tool, place);
-    QWidget *opened = PressInMainWindow(t, entry);
+    QWidget *opened = PressInMainWindow(t, entry, busyMs);
     EXPECT_NE(opened, nullptr) << what << ": nothing opened";
     if (!opened || opened == tool)
         return out;
@@ -294,12 +296,13 @@ inline Outcome CheckOver(RunningProgram &t, const Frames &f, const KeyEntry &too
 // every one of them (a third of the time).
 inline std::vector<Outcome> CheckEveryWindowOver(RunningProgram &t, const Frames &f, const KeyEntry &toolKey,
                                                  const std::vector<KeyEntry> &entries = MainWindowKeys(),
-                                                 bool sampled = false)
+                                                 bool sampled = false, int busyMs = 0)
 {
     std::vector<Outcome> out;
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     std::size_t turn = 0;
     for (const KeyEntry &entry : entries) {
+        if (qEnvironmentVariableIsSet("QOR_ENTRY") && !QString::fromUtf8(entry.name).startsWith(qEnvironmentVariable("QOR_ENTRY"))) continue;
         const std::size_t sampledOffset = 1 + turn++ % (Offsets().size() - 1);
         HideAll(t);
         // Where the window opens alone (and its size), and the tool's size.
@@ -335,7 +338,7 @@ inline std::vector<Outcome> CheckEveryWindowOver(RunningProgram &t, const Frames
                 place->setX(std::clamp(place->x(), screen.left(), std::max(screen.left(), screen.right() + 1 - toolSize.width())));
                 place->setY(std::clamp(place->y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - toolSize.height())));
                 const std::string what = std::string(entry.name) + " over the " + toolKey.name + " " + o.name;
-                out.push_back(CheckOver(t, f, toolKey, *place, entry, ownNow, o.away, what));
+                out.push_back(CheckOver(t, f, toolKey, *place, entry, ownNow, o.away, what, busyMs));
             }
         }
     }
@@ -388,7 +391,7 @@ inline void MoveOver(const Frames &f, QWidget *window, const QRect &over)
 
 // The image manager's "Editer..." brings the picture window forward with the image: open
 // already (where the user left it, over the manager) or not.
-inline void CheckPictureFromTheManagersEdit(RunningProgram &t, const Frames &f)
+inline void CheckPictureFromTheManagersEdit(RunningProgram &t, const Frames &f, int busyMs = 0)
 {
     // An image whose source picture is there to edit.
     const QString png = t.dir.filePath(QStringLiteral("m42.png"));
@@ -417,13 +420,15 @@ inline void CheckPictureFromTheManagersEdit(RunningProgram &t, const Frames &f)
         auto *edit = manager->findChild<QPushButton *>(QStringLiteral("cmdEdit"));
         ASSERT_TRUE(edit && edit->isEnabled());
         QTest::mouseClick(edit, Qt::LeftButton);
+        if (busyMs > 0)
+            QThread::msleep(busyMs);
         ExpectInSight(f, manager, waitForWindow("fmPicture"),
                       openAlready ? "Editer... with the picture window open over the manager" : "Editer...");
     }
 }
 
 // F11 typed in the planner: the picture window, open already over the planner or not.
-inline void CheckPictureByF11InThePlanner(RunningProgram &t, const Frames &f)
+inline void CheckPictureByF11InThePlanner(RunningProgram &t, const Frames &f, int busyMs = 0)
 {
     for (const bool openAlready : {false, true}) {
         SCOPED_TRACE(openAlready ? "the picture window open already" : "the picture window not open yet");
@@ -438,6 +443,8 @@ inline void CheckPictureByF11InThePlanner(RunningProgram &t, const Frames &f)
         activate(planner);
         QWidget *focus = planner->focusWidget() ? planner->focusWidget() : planner;
         QTest::keyClick(focus, Qt::Key_F11);
+        if (busyMs > 0)
+            QThread::msleep(busyMs);
         ExpectInSight(f, planner, waitForWindow("fmPicture"),
                       openAlready ? "F11 in the planner, the picture window open over it" : "F11 in the planner");
     }
@@ -447,7 +454,7 @@ inline void CheckPictureByF11InThePlanner(RunningProgram &t, const Frames &f)
 // planets' window, moved by the user to where that window goes without it: the new window
 // leaves both in sight where the screen holds the three, and otherwise their push buttons and
 // title bars as far as any place does.
-inline void CheckAThirdWindowWhereAWindowOfAToolWindowGoes(RunningProgram &t, const Frames &f)
+inline void CheckAThirdWindowWhereAWindowOfAToolWindowGoes(RunningProgram &t, const Frames &f, int busyMs = 0)
 {
     const Opened first = OpenFromManagerByKey(t, Qt::Key_F8, "fmDSS", f.frame);
     ASSERT_TRUE(first.from && first.window);
@@ -457,7 +464,7 @@ inline void CheckAThirdWindowWhereAWindowOfAToolWindowGoes(RunningProgram &t, co
     QWidget *third = PressInMainWindow(t, {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier});
     ASSERT_NE(third, nullptr);
     MoveOver(f, third, alone);
-    const Opened o = OpenFromManagerByKey(t, Qt::Key_F8, "fmDSS", f.frame);
+    const Opened o = OpenFromManagerByKey(t, Qt::Key_F8, "fmDSS", f.frame, busyMs);
     ASSERT_TRUE(o.from && o.window);
     ASSERT_TRUE(third->isVisible());
     ExpectInSight(f, o.from, o.window, "F8 in the manager, over the manager");
