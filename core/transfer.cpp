@@ -3,6 +3,7 @@
 #include "core/settings/paramstore.h"
 
 #include "core/fileio.h"
+#include "core/uitexts.h"
 #include <QList>
 #include <QUrl>
 
@@ -166,52 +167,64 @@ QString ReasonOf(const QList<QByteArray> &lines, long status)
     return {};
 }
 
+namespace {
+
+// The text of the program's table for each failure of the transfer library; any other failure
+// says so plainly, with its code.
+constexpr struct {
+    CURLcode code;
+    int text;
+} kTransferErrorTexts[] = {
+    {CURLE_UNSUPPORTED_PROTOCOL, 9460},
+    {CURLE_URL_MALFORMAT, 9461},
+    {CURLE_COULDNT_RESOLVE_PROXY, 9462},
+    {CURLE_COULDNT_RESOLVE_HOST, 9463},
+    {CURLE_COULDNT_CONNECT, 9464},
+    {CURLE_WEIRD_SERVER_REPLY, 9465},
+    {CURLE_REMOTE_ACCESS_DENIED, 9466},
+    {CURLE_FTP_ACCEPT_FAILED, 9467},
+    {CURLE_FTP_ACCEPT_TIMEOUT, 9467},
+    {CURLE_FTP_CANT_GET_HOST, 9467},
+    {CURLE_FTP_WEIRD_PASV_REPLY, 9467},
+    {CURLE_FTP_WEIRD_227_FORMAT, 9467},
+    {CURLE_FTP_PORT_FAILED, 9467},
+    {CURLE_FTP_COULDNT_RETR_FILE, 9468},
+    {CURLE_PARTIAL_FILE, 9469},
+    {CURLE_QUOTE_ERROR, 9470},
+    {CURLE_HTTP_RETURNED_ERROR, 9471},
+    {CURLE_WRITE_ERROR, 9472},
+    {CURLE_READ_ERROR, 9473},
+    {CURLE_OUT_OF_MEMORY, 9474},
+    {CURLE_OPERATION_TIMEDOUT, 9475},
+    {CURLE_RANGE_ERROR, 9476},
+    {CURLE_SSL_CONNECT_ERROR, 9477},
+    {CURLE_ABORTED_BY_CALLBACK, 9478},
+    {CURLE_TOO_MANY_REDIRECTS, 9479},
+    {CURLE_GOT_NOTHING, 9480},
+    {CURLE_SEND_ERROR, 9481},
+    {CURLE_RECV_ERROR, 9482},
+    {CURLE_PEER_FAILED_VERIFICATION, 9483},
+    {CURLE_SSL_CACERT_BADFILE, 9483},
+    {CURLE_SSL_CERTPROBLEM, 9483},
+    {CURLE_BAD_CONTENT_ENCODING, 9484},
+    {CURLE_FILESIZE_EXCEEDED, 9485},
+    {CURLE_LOGIN_DENIED, 9486},
+    {CURLE_REMOTE_FILE_NOT_FOUND, 9487},
+    {CURLE_PROXY, 9488},
+};
+constexpr int kTextOtherTransferError = 9489;
+constexpr int kTextLibraryCode = 9490;
+constexpr int kTextReplyTooLarge = 9491;
+
+} // namespace
+
 QString TransferErrorText(int curlCode)
 {
-    const char *text = nullptr;
-    switch (CURLcode(curlCode)) {
-    // (A reply in no protocol the transfer takes, such as a bare line: HTTP/0.9 to libcurl.)
-    case CURLE_UNSUPPORTED_PROTOCOL: text = "Le serveur a répondu dans un protocole non pris en charge"; break;
-    case CURLE_URL_MALFORMAT: text = "Adresse mal formée"; break;
-    case CURLE_COULDNT_RESOLVE_PROXY: text = "Le nom du proxy est inconnu"; break;
-    case CURLE_COULDNT_RESOLVE_HOST: text = "Le nom de l'ordinateur distant est inconnu"; break;
-    case CURLE_COULDNT_CONNECT:
-        text = "L'ordinateur distant a refusé la connexion ou ne répond pas (rien n'écoute à cette adresse)";
-        break;
-    case CURLE_WEIRD_SERVER_REPLY: text = "Le serveur a envoyé une réponse incompréhensible"; break;
-    case CURLE_REMOTE_ACCESS_DENIED: text = "Le serveur a refusé l'accès"; break;
-    case CURLE_FTP_ACCEPT_FAILED:
-    case CURLE_FTP_ACCEPT_TIMEOUT:
-    case CURLE_FTP_CANT_GET_HOST:
-    case CURLE_FTP_WEIRD_PASV_REPLY:
-    case CURLE_FTP_WEIRD_227_FORMAT:
-    case CURLE_FTP_PORT_FAILED: text = "Le serveur FTP n'a pas ouvert la connexion des données"; break;
-    case CURLE_FTP_COULDNT_RETR_FILE: text = "Le serveur FTP n'a pas pu envoyer le fichier"; break;
-    case CURLE_PARTIAL_FILE: text = "Le transfert s'est interrompu avant la fin du fichier"; break;
-    case CURLE_QUOTE_ERROR: text = "Le serveur FTP a refusé une commande"; break;
-    case CURLE_HTTP_RETURNED_ERROR: text = "Le serveur a répondu par une erreur"; break;
-    case CURLE_WRITE_ERROR: text = "Les données reçues n'ont pas pu être écrites"; break;
-    case CURLE_READ_ERROR: text = "Les données à envoyer n'ont pas pu être lues"; break;
-    case CURLE_OUT_OF_MEMORY: text = "Mémoire insuffisante"; break;
-    case CURLE_OPERATION_TIMEDOUT: text = "Le délai d'attente est dépassé"; break;
-    case CURLE_RANGE_ERROR: text = "Le serveur ne permet pas de reprendre le transfert"; break;
-    case CURLE_SSL_CONNECT_ERROR: text = "La connexion sécurisée (TLS) n'a pas pu être établie"; break;
-    case CURLE_ABORTED_BY_CALLBACK: text = "Transfert annulé"; break;
-    case CURLE_TOO_MANY_REDIRECTS: text = "Trop de redirections"; break;
-    case CURLE_GOT_NOTHING: text = "Le serveur a fermé la connexion sans rien répondre"; break;
-    case CURLE_SEND_ERROR: text = "Les données n'ont pas pu être envoyées sur le réseau"; break;
-    case CURLE_RECV_ERROR: text = "La réception des données a échoué (connexion coupée)"; break;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM: text = "Le certificat du serveur n'a pas pu être vérifié"; break;
-    case CURLE_BAD_CONTENT_ENCODING: text = "Le codage de la réponse n'est pas reconnu"; break;
-    case CURLE_FILESIZE_EXCEEDED: text = "Le fichier dépasse la taille permise"; break;
-    case CURLE_LOGIN_DENIED: text = "Le serveur a refusé le nom d'utilisateur ou le mot de passe"; break;
-    case CURLE_REMOTE_FILE_NOT_FOUND: text = "Le fichier demandé n'existe pas sur le serveur"; break;
-    case CURLE_PROXY: text = "Le proxy a refusé la connexion"; break;
-    default: text = "Erreur de transfert"; break;
-    }
-    return QString::fromUtf8(text) + QStringLiteral(" (erreur libcurl %1).").arg(curlCode);
+    static const UiTexts texts;
+    const auto *known = std::find_if(std::begin(kTransferErrorTexts), std::end(kTransferErrorTexts),
+                                     [curlCode](const auto &e) { return e.code == CURLcode(curlCode); });
+    const int text = known != std::end(kTransferErrorTexts) ? known->text : kTextOtherTransferError;
+    return texts.text(text) + texts.text(kTextLibraryCode).arg(curlCode);
 }
 
 QString KiloBytesText(std::int64_t bytes) { return QString::number(bytes / 1024) + QStringLiteral(" Ko"); }
@@ -312,7 +325,8 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
         return result;
     };
     if (sink.tooLarge) {
-        result.error = QStringLiteral("La réponse dépasse la taille permise de %1 octets.").arg(request.maxBytes);
+        static const UiTexts texts;
+        result.error = texts.text(kTextReplyTooLarge).arg(request.maxBytes);
         return failWith(TransferState::Failed);
     }
     if (sink.failed) {

@@ -3,6 +3,7 @@
 #include "core/transfer.h"
 
 #include "core/settings/paramstore.h"
+#include "core/uitexts.h"
 #include "support/fixedsettings.h"
 #include "support/testsupport.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -373,5 +375,25 @@ TEST(Transfer, FailuresAreSaidInFrenchWithTheLibrarysCode)
         if (!c.phrase.isEmpty()) {
             EXPECT_TRUE(result.error.contains(c.phrase)) << said;
         }
+    }
+}
+
+// Every failure of the transfer library reaches the user in a text of the program's table (where
+// every text the user reads is kept and corrected), with the library's code, never in the
+// library's own English.
+TEST(Transfer, EveryLibraryFailureIsATextOfTheProgramsTable)
+{
+    const UiTexts texts;
+    QSet<QString> table;
+    for (int n = 0; n < 20000; ++n)
+        if (texts.has(n))
+            table.insert(texts.text(n));
+    for (int code = 1; code < int(CURL_LAST); ++code) {
+        const QString said = TransferErrorText(code);
+        SCOPED_TRACE(said.toStdString());
+        const QString suffix = QStringLiteral(" (erreur libcurl %1).").arg(code);
+        ASSERT_TRUE(said.endsWith(suffix));
+        EXPECT_TRUE(table.contains(said.chopped(suffix.size())));
+        EXPECT_FALSE(said.contains(QString::fromLatin1(curl_easy_strerror(CURLcode(code))), Qt::CaseInsensitive));
     }
 }
