@@ -127,7 +127,7 @@ bool TrackingRateRequest::SetTrackingRateForObject(const vur::ChartObject &objec
         if (p.kind == BodyPositions::Kind::Failed)
             return false;
         if (p.kind == BodyPositions::Kind::Unavailable) {
-            m_messages.MsgText(designation(object) + QStringLiteral(" : pas encore disponible"), 0);
+            m_messages.MsgText(ui(9492).arg(designation(object)), 0);
             return false;
         }
         double dRa = 0.0, dDec = 0.0;

@@ -33,7 +33,7 @@ struct BodyPositions {
         Fixed,       // does not move: zero rates
         Moving,      // ra1/dec1 then ra2/dec2 (radians)
         Failed,      // the computation failed and said so
-        Unavailable, // no computation for this kind of object yet
+        Unavailable, // its orbital elements are no longer in the element database
     };
     Kind kind = Kind::Fixed;
     double ra1 = 0.0, dec1 = 0.0, ra2 = 0.0, dec2 = 0.0;

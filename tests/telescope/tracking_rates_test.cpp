@@ -6,6 +6,7 @@
 #include "../vur/pyephem.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
+#include "support/testsupport.h"
 #include "support/waitfor.h"
 #include "support/fixedsettings.h"
 #include "support/mountsimulatorprocess.h"
@@ -253,4 +254,34 @@ TEST(TrackingRates, SilentGeminiIsReportedAfterFiveSeconds)
     EXPECT_GE(t.elapsed(), TrackingRateRequest::kReplyDeadlineMs);
     EXPECT_EQ(sent, 1);
     EXPECT_EQ(sink.boxes().back().text, texts.text(8659));
+}
+
+// An asteroid picked on the chart whose record the user has since removed from the element
+// database: the user is told why no rate comes, and nothing is sent.
+TEST(TrackingRates, AnObjectRemovedFromTheElementDatabaseIsSaid)
+{
+    core::ParamStore params{test::fixedSettingsEnvironment()};
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    TelescopeState state;
+    params.set(core::IntKey::Telescope_type, 1);
+    TrackingRateRequest::Hooks h;
+    h.chartJulianDay = [] { return 2460000.5; };
+    h.positions = [](const vur::ChartObject &, double) { return BodyPositions{BodyPositions::Kind::Unavailable}; };
+    h.connected = [] { return true; };
+    int sent = 0;
+    h.command = [&](int, const TelescopeCommandArgs &) { return ++sent; };
+    TrackingRateRequest request(params, messages, texts, state, h);
+    vur::ChartObject asteroid;
+    asteroid.Catalogue = 8;
+    std::strcpy(asteroid.Designation, "(4) Vesta");
+    sink.presetAnswer(core::Yes);
+    EXPECT_FALSE(request.SetTrackingRateForObject(asteroid, false, false));
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    const QString said = sink.boxes()[0].text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("(4) Vesta : "))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("base des éléments"))) << said.toStdString();
+    EXPECT_FALSE(test::saysUnconnected(said)) << said.toStdString();
+    EXPECT_EQ(sent, 0);
 }
