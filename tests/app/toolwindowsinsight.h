@@ -389,8 +389,31 @@ inline void MoveOver(const Frames &f, QWidget *window, const QRect &over)
                                std::clamp(over.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()))));
 }
 
-// The image manager's "Editer..." brings the picture window forward with the image: open
-// already (where the user left it, over the manager) or not.
+// The picture window brought forward from the window the key `from` opens by `bring` (typed or
+// clicked there): open already (where the user left it, over that window) or not. `busyMs`: the
+// program busy that long once it is asked for.
+inline void CheckPictureBroughtForward(RunningProgram &t, const Frames &f, const KeyEntry &from,
+                                       const std::function<void(QWidget *)> &bring, const std::string &what, int busyMs)
+{
+    for (const bool openAlready : {false, true}) {
+        SCOPED_TRACE(openAlready ? "the picture window open already" : "the picture window not open yet");
+        HideAll(t);
+        QWidget *picture = nullptr;
+        if (openAlready)
+            picture = PressInMainWindow(t, {"F11", Qt::Key_F11, Qt::NoModifier});
+        QWidget *window = PressInMainWindow(t, from);
+        ASSERT_NE(window, nullptr);
+        if (picture)
+            MoveOver(f, picture, f.frame(window));
+        activate(window);
+        bring(window);
+        if (busyMs > 0)
+            QThread::msleep(busyMs);
+        ExpectInSight(f, window, waitForWindow("fmPicture"), what + (openAlready ? ", the picture window open over it" : ""));
+    }
+}
+
+// The image manager's "Editer..." brings the picture window forward with the image.
 inline void CheckPictureFromTheManagersEdit(RunningProgram &t, const Frames &f, int busyMs = 0)
 {
     // An image whose source picture is there to edit.
@@ -402,52 +425,25 @@ inline void CheckPictureFromTheManagersEdit(RunningProgram &t, const Frames &f, 
     const QString source = t.dir.filePath(QStringLiteral("m42.pic"));
     writeFile(source, "PIC");
     t.app->services()->backImages().AddFromPicture(QStringLiteral("M 42"), png, source, 2.0f, 1.5f);
-    for (const bool openAlready : {false, true}) {
-        SCOPED_TRACE(openAlready ? "the picture window open already" : "the picture window not open yet");
-        HideAll(t);
-        QWidget *picture = nullptr;
-        if (openAlready)
-            picture = PressInMainWindow(t, {"F11", Qt::Key_F11, Qt::NoModifier});
-        QWidget *manager = PressInMainWindow(t, {"F12", Qt::Key_F12, Qt::NoModifier});
-        ASSERT_NE(manager, nullptr);
+    const auto edit = [](QWidget *manager) {
         auto *list = manager->findChild<QListWidget *>();
         ASSERT_TRUE(list && list->count() > 0);
-        if (picture)
-            MoveOver(f, picture, f.frame(manager));
-        activate(manager);
         const QRect row = list->visualItemRect(list->item(0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
-        auto *edit = manager->findChild<QPushButton *>(QStringLiteral("cmdEdit"));
-        ASSERT_TRUE(edit && edit->isEnabled());
-        QTest::mouseClick(edit, Qt::LeftButton);
-        if (busyMs > 0)
-            QThread::msleep(busyMs);
-        ExpectInSight(f, manager, waitForWindow("fmPicture"),
-                      openAlready ? "Editer... with the picture window open over the manager" : "Editer...");
-    }
+        auto *button = manager->findChild<QPushButton *>(QStringLiteral("cmdEdit"));
+        ASSERT_TRUE(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    CheckPictureBroughtForward(t, f, {"F12", Qt::Key_F12, Qt::NoModifier}, edit, "Editer... in the manager", busyMs);
 }
 
 // F11 typed in the planner: the picture window, open already over the planner or not.
 inline void CheckPictureByF11InThePlanner(RunningProgram &t, const Frames &f, int busyMs = 0)
 {
-    for (const bool openAlready : {false, true}) {
-        SCOPED_TRACE(openAlready ? "the picture window open already" : "the picture window not open yet");
-        HideAll(t);
-        QWidget *picture = nullptr;
-        if (openAlready)
-            picture = PressInMainWindow(t, {"F11", Qt::Key_F11, Qt::NoModifier});
-        QWidget *planner = PressInMainWindow(t, {"Maj+F8", Qt::Key_F8, Qt::ShiftModifier});
-        ASSERT_NE(planner, nullptr);
-        if (picture)
-            MoveOver(f, picture, f.frame(planner));
-        activate(planner);
-        QWidget *focus = planner->focusWidget() ? planner->focusWidget() : planner;
-        QTest::keyClick(focus, Qt::Key_F11);
-        if (busyMs > 0)
-            QThread::msleep(busyMs);
-        ExpectInSight(f, planner, waitForWindow("fmPicture"),
-                      openAlready ? "F11 in the planner, the picture window open over it" : "F11 in the planner");
-    }
+    const auto f11 = [](QWidget *planner) {
+        QTest::keyClick(planner->focusWidget() ? planner->focusWidget() : planner, Qt::Key_F11);
+    };
+    CheckPictureBroughtForward(t, f, {"Maj+F8", Qt::Key_F8, Qt::ShiftModifier}, f11, "F11 in the planner", busyMs);
 }
 
 // A window opened from a tool window (F8 typed in the image manager) with a third window, the

@@ -29,6 +29,18 @@ using qor::test::waitFor;
 
 constexpr double kPi = 3.14159265358979323846;
 
+// A request on a mount of the serial interface that the test answers itself: the settings, the
+// texts, the boxes the user sees and the mount's state.
+struct SerialMountRequest {
+    SerialMountRequest() { params.set(core::IntKey::Telescope_type, 1); }
+    core::ParamStore params{test::fixedSettingsEnvironment()};
+    core::UiTexts texts;
+    core::RecordingMessageSink sink;
+    core::Messages messages{texts, sink};
+    TelescopeState state;
+    TrackingRateRequest::Hooks hooks;
+};
+
 } // namespace
 
 TEST(TrackingRates, TextsOfBothInterfaces)
@@ -231,14 +243,9 @@ TEST(TrackingRates, GeminiRequestAsksSendsAndReports)
 
 TEST(TrackingRates, SilentGeminiIsReportedAfterFiveSeconds)
 {
-    core::ParamStore params{test::fixedSettingsEnvironment()};
-    core::UiTexts texts;
-    core::RecordingMessageSink sink;
-    core::Messages messages{texts, sink};
-    TelescopeState state;
-    params.set(core::IntKey::Telescope_type, 1);
+    SerialMountRequest m;
+    auto &[params, texts, sink, messages, state, h] = m;
     params.set(core::IntKey::Lx200_type, 4);
-    TrackingRateRequest::Hooks h;
     h.chartJulianDay = [] { return 2460000.5; };
     h.positions = [](const vur::ChartObject &, double) { return BodyPositions{}; }; // fixed
     h.connected = [] { return true; };
@@ -260,13 +267,8 @@ TEST(TrackingRates, SilentGeminiIsReportedAfterFiveSeconds)
 // database: the user is told why no rate comes, and nothing is sent.
 TEST(TrackingRates, AnObjectRemovedFromTheElementDatabaseIsSaid)
 {
-    core::ParamStore params{test::fixedSettingsEnvironment()};
-    core::UiTexts texts;
-    core::RecordingMessageSink sink;
-    core::Messages messages{texts, sink};
-    TelescopeState state;
-    params.set(core::IntKey::Telescope_type, 1);
-    TrackingRateRequest::Hooks h;
+    SerialMountRequest m;
+    auto &[params, texts, sink, messages, state, h] = m;
     h.chartJulianDay = [] { return 2460000.5; };
     h.positions = [](const vur::ChartObject &, double) { return BodyPositions{BodyPositions::Kind::Unavailable}; };
     h.connected = [] { return true; };
