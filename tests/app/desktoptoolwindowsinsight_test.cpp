@@ -49,7 +49,8 @@ const Frames kDesktopFrames{
     },
 };
 
-class DesktopToolWindowsInSight : public RunningProgram, public ::testing::WithParamInterface<int> {
+// The running program on the desktop, its main window at the size the window manager gives it.
+class OnTheDesktop : public RunningProgram {
 public:
     void SetUp() override
     {
@@ -60,6 +61,8 @@ public:
     QSize mainWindowSize() const override { return {}; }
     ModalCloser closer;
 };
+
+class DesktopToolWindowsInSight : public OnTheDesktop, public ::testing::WithParamInterface<int> {};
 
 TEST_P(DesktopToolWindowsInSight, EveryWindowOfTheMainWindowLeavesTheToolWindowInSight)
 {
@@ -116,17 +119,7 @@ TEST_P(DesktopWindowsInSightWhileBusy, ThePictureWindowByF11InThePlannerLeavesTh
 INSTANTIATE_TEST_SUITE_P(Busy, DesktopWindowsInSightWhileBusy, ::testing::Values(150, 600),
                          [](const ::testing::TestParamInfo<int> &i) { return std::to_string(i.param) + "ms"; });
 
-class DesktopWindowsInSight : public RunningProgram {
-public:
-    void SetUp() override
-    {
-        if (!kDesktop)
-            GTEST_SKIP() << "no desktop for the windows: " << DesktopDisplay::instance().unavailable.toStdString();
-        RunningProgram::SetUp();
-    }
-    QSize mainWindowSize() const override { return {}; }
-    ModalCloser closer;
-};
+class DesktopWindowsInSight : public OnTheDesktop {};
 
 TEST_F(DesktopWindowsInSight, FromTheManagersEditItLeavesTheManagersButtonsInSight)
 {
