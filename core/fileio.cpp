@@ -307,8 +307,7 @@ namespace {
 // The French reason of a failure, for the device's errorString().
 QString reasonOf(int error)
 {
-    static const UiTexts texts;
-    return FileErrorText(texts, error);
+    return FileErrorText(EmbeddedUiTexts(), error);
 }
 
 } // namespace

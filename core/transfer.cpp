@@ -175,6 +175,7 @@ constexpr struct {
     CURLcode code;
     int text;
 } kTransferErrorTexts[] = {
+    // (A reply in no protocol the transfer takes, such as a bare line: HTTP/0.9 to libcurl.)
     {CURLE_UNSUPPORTED_PROTOCOL, 9460},
     {CURLE_URL_MALFORMAT, 9461},
     {CURLE_COULDNT_RESOLVE_PROXY, 9462},
@@ -220,7 +221,7 @@ constexpr int kTextReplyTooLarge = 9491;
 
 QString TransferErrorText(int curlCode)
 {
-    static const UiTexts texts;
+    const UiTexts &texts = EmbeddedUiTexts();
     const auto *known = std::find_if(std::begin(kTransferErrorTexts), std::end(kTransferErrorTexts),
                                      [curlCode](const auto &e) { return e.code == CURLcode(curlCode); });
     const int text = known != std::end(kTransferErrorTexts) ? known->text : kTextOtherTransferError;
@@ -325,8 +326,7 @@ TransferResult TransferToFile(const TransferRequest &request, const std::atomic<
         return result;
     };
     if (sink.tooLarge) {
-        static const UiTexts texts;
-        result.error = texts.text(kTextReplyTooLarge).arg(request.maxBytes);
+        result.error = EmbeddedUiTexts().text(kTextReplyTooLarge).arg(request.maxBytes);
         return failWith(TransferState::Failed);
     }
     if (sink.failed) {

@@ -5,6 +5,12 @@
 
 namespace qor::core {
 
+const UiTexts &EmbeddedUiTexts()
+{
+    static const UiTexts texts;
+    return texts;
+}
+
 UiTexts::UiTexts()
 {
     QFile file(QStringLiteral(":/qor/ui-texts.tsv"));

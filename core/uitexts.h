@@ -35,4 +35,8 @@ private:
     int m_count = 0;
 };
 
+// The table embedded in the program, loaded once and shared: for code that says a reason where
+// no Messages (and so no table of its own) reaches it. Safe to read from any thread.
+const UiTexts &EmbeddedUiTexts();
+
 } // namespace qor::core

@@ -1,6 +1,7 @@
 // The header lines of an HTTP or FTP reply as libcurl hands them over, one line per call: the
 // status lines kept (at most 64, as a transfer keeps them), then the reason phrase looked up
-// for the code of every kept line and for codes no line carries.
+// for the code of every kept line and for codes no line carries; the failure text of the
+// transfer library for those codes.
 #include "core/transfer.h"
 
 #include <QByteArray>
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         QList<QByteArray> words = line.split(' ');
         const QByteArray code = words.value(0).startsWith("HTTP/") ? words.value(1) : words.value(0);
         (void)qor::core::ReasonOf(statusLines, code.toLong());
+        // The failure text of a library code read from the reply (any int, known or not).
+        (void)qor::core::TransferErrorText(code.toInt());
     }
     for (long status : {0L, 200L, 226L, 404L, 500L, -1L, LONG_MAX, LONG_MIN})
         (void)qor::core::ReasonOf(statusLines, status);
