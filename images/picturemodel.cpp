@@ -61,6 +61,14 @@ bool replaceFile(const QString &from, const QString &to)
     return !error;
 }
 
+// A copy of the regular file `from` in the place of `to` (a staged file of the work folder): a
+// FIFO or a device is never read, and a copy left by an earlier load is replaced.
+bool stageCopy(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    return core::IsRegularFile(from) && QFile::copy(from, to);
+}
+
 // The converted picture kinds are limited to the 16-bit sizes of the records.
 bool sizeFits(const QSize &s)
 {
@@ -256,8 +264,7 @@ PictureModel::LoadEnd PictureModel::loadPicture(int type, const QString &path, c
     if (takeOver) {
         // The file may be one the renderer still has to write.
         m_renderer.flush();
-        QFile::remove(staged);
-        if (!core::IsRegularFile(path) || !QFile::copy(path, staged))
+        if (!stageCopy(path, staged))
             return fail(failureText);
         picturePath = staged;
     }
@@ -447,8 +454,7 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
     if (type == FitsImage) {
         QString source = path;
         if (takeOver) {
-            QFile::remove(stagedFits);
-            if (!core::IsRegularFile(path) || !QFile::copy(path, stagedFits)) {
+            if (!stageCopy(path, stagedFits)) {
                 out().MsgResText(kTextFitsConversion, QString::number(kFitsWriteStatus), -1);
                 return fail();
             }
@@ -486,8 +492,7 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
                 return fail();
             }
         } else if (takeOver) {
-            QFile::remove(staged);
-            if (!core::IsRegularFile(path) || !QFile::copy(path, staged)) {
+            if (!stageCopy(path, staged)) {
                 out().MsgResText(93, native(path), -1);
                 return fail();
             }
