@@ -31,6 +31,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "publishedrecords.h"
@@ -304,6 +305,7 @@ struct Catalogue {
     std::int16_t code;
     bool star; // nothing listed may lie outside the view (deep-sky objects reach in by their size)
     std::function<void(vur::ChartRequest &)> show;
+    bool zoned = false; // read by the view's part of the sky even for whole catalogues
 };
 
 std::vector<Catalogue> catalogues(const std::string &data)
@@ -321,22 +323,25 @@ std::vector<Catalogue> catalogues(const std::string &data)
          }},
         {"GCVS", vur::CatalogueCode::Gcvs, true, [](vur::ChartRequest &r) { r.GcvsDisplayed = 1; }},
         {"WDS", vur::CatalogueCode::Wds, true, [](vur::ChartRequest &r) { r.WdsDisplayed = 1; }},
-        {"Gliese", vur::CatalogueCode::Gliese, true, [](vur::ChartRequest &r) { r.GlieseDisplayed = 1; }},
+        {"Gliese", vur::CatalogueCode::Gliese, true, [](vur::ChartRequest &r) { r.GlieseDisplayed = 1; }, true},
         {"NOMAD", vur::CatalogueCode::Nomad, true,
          [&w](vur::ChartRequest &r) {
              r.NomadDisplayed = 1;
              r.Nomad_path = w.nomad.path().toStdString();
-         }},
+         },
+         true},
         {"USNO-B", vur::CatalogueCode::UsnoB, true,
          [&w](vur::ChartRequest &r) {
              r.UsnobDisplayed = 1;
              r.UsnobPath = w.usnob.path().toStdString();
-         }},
+         },
+         true},
         {"USNO-A", vur::CatalogueCode::UsnoA, true,
          [&w](vur::ChartRequest &r) {
              r.UsnoaDisplayed = 1;
              r.Usnoa_path = w.usnoa.path().toStdString();
-         }},
+         },
+         true},
         {"NGC/IC", vur::CatalogueCode::DeepSky, false, [](vur::ChartRequest &r) { r.DeepSkyDisplayed = 1; }},
         {"RNGC/IC", vur::CatalogueCode::RngcIc, false, [](vur::ChartRequest &r) { r.RngcIcDisplayed = 1; }},
         {"PGC", vur::CatalogueCode::Pgc, false, [](vur::ChartRequest &r) { r.PgcDisplayed = 1; }},
@@ -355,28 +360,37 @@ struct Known {
     double v[3];
 };
 
-// Every object of a catalogue in the region (the whole catalogue, or what its zones hold near
-// the region), listed by one computation without refraction.
+// Every object of a catalogue, listed without refraction: the whole catalogue, or what the
+// zoned ones read for views of 90 degrees about six directions (they read the view's part of the
+// sky even when whole catalogues are asked for), each object once.
 std::vector<Known> wholeCatalogue(const std::string &data, const Catalogue &c)
 {
-    vur::ChartRequest r = baseRequest(data);
-    c.show(r);
-    double centre[3];
-    sky().direction(0.5 * (RegionAzimuthFrom + RegionAzimuthTo), 5.0, centre);
-    View::about(centre, 90.0, ViewKind::Field).fill(r);
-    r.FieldOnly = 0;
-    r.StarMagnitudeLimit = 99.0f;
-    Computation run;
-    EXPECT_EQ(run.run(r), 0) << c.name << ": error " << r.ErrorNumber << " " << r.ErrorDetailText;
     std::vector<Known> out;
-    for (int i = 0; i < r.ObjectCount; ++i) {
-        const vur::ChartObject &o = run.objects[std::size_t(i)];
-        if (o.Catalogue != c.code)
-            continue;
-        Known k;
-        k.key = keyOf(o);
-        unitOf(o.RightAscension, o.Declination, k.v);
-        out.push_back(k);
+    std::map<std::tuple<std::string, long long, long long>, bool> seen;
+    static Computation run;
+    const double axes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const auto &axis : axes) {
+        if (!c.zoned && &axis != &axes[0])
+            break;
+        vur::ChartRequest r = baseRequest(data);
+        c.show(r);
+        View::about(axis, 90.0, ViewKind::Field).fill(r);
+        r.FieldOnly = 0;
+        r.StarMagnitudeLimit = 99.0f;
+        EXPECT_EQ(run.run(r), 0) << c.name << ": error " << r.ErrorNumber << " " << r.ErrorDetailText;
+        for (int i = 0; i < r.ObjectCount; ++i) {
+            const vur::ChartObject &o = run.objects[std::size_t(i)];
+            if (o.Catalogue != c.code)
+                continue;
+            Known k;
+            k.key = keyOf(o);
+            const auto place = std::make_tuple(k.key, std::llround(o.RightAscension * 1e8), std::llround(o.Declination * 1e8));
+            if (seen[place])
+                continue;
+            seen[place] = true;
+            unitOf(o.RightAscension, o.Declination, k.v);
+            out.push_back(k);
+        }
     }
     return out;
 }
@@ -517,6 +531,35 @@ TEST_P(RefractedViews, EveryObjectDrawnInASmallLowViewIsListed)
         // Each view holds the object it was placed about, at least.
         EXPECT_GE(expected, views);
         EXPECT_GT(views, on ? 120 : 60) << "too few views hold an object of the catalogue";
+    }
+}
+
+// Wide views (30 to 200 degrees) about the region, from the horizon to high up: every object
+// whose drawn place lies in the view is listed too, however far from the centre.
+TEST_P(RefractedViews, EveryObjectDrawnInAWideViewIsListed)
+{
+    const std::string data = dataFolder();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(data + "/vur.hip"))) << "no catalogue data";
+    const std::vector<Catalogue> all = catalogues(data);
+    const auto c = std::find_if(all.begin(), all.end(), [](const Catalogue &k) { return k.name == std::string(GetParam()); });
+    ASSERT_NE(c, all.end());
+    const std::vector<Known> known = wholeCatalogue(data, *c);
+    for (const bool on : {true, false}) {
+        const DrawnPlaces drawn = drawnPlaces(known, on);
+        for (const double field : {30.0, 90.0, 200.0})
+            for (const double altitude : {0.0, 20.0, 60.0}) {
+                Tally t;
+                double centre[3];
+                sky().direction(0.5 * (RegionAzimuthFrom + RegionAzimuthTo), altitude, centre);
+                for (const ViewKind kind : kKinds)
+                    checkView(data, *c, known, drawn, View::about(centre, field, kind), on, t);
+                EXPECT_EQ(t.listed, t.expected) << c->name << (on ? ", refraction on, " : ", refraction off, ") << field
+                                                << " deg field at " << altitude << " deg: " << t.listed << " of "
+                                                << t.expected << " objects drawn listed (first missing: "
+                                                << t.firstMissing << ")";
+                EXPECT_EQ(t.stray, 0) << c->name << ", " << field << " deg field at " << altitude << " deg: "
+                                      << t.stray << " listed outside the view";
+            }
     }
 }
 
