@@ -81,6 +81,8 @@ void setUpFrame(ChartFrame &f, const ChartRequest &r, double siderealTime, doubl
     const double ay = std::max(0.05, double(std::fabs(r.AspectY)));
     f.boxX = ax * 1.02;
     f.boxY = ay * 1.02;
+    f.viewX = std::min(f.boxX, 1.0);
+    f.viewY = std::min(f.boxY, 1.0);
     const double rho = std::hypot(f.boxX, f.boxY);
     f.cornerAngle = std::min(M_PI, 2.0 * std::atan(rho * tq) + 0.002);
     f.cosCorner = std::cos(f.cornerAngle);

@@ -32,6 +32,7 @@ struct ChartFrame {
     double cornerAngle = M_PI;
     double cosCorner = -1.0;
     double boxX = 1e6, boxY = 1e6;
+    double viewX = 1.0, viewY = 1.0; // the box within the plane's unit square
     double planePerRadian = 1.0; // plane units per radian near the centre (the fewest anywhere)
     // The view's reach in the catalogues' frame, the true J2000 directions before refraction:
     // every direction the box shows lies within reachAngle of reachAxis (at right ascension
@@ -60,19 +61,18 @@ struct ChartFrame {
     }
 
     bool nearView(double x, double y) const { return std::fabs(x) <= boxX && std::fabs(y) <= boxY; }
-    // Whether the straight plane segment between two points crosses the view (the box within
-    // the plane's unit square, the picture's widest extent) with neither end in it, and the
-    // middle of the part it crosses: a line sampled more coarsely than a small view is wide
-    // may cross it between two samples.
+    // The view's part of the box: within the plane's unit square, the picture's widest extent.
+    bool inView(double x, double y) const { return std::fabs(x) <= viewX && std::fabs(y) <= viewY; }
+    // Whether the straight plane segment between two points outside the view crosses it, and
+    // the middle of the part it crosses: a line sampled more coarsely than a small view is
+    // wide may cross it between two samples.
     bool crossesView(double x0, double y0, double x1, double y1, double &mx, double &my) const
     {
-        const double hx = std::min(boxX, 1.0), hy = std::min(boxY, 1.0);
-        if ((x0 > hx && x1 > hx) || (x0 < -hx && x1 < -hx) || (y0 > hy && y1 > hy) || (y0 < -hy && y1 < -hy))
-            return false;
-        if ((std::fabs(x0) <= hx && std::fabs(y0) <= hy) || (std::fabs(x1) <= hx && std::fabs(y1) <= hy))
+        if ((x0 > viewX && x1 > viewX) || (x0 < -viewX && x1 < -viewX) || (y0 > viewY && y1 > viewY) ||
+            (y0 < -viewY && y1 < -viewY))
             return false;
         double t0 = 0.0, t1 = 1.0;
-        if (!ClipSegment(x0, y0, x1, y1, -hx, hx, -hy, hy, t0, t1))
+        if (!ClipSegment(x0, y0, x1, y1, -viewX, viewX, -viewY, viewY, t0, t1))
             return false;
         const double t = 0.5 * (t0 + t1);
         mx = x0 + t * (x1 - x0);
@@ -118,12 +118,13 @@ void setUpReach(ChartFrame &f);
 // Writes polylines as x, y pairs with -1000 after each visible run, keeping only the
 // pieces near the view and dropping points closer than `eps` (plane units) to the last
 // one written. A segment crossing the view between two points outside it is kept with a
-// point added where it crosses (the grid's drawing keeps only segments with an end in the
-// plane's unit square).
+// point added where it crosses.
 class PolylineWriter {
 public:
-    PolylineWriter(const ChartFrame &frame, std::vector<double> &out, double eps)
-        : m_frame(frame), m_out(out), m_eps2(eps * eps) {}
+    // `endInSquare`: the list's drawing keeps only segments with an end in the plane's unit
+    // square (the grid's).
+    PolylineWriter(const ChartFrame &frame, std::vector<double> &out, double eps, bool endInSquare = false)
+        : m_frame(frame), m_out(out), m_eps2(eps * eps), m_endInSquare(endInSquare) {}
 
     // A point of the current line (a J2000 unit vector, refracted or not).
     void point(const double v[3]);
@@ -137,6 +138,7 @@ private:
     const ChartFrame &m_frame;
     std::vector<double> &m_out;
     double m_eps2;
+    bool m_endInSquare;
     bool m_havePrev = false, m_prevNear = false, m_runOpen = false, m_pending = false;
     double m_prevX = 0, m_prevY = 0, m_lastX = 0, m_lastY = 0, m_pendX = 0, m_pendY = 0;
     double m_pendingLabelMarker = 0.0, m_pendingLabelValue = 0.0;

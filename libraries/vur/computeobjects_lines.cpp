@@ -93,8 +93,17 @@ void sampleRanges(double c, double lonC, double latC, double &lon0, double &lon1
         return;
     }
     const bool nearNow = m_frame.nearView(x, y);
+    // A segment crossing the view with both ends outside it gets a point where it crosses:
+    // with both ends beyond the box, or, for the grid, whose drawing keeps only segments with
+    // an end in the plane's unit square, beyond the view.
     double mx = 0.0, my = 0.0;
-    const bool crossing = m_havePrev && m_frame.crossesView(m_prevX, m_prevY, x, y, mx, my);
+    bool crossing = false;
+    if (m_havePrev) {
+        if (!nearNow && !m_prevNear)
+            crossing = m_frame.crossesView(m_prevX, m_prevY, x, y, mx, my);
+        else if (m_endInSquare && !m_frame.inView(x, y) && !m_frame.inView(m_prevX, m_prevY))
+            crossing = m_frame.crossesView(m_prevX, m_prevY, x, y, mx, my);
+    }
     if (m_havePrev && (nearNow || m_prevNear || crossing)) {
         if (!m_runOpen) {
             m_out.push_back(m_prevX);
@@ -214,7 +223,7 @@ std::int16_t computeGrid(const ChartFrame &f, const ChartRequest &r, double *out
     else
         sampleRanges(f.reachAngle, f.reachRA, f.reachDE, lon0, lon1, lat0, lat1);
 
-    PolylineWriter w(f, list, 0.003);
+    PolylineWriter w(f, list, 0.003, true);
     // Lines of constant longitude (right ascension or azimuth), poles excluded.
     const double latEdge = 89.9 * Deg;
     double k0 = std::ceil(lon0 / lonSpacing - 1e-9), k1 = std::floor(lon1 / lonSpacing + 1e-9);
