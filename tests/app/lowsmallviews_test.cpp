@@ -72,30 +72,6 @@ protected:
             .arg(c.hour)
             .arg(c.minute);
     }
-    void SetUp() override
-    {
-        RunningProgram::SetUp();
-        if (!IsSkipped())
-            tpp = {app->constants().ScreenTwipsPerPixelX, app->constants().ScreenTwipsPerPixelY};
-    }
-
-    QPointF tpp{15, 15};
-    QPointF pixels(double x, double y) const { return {x / tpp.x(), y / tpp.y()}; }
-    QPointF centrePixel() { return pixels(engine().view().ScreenCentreX, engine().view().ScreenCentreY); }
-    QPointF starPixel(const vur::ChartObject &o)
-    {
-        const auto &v = engine().view();
-        return pixels(v.pictureX(o.X), v.pictureY(o.Y));
-    }
-    // Pixels of the centre's rounding to whole seconds of time and of arc (the settings and the
-    // socket keep the centre so) at declination `de` (degrees).
-    double centreRounding(double de)
-    {
-        const auto &v = engine().view();
-        const double pixelsPerRadian = v.Scale / tpp.x() / (2.0 * std::tan(v.LargerField / 4.0));
-        const double second = kPi / 180.0 * kArcsecond;
-        return pixelsPerRadian * std::hypot(7.5 * second * std::cos(de * kPi / 180.0), 0.5 * second);
-    }
     // A square field of the case's size about the view's sky centre.
     void setField()
     {
@@ -145,7 +121,7 @@ protected:
     void selectByDoubleClick(const vur::ChartObject &o, const qor::test::PyEphemStar &ref)
     {
         const std::string designation(o.Designation, strnlen(o.Designation, sizeof o.Designation));
-        const QPoint at = starPixel(o).toPoint();
+        const QPoint at = drawnPixel(o).toPoint();
         mouse().interaction().picker.ResetCurrentObject();
         QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
@@ -187,7 +163,7 @@ protected:
             const qor::chart::PlanePoint p = engine().skyToPlane(ra * kPi / 180.0, de * kPi / 180.0);
             if (std::fabs(p.x) > 0.97 * v.AspectX || std::fabs(p.y) > 0.97 * v.AspectY)
                 continue;
-            const QPoint px = pixels(v.pictureX(p.x), v.pictureY(p.y)).toPoint();
+            const QPoint px = picturePixels(v.pictureX(p.x), v.pictureY(p.y)).toPoint();
             // The picture's edges aside: the legends and the frame are drawn over the grid there.
             if (!with.rect().adjusted(30, 30, -30, -30).contains(px))
                 continue;
@@ -225,11 +201,11 @@ TEST_P(LowSmallViews, TheStarIsDrawnSelectedAndTheGridCrossesTheView)
         SCOPED_TRACE("quick search");
         const vur::ChartObject *o = drawnStar(ref);
         ASSERT_NE(o, nullptr) << "the star found is not drawn";
-        const QPointF star = starPixel(*o), centre = centrePixel();
-        EXPECT_LT(std::hypot(star.x() - centre.x(), star.y() - centre.y()), 1.0 + centreRounding(ref.de))
+        const QPointF star = drawnPixel(*o), centre = centrePixel();
+        EXPECT_LT(std::hypot(star.x() - centre.x(), star.y() - centre.y()), 1.0 + centreRounding(ref.de * kPi / 180.0))
             << "star at " << star.x() << "," << star.y() << ", centre " << centre.x() << "," << centre.y();
         const qor::chart::ChartMarkers &m = engine().markers();
-        const QPointF marker = pixels(m.TargetMarkerX, m.TargetMarkerY);
+        const QPointF marker = picturePixels(m.TargetMarkerX, m.TargetMarkerY);
         EXPECT_LT(std::hypot(marker.x() - star.x(), marker.y() - star.y()), 1.5)
             << "find marker at " << marker.x() << "," << marker.y();
         double ra = 0, de = 0;
@@ -264,10 +240,10 @@ TEST_P(LowSmallViews, TheStarIsDrawnSelectedAndTheGridCrossesTheView)
             drawn();
             const vur::ChartObject *o = drawnStar(ref);
             EXPECT_NE(o, nullptr) << "the star is not drawn, refraction " << refraction;
-            return o ? starPixel(*o) - centrePixel() : QPointF(1e6, 1e6);
+            return o ? drawnPixel(*o) - centrePixel() : QPointF(1e6, 1e6);
         };
         const QPointF off = offset(0), on = offset(c.refraction);
-        EXPECT_LT(std::hypot(off.x(), off.y()), centreRounding(ref.de) + 1.0);
+        EXPECT_LT(std::hypot(off.x(), off.y()), centreRounding(ref.de * kPi / 180.0) + 1.0);
         EXPECT_LT(std::hypot(on.x() - off.x(), on.y() - off.y()), 1.5)
             << "refraction " << c.refraction << ": " << on.x() << "," << on.y() << " from the centre, off: " << off.x()
             << "," << off.y();
