@@ -32,6 +32,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "publishedrecords.h"
@@ -453,11 +454,11 @@ void checkView(const std::string &data, const Catalogue &c, const std::vector<Kn
     r.Refraction_used = on ? 1 : 0;
     static Computation run;
     ASSERT_EQ(run.run(r), 0) << c.name << ": error " << r.ErrorNumber << " " << r.ErrorDetailText;
-    std::map<std::string, int> listed;
+    std::unordered_map<std::string, int> listed;
     for (int i = 0; i < r.ObjectCount; ++i)
         if (run.objects[std::size_t(i)].Catalogue == c.code)
             ++listed[keyOf(run.objects[std::size_t(i)])];
-    std::map<std::string, int> expected, placed;
+    std::unordered_map<std::string, int> expected, placed;
     const vur::ChartProjection p = v.projection();
     // Far enough from the centre to lie outside whatever the view's size.
     const double beyond = std::cos(std::min(Pi, 2.0 * double(v.field)));
