@@ -140,6 +140,24 @@ void BM_ComputeChart_WholeSkyHorizon(benchmark::State &state)
 }
 BENCHMARK(BM_ComputeChart_WholeSkyHorizon)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A 2-degree horizon view a degree over the east-south-east horizon, where refraction lifts
+// the stars by a fifth of the field; argument: the refraction option.
+void BM_ComputeChart_LowSmallField(benchmark::State &state)
+{
+    ChartSetup s;
+    s.params.set(IntKey::Map_field, 0);
+    s.params.set(IntKey::Refraction_used, std::int16_t(state.range(0)));
+    s.engine.viewController().UpdateHorizonCentre(120 * kDeg, 1 * kDeg);
+    for (IntKey k : {IntKey::Field_x_d, IntKey::Field_y_d})
+        s.params.set(k, 2);
+    s.engine.ValidateView();
+    s.engine.viewController().SetProjectionScale(19200.0f, 14400.0f);
+    for (auto _ : state)
+        s.engine.ComputeChart(0, 1);
+    reportCounts(state, s);
+}
+BENCHMARK(BM_ComputeChart_LowSmallField)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The ten bodies with the Moon's age at a new instant each call (the one-second timer): one
 // second later each time; the Moon's age comes from its month's new Moon, found once a month.
 void BM_ComputeSolarSystemPositions_NextSecond(benchmark::State &state)

@@ -111,7 +111,11 @@ int DrawBackgroundImages(const LayerContext &ctx, const std::vector<BackgroundIm
     for (const BackgroundImageEntry &e : entries) {
         if (e.Visible != 1 || e.InUse != -1 || e.CachedFile.isEmpty())
             continue;
-        const float d = float(AngularDistance(e.CentreRA, e.CentreDE, v.CentreRA, v.CentreDE));
+        // The image's centre where the chart draws it (raised with the stars when refraction is
+        // on), as a place of the drawn sky: the view's centre is one too.
+        const PlanePoint drawnCentre = ctx.projection.toPlane(e.CentreRA, e.CentreDE);
+        const SkyPoint shown = ctx.projection.toSky(drawnCentre.x, drawnCentre.y);
+        const float d = float(AngularDistance(shown.first, shown.second, v.CentreRA, v.CentreDE));
         const float imageHalfDiagonal = std::sqrt((e.FieldWidth / 2) * (e.FieldWidth / 2) +
                                                   (e.FieldHeight / 2) * (e.FieldHeight / 2));
         const float chartHalfDiagonal = std::sqrt((v.FieldWidth / 2) * (v.FieldWidth / 2) +

@@ -1,6 +1,7 @@
 #include "chart/painter/drawsurface.h"
 #include "chart/painter/rounding.h"
 #include "core/fonts.h"
+#include "vur/projection.h"
 
 #include <QFontMetrics>
 #include <algorithm>
@@ -156,21 +157,12 @@ void DrawSurface::line(float x1, float y1, float x2, float y2, QRgb colour)
     if (std::abs(a.x()) > lim || std::abs(a.y()) > lim || std::abs(b.x()) > lim || std::abs(b.y()) > lim) {
         const QLineF l{QPointF(a), QPointF(b)};
         const QRectF clip(-2.0 * m_w - 16, -2.0 * m_h - 16, 5.0 * m_w + 32, 5.0 * m_h + 32);
-        // Liang-Barsky on the widened picture.
+        // Clipped to the widened picture.
         double t0 = 0, t1 = 1;
         const double dx = l.dx(), dy = l.dy();
-        const double p[4] = {-dx, dx, -dy, dy};
-        const double q[4] = {l.x1() - clip.left(), clip.right() - l.x1(), l.y1() - clip.top(), clip.bottom() - l.y1()};
-        for (int i = 0; i < 4; ++i) {
-            if (p[i] == 0) {
-                if (q[i] < 0) return;
-            } else {
-                const double t = q[i] / p[i];
-                if (p[i] < 0) t0 = std::max(t0, t);
-                else t1 = std::min(t1, t);
-            }
-        }
-        if (t0 > t1) return;
+        if (!vur::ClipSegment(l.x1(), l.y1(), l.x2(), l.y2(), clip.left(), clip.right(), clip.top(), clip.bottom(), t0,
+                              t1))
+            return;
         m_painter.drawLine(QPointF(l.x1() + t0 * dx, l.y1() + t0 * dy).toPoint(), QPointF(l.x1() + t1 * dx, l.y1() + t1 * dy).toPoint());
         return;
     }

@@ -81,9 +81,61 @@ void setUpFrame(ChartFrame &f, const ChartRequest &r, double siderealTime, doubl
     const double ay = std::max(0.05, double(std::fabs(r.AspectY)));
     f.boxX = ax * 1.02;
     f.boxY = ay * 1.02;
+    f.viewX = std::min(f.boxX, 1.0);
+    f.viewY = std::min(f.boxY, 1.0);
     const double rho = std::hypot(f.boxX, f.boxY);
     f.cornerAngle = std::min(M_PI, 2.0 * std::atan(rho * tq) + 0.002);
     f.cosCorner = std::cos(f.cornerAngle);
+    setUpReach(f);
+}
+
+void setUpReach(ChartFrame &f)
+{
+    for (int i = 0; i < 3; ++i)
+        f.reachAxis[i] = f.projection.axis[i];
+    f.reachRA = f.projection.centreRA;
+    f.reachDE = f.projection.centreDE;
+    f.reachAngle = f.cornerAngle;
+    f.cosReach = f.cosCorner;
+    if (!f.refraction.on || f.cornerAngle >= M_PI)
+        return;
+    // A view reaching near the point opposite its centre reaches every direction once its
+    // refraction is undone (that moves a direction by under 0.02 rad).
+    if (f.cornerAngle > M_PI - 0.1) {
+        f.reachAngle = M_PI;
+        f.cosReach = -1.0;
+        return;
+    }
+    // Undoing the refraction maps the box onto a region bounded by the image of its edges (the
+    // map is smooth and one to one), so a cap about the centre's true direction holding that
+    // edge holds the region. The edge is taken at Steps points a side: a point between two of
+    // them lies within half their spacing of one, on the plane, so within that over
+    // planePerRadian on the sky (the projection's scale is smallest at the centre); undoing the
+    // refraction stretches a distance 1.25 times at most (the apparent altitude rises with
+    // the true one at a slope of 0.8 or more, refraction.h), so 1.3 times that spacing is room
+    // enough. The corner cap's 0.002 rad of room is kept on top.
+    double c[3] = {f.projection.axis[0], f.projection.axis[1], f.projection.axis[2]};
+    f.refraction.unrefract(c);
+    constexpr int Steps = 24;
+    double nearest = 1.0;
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < Steps; ++k) {
+            const double t = -1.0 + 2.0 * k / Steps;
+            const double x = side == 0 ? t * f.boxX : side == 1 ? f.boxX : side == 2 ? -t * f.boxX : -f.boxX;
+            const double y = side == 0 ? -f.boxY : side == 1 ? t * f.boxY : side == 2 ? f.boxY : -t * f.boxY;
+            double v[3];
+            f.trueDirectionAt(x, y, v);
+            nearest = std::min(nearest, c[0] * v[0] + c[1] * v[1] + c[2] * v[2]);
+        }
+    const double gap = 1.3 * (std::max(f.boxX, f.boxY) / Steps) / f.planePerRadian;
+    f.reachAngle = std::min(M_PI, std::acos(std::clamp(nearest, -1.0, 1.0)) + gap + 0.002);
+    f.cosReach = std::cos(f.reachAngle);
+    for (int i = 0; i < 3; ++i)
+        f.reachAxis[i] = c[i];
+    f.reachRA = std::atan2(c[1], c[0]);
+    if (f.reachRA < 0.0)
+        f.reachRA += 2.0 * M_PI;
+    f.reachDE = std::atan2(c[2], std::hypot(c[0], c[1]));
 }
 
 } // namespace detail
@@ -216,6 +268,7 @@ struct StarLoopFrame {
     double x0, x1, x2;
     double y0, y1, y2;
     double cosCorner, boxX, boxY;
+    double r0, r1, r2, cosReach;
     bool fieldOnly, refraction;
     const ChartFrame *frame;
 
@@ -224,18 +277,18 @@ struct StarLoopFrame {
           a1(f.projection.axis[1]), a2(f.projection.axis[2]), x0(f.projection.rowX[0]),
           x1(f.projection.rowX[1]), x2(f.projection.rowX[2]), y0(f.projection.rowY[0]),
           y1(f.projection.rowY[1]), y2(f.projection.rowY[2]), cosCorner(f.cosCorner), boxX(f.boxX),
-          boxY(f.boxY), fieldOnly(f.fieldOnly), refraction(f.refraction.on), frame(&f) {}
+          boxY(f.boxY), r0(f.reachAxis[0]), r1(f.reachAxis[1]), r2(f.reachAxis[2]), cosReach(f.cosReach),
+          fieldOnly(f.fieldOnly), refraction(f.refraction.on), frame(&f) {}
 };
 
-// Star i at its place of the epoch (already carried) raised by refraction for the picture,
-// and the tests of the view. Refraction moves where the star is drawn, not its J2000 place:
-// the right ascension and declination in `out` stay the carried ones.
+// Star i at its place of the epoch (already carried), kept by the view's reach, raised by
+// refraction for the picture, and the test of the view's box. Refraction moves where the star
+// is drawn, not its J2000 place: the right ascension and declination in `out` stay the
+// carried ones.
 [[gnu::always_inline]] inline bool placeRefractedStar(const StarLoopFrame &f, std::uint32_t i,
                                                       const catalog::StarEpochPlaces &e, StarPlace &out)
 {
     double v[3] = {e.x[i], e.y[i], e.z[i]};
-    if (f.fieldOnly && f.a0 * v[0] + f.a1 * v[1] + f.a2 * v[2] < f.cosCorner)
-        return false;
     f.frame->refraction.refract(v);
     const double v0 = v[0], v1 = v[1], v2 = v[2];
     const double d = 1.0 + f.a0 * v0 + f.a1 * v1 + f.a2 * v2;
@@ -255,16 +308,17 @@ struct StarLoopFrame {
     return true;
 }
 
-// Zones that can hold objects of the view.
-void zoneRange(const ChartFrame &f, int &lo, int &hi)
+// Zones that can hold objects within `reach` (radians) of the view's reach axis: every
+// zone for whole catalogues.
+void zoneRange(const ChartFrame &f, double reach, int &lo, int &hi)
 {
-    if (!f.fieldOnly || f.cornerAngle >= M_PI) {
+    if (!f.fieldOnly || reach >= M_PI) {
         lo = 0;
         hi = catalog::CatalogueZoneCount - 1;
         return;
     }
-    const double dc = f.projection.centreDE;
-    const double a = dc - f.cornerAngle - 0.001, b = dc + f.cornerAngle + 0.001;
+    const double dc = f.reachDE;
+    const double a = dc - reach - 0.001, b = dc + reach + 0.001;
     lo = a <= -M_PI / 2 ? 0 : catalog::zoneOf(a);
     hi = b >= M_PI / 2 ? catalog::CatalogueZoneCount - 1 : catalog::zoneOf(b);
 }
@@ -460,7 +514,7 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
     const catalog::CompactStarPrototype *compact = prototypes.compact;
     const StarLoopFrame lf(f);
     int lo = 0, hi = 0;
-    zoneRange(f, lo, hi);
+    zoneRange(f, f.reachAngle, lo, hi);
     const int zones = int(stars.file->zoneCount());
     hi = std::min(hi, zones - 1);
     const std::int16_t limit = std::int16_t(std::clamp(magLimit * 1000.0f, -32000.0f, 32000.0f));
@@ -472,8 +526,8 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
     const std::int32_t capacity = sink.capacity;
 
     // Writes star i kept by the tests of the view, given its plane position from the
-    // fast path; under refraction the star is placed again one by one. False when the
-    // buffer is full.
+    // fast path; under refraction the star, kept by the view's reach, is placed one by one.
+    // False when the buffer is full.
     auto write = [&](std::uint32_t i, double x, double y) __attribute__((always_inline)) -> bool {
         const catalog::StarPrototype *p = full ? &full[i] : nullptr;
         if (!p) {
@@ -504,7 +558,7 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
     // those. When most stars are kept (whole catalogues, or a view over a large part of
     // the sky) the blocks are short, so that placing the next stars overlaps the
     // writing of the records.
-    const bool mostKept = !lf.fieldOnly || lf.cosCorner < 0.4;
+    const bool mostKept = !lf.fieldOnly || lf.cosReach < 0.4;
     constexpr std::uint32_t Block = 256;
     const std::uint32_t blockSize = mostKept ? 16 : Block;
     static_assert(Block % Lanes == 0 && 16 % Lanes == 0 && Lanes <= catalog::PlacesPadding);
@@ -524,6 +578,22 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
         const double *__restrict DEC = e.dec.data();
         for (std::uint32_t i0 = begin; i0 < end; i0 += blockSize) {
             const std::uint32_t n = std::min(blockSize, end - i0);
+            if (refraction && lf.fieldOnly) {
+                // The stars within the view's reach, to be raised and placed one by one.
+                const double r0 = lf.r0, r1 = lf.r1, r2 = lf.r2, cosReach = lf.cosReach;
+                std::uint32_t m = 0;
+                for (std::uint32_t j = 0; j < n; ++j) {
+                    const std::uint32_t i = i0 + j;
+                    kept[m] = std::uint16_t(j);
+                    m += r0 * PX[i] + r1 * PY[i] + r2 * PZ[i] >= cosReach ? 1 : 0;
+                }
+                for (std::uint32_t q = 0; q < m; ++q)
+                    if (!write(i0 + kept[q], 0.0, 0.0)) {
+                        sink.count = count;
+                        return;
+                    }
+                continue;
+            }
             const double a0 = lf.a0, a1 = lf.a1, a2 = lf.a2;
             const double x0 = lf.x0, x1 = lf.x1, x2 = lf.x2;
             const double y0 = lf.y0, y1 = lf.y1, y2 = lf.y2;
@@ -545,10 +615,10 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
                 std::memcpy(bx + j, &x, sizeof x);
                 std::memcpy(by + j, &y, sizeof y);
             }
-            // The kept stars: in the corner cap, the view box and not on the far side;
-            // or, under refraction, every star, to be placed one by one. Whole catalogues
-            // keep every star, one too near the point opposite the centre to be projected
-            // with no place on the chart.
+            // The kept stars: in the corner cap, the view box and not on the far side.
+            // Whole catalogues keep every star (under refraction to be placed one by one),
+            // one too near the point opposite the centre to be projected with no place on
+            // the chart.
             std::uint32_t m = 0;
             if (lf.fieldOnly) {
                 for (std::uint32_t j = 0; j < n; ++j) {
@@ -557,7 +627,7 @@ void writeStars(const ChartFrame &f, LoadedStars<File> &stars, StarKind kind, fl
                                        (std::fabs(by[j]) <= lf.boxY);
                     const bool inView = (d >= 0.06) & inBox;
                     kept[m] = std::uint16_t(j);
-                    m += (refraction | inView) ? 1 : 0;
+                    m += inView ? 1 : 0;
                 }
             } else {
                 for (std::uint32_t j = 0; j < n; ++j) {
@@ -613,16 +683,13 @@ void writeDeepSky(const ChartFrame &f, const LoadedDeepSky &d, std::int16_t cata
 {
     const DeepSkyRecord *records = d.file->records();
     int lo = 0, hi = 0;
-    // Objects up to 3 degrees across may reach into the view from a neighbouring zone.
-    ChartFrame wide = f;
-    if (f.fieldOnly) {
-        wide.cornerAngle = std::min(M_PI, f.cornerAngle + 0.03);
-        wide.cosCorner = std::cos(wide.cornerAngle);
-    }
-    zoneRange(wide, lo, hi);
+    // Objects up to 3 degrees across may reach into the view from beyond its reach.
+    const double wideAngle = std::min(M_PI, f.reachAngle + 0.03);
+    const double cosWide = std::cos(wideAngle);
+    zoneRange(f, wideAngle, lo, hi);
     hi = std::min(hi, int(d.file->zoneCount()) - 1);
     const bool noLimit = magLimit >= 999.0f;
-    const ChartProjection &p = f.projection;
+    const double *axis = f.reachAxis;
     for (int z = lo; z <= hi && !sink.full; ++z) {
         const std::uint32_t end = d.file->zoneStart(z + 1);
         for (std::uint32_t i = d.file->zoneStart(z); i < end; ++i) {
@@ -643,7 +710,7 @@ void writeDeepSky(const ChartFrame &f, const LoadedDeepSky &d, std::int16_t cata
             if (ngcIcOnly && !(r.flags & 1))
                 continue;
             double v[3] = {r.x, r.y, r.z};
-            if (f.fieldOnly && p.axis[0] * v[0] + p.axis[1] * v[1] + p.axis[2] * v[2] < wide.cosCorner)
+            if (f.fieldOnly && axis[0] * v[0] + axis[1] * v[1] + axis[2] * v[2] < cosWide)
                 continue;
             // Refraction moves where the object is drawn; its J2000 place stays.
             double ra = d.angles.ra[i], dec = d.angles.dec[i];
@@ -904,13 +971,12 @@ void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starL
         if (c->firstError != 0)
             failure.set(c->firstError, path, c->firstErrorLine);
         const bool compiled = c->kind == UserCatalogueKind::Compiled;
-        // A view smaller than the sky visits only the records of the index near it: those
-        // within the field's corner distance (more by the largest refraction when it is on);
+        // A view smaller than the sky visits only the records of the index within its reach;
         // every other one falls outside the field box anyway.
-        const bool near = f.fieldOnly && f.cornerAngle < M_PI;
-        const double radius = std::min(M_PI, f.cornerAngle + (f.refraction.on ? 0.02 : 0.0));
-        const double cosRadius = std::cos(radius);
-        const double *axis = f.projection.axis;
+        const bool near = f.fieldOnly && f.reachAngle < M_PI;
+        const double radius = f.reachAngle;
+        const double cosRadius = f.cosReach;
+        const double *axis = f.reachAxis;
         std::vector<std::uint32_t> candidates;
         if (near)
             UserCatalogueRecordsNear(*c, axis, radius, candidates);

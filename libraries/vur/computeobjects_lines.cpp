@@ -66,10 +66,8 @@ double gridSpacing(double field, const double *steps, int n)
 
 // Range of the longitude-like coordinate to sample around a centre, and of the
 // latitude-like one, for a view of angular radius c; the whole circle near a pole.
-void sampleRanges(const ChartFrame &f, double lonC, double latC, double &lon0, double &lon1,
-                  double &lat0, double &lat1)
+void sampleRanges(double c, double lonC, double latC, double &lon0, double &lon1, double &lat0, double &lat1)
 {
-    const double c = f.cornerAngle;
     lat0 = std::max(-M_PI / 2, latC - c);
     lat1 = std::min(M_PI / 2, latC + c);
     if (std::fabs(latC) + c >= 80.0 * Deg || c >= M_PI / 2) {
@@ -95,7 +93,18 @@ void sampleRanges(const ChartFrame &f, double lonC, double latC, double &lon0, d
         return;
     }
     const bool nearNow = m_frame.nearView(x, y);
-    if (m_havePrev && (nearNow || m_prevNear)) {
+    // A segment crossing the view with both ends outside it gets a point where it crosses:
+    // with both ends beyond the box, or, for the grid, whose drawing keeps only segments with
+    // an end in the plane's unit square, beyond the view.
+    double mx = 0.0, my = 0.0;
+    bool crossing = false;
+    if (m_havePrev) {
+        if (!nearNow && !m_prevNear)
+            crossing = m_frame.crossesView(m_prevX, m_prevY, x, y, mx, my);
+        else if (m_endInSquare && !m_frame.inView(x, y) && !m_frame.inView(m_prevX, m_prevY))
+            crossing = m_frame.crossesView(m_prevX, m_prevY, x, y, mx, my);
+    }
+    if (m_havePrev && (nearNow || m_prevNear || crossing)) {
         if (!m_runOpen) {
             m_out.push_back(m_prevX);
             m_out.push_back(m_prevY);
@@ -103,6 +112,17 @@ void sampleRanges(const ChartFrame &f, double lonC, double latC, double &lon0, d
             m_lastY = m_prevY;
             m_runOpen = true;
             m_pending = false;
+        }
+        if (crossing) {
+            if (m_pending) {
+                m_out.push_back(m_pendX);
+                m_out.push_back(m_pendY);
+                m_pending = false;
+            }
+            m_out.push_back(mx);
+            m_out.push_back(my);
+            m_lastX = mx;
+            m_lastY = my;
         }
         const double dx = x - m_lastX, dy = y - m_lastY;
         if (m_eps2 > 0.0 && dx * dx + dy * dy < m_eps2) {
@@ -194,10 +214,16 @@ std::int16_t computeGrid(const ChartFrame &f, const ChartRequest &r, double *out
     const double cosLat = std::max(0.1, std::cos(std::min(std::fabs(latC), 80.0 * Deg)));
     const double lonSpacing = azimuthal ? gridSpacing(field / cosLat, latSteps, nLat)
                                         : gridSpacing(field / cosLat, raSteps, nRa);
+    // The azimuthal grid stands in the drawn sky (its altitudes are the apparent ones, as the
+    // read-outs give them): sampled about the view's drawn centre. The equatorial grid's
+    // places are true ones, raised like the stars: sampled over the view's reach.
     double lon0, lon1, lat0, lat1;
-    sampleRanges(f, lonC, latC, lon0, lon1, lat0, lat1);
+    if (azimuthal)
+        sampleRanges(f.cornerAngle, lonC, latC, lon0, lon1, lat0, lat1);
+    else
+        sampleRanges(f.reachAngle, f.reachRA, f.reachDE, lon0, lon1, lat0, lat1);
 
-    PolylineWriter w(f, list, 0.003);
+    PolylineWriter w(f, list, 0.003, true);
     // Lines of constant longitude (right ascension or azimuth), poles excluded.
     const double latEdge = 89.9 * Deg;
     double k0 = std::ceil(lon0 / lonSpacing - 1e-9), k1 = std::floor(lon1 / lonSpacing + 1e-9);
@@ -290,15 +316,15 @@ void writeSet(const ChartFrame &f, const catalog::PolylineSet &set, double eps, 
     for (const auto &l : set.levels)
         if (l.step <= 2.0 * angle)
             level = &l;
-    const ChartProjection &p = f.projection;
+    const double *axis = f.reachAxis;
     PolylineWriter w(f, list, eps);
     for (std::size_t k = 0; k < level->lines.size(); ++k) {
         const catalog::Polyline &line = level->lines[k];
         if (line.points.size() < 2)
             continue;
         const catalog::UnitVector &c = set.capCentre[k];
-        const double reach = set.capRadius[k] + f.cornerAngle + 0.05;
-        if (reach < M_PI && p.axis[0] * c.x + p.axis[1] * c.y + p.axis[2] * c.z < std::cos(reach))
+        const double reach = set.capRadius[k] + f.reachAngle + 0.05;
+        if (reach < M_PI && axis[0] * c.x + axis[1] * c.y + axis[2] * c.z < std::cos(reach))
             continue;
         const std::size_t start = list.size();
         const std::size_t n = line.points.size() + (closed ? 1 : 0);
@@ -501,7 +527,8 @@ std::int16_t computeHorizon(const ChartFrame &f, const ChartRequest &r, double *
             list.push_back(x2);
             list.push_back(y2);
         };
-        if (ok && havePrev && (nearNow || prevNear)) {
+        double mx = 0.0, my = 0.0;
+        if (ok && havePrev && (nearNow || prevNear || f.crossesView(prevX, prevY, x, y, mx, my))) {
             if (!open)
                 record(prevX, prevY, 2.0 * M_PI * (i - 1) / n);
             record(x, y, az);

@@ -10,6 +10,7 @@
 //
 // Per star it costs three dot products and one division on a unit vector
 // (ChartProjection::projectUnit), or two sincos more from (ra, dec).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -79,8 +80,8 @@ struct ChartProjection {
         return projectUnit(v, x, y);
     }
 
-    // Exact inverse: the J2000 position (ra 0..2pi) under a chart-plane point.
-    void unproject(double x, double y, double *ra, double *dec) const
+    // Exact inverse: the J2000 unit vector under a chart-plane point.
+    void unprojectUnit(double x, double y, double v[3]) const
     {
         // The rows are orthogonal with length q; the plane point is 2 tan(c/2) * q *
         // (unit direction), c being the angular distance from the centre.
@@ -91,8 +92,15 @@ struct ChartProjection {
         const double tt = t[0] * t[0] + t[1] * t[1] + t[2] * t[2];
         const double cosc = (1.0 - tt) / (1.0 + tt);
         const double k = 2.0 / (1.0 + tt); // sin c / tan(c/2)
-        const double v[3] = {cosc * axis[0] + k * t[0], cosc * axis[1] + k * t[1],
-                             cosc * axis[2] + k * t[2]};
+        for (int i = 0; i < 3; ++i)
+            v[i] = cosc * axis[i] + k * t[i];
+    }
+
+    // The same as a J2000 position (ra 0..2pi).
+    void unproject(double x, double y, double *ra, double *dec) const
+    {
+        double v[3];
+        unprojectUnit(x, y, v);
         double a = std::atan2(v[1], v[0]);
         if (a < 0.0)
             a += 2.0 * M_PI;
@@ -100,5 +108,30 @@ struct ChartProjection {
         *dec = std::atan2(v[2], std::sqrt(v[0] * v[0] + v[1] * v[1]));
     }
 };
+
+// The part of the plane segment from (x0, y0) to (x1, y1) inside the rectangle [xMin, xMax] x
+// [yMin, yMax], as parameters t0 <= t1 along the segment (0 at its first end, 1 at its
+// second, t0 and t1 given as 0 and 1 or narrower); false when the segment misses the
+// rectangle. Liang and Barsky, "A new concept and method for line clipping", ACM TOG 3 (1984).
+inline bool ClipSegment(double x0, double y0, double x1, double y1, double xMin, double xMax, double yMin,
+                        double yMax, double &t0, double &t1)
+{
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - xMin, xMax - x0, y0 - yMin, yMax - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+        } else {
+            const double t = q[i] / p[i];
+            if (p[i] < 0.0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+        }
+    }
+    return t0 <= t1;
+}
 
 } // namespace vur

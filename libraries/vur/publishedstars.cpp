@@ -262,14 +262,15 @@ void fieldBounds(double centreRA, double centreDE, double radius, double &raMin,
         raMax -= 360.0;
 }
 
-// Narrows the bounds of the circle through the field's corners (degrees, as fieldBounds
-// gives them, raMin > raMax through 0h) to those of the field's rectangle widened by
-// `margin` degrees on the sky, when that rectangle keeps clear of both poles: only the
-// stars the rectangle can show are then read (a 4:3 field reads about 35 % fewer zone
-// bytes). The rectangle's edges are inverted from the plane point by point: on the
-// sphere the extremes of right ascension and declination over the rectangle lie on its
-// edges, since neither has a critical point away from the poles, and 64 points per edge
-// leave a gap well under an arcsecond for fields of a few degrees, inside the margin.
+// Narrows the bounds of the cap of the view's reach (degrees, as fieldBounds gives them,
+// raMin > raMax through 0h) to those of the field's rectangle widened by `margin` degrees on
+// the sky, when that rectangle keeps clear of both poles: only the stars the rectangle can
+// show are then read (a 4:3 field reads about 35 % fewer zone bytes). The rectangle's edges
+// are taken back from the plane point by point to the true directions they show (through the
+// refraction when it is on): on the sphere the extremes of right ascension and declination
+// over the region they bound lie on them, since neither has a critical point away from the
+// poles, and 64 points per edge leave a gap well under an arcsecond for fields of a few
+// degrees, inside the margin.
 void narrowToView(const ChartFrame &frame, double margin, double &raMin, double &raMax, double &decMin,
                   double &decMax)
 {
@@ -277,12 +278,6 @@ void narrowToView(const ChartFrame &frame, double margin, double &raMin, double 
     const double q = std::sqrt(p.rowX[0] * p.rowX[0] + p.rowX[1] * p.rowX[1] + p.rowX[2] * p.rowX[2]);
     if (!(q > 0.0) || frame.cornerAngle > 10.0 * Deg)
         return;
-    // Plane units of the projection: x = q tan(theta / 2) along the row's unit vector.
-    double ux[3], uy[3];
-    for (int i = 0; i < 3; ++i) {
-        ux[i] = p.rowX[i] / q;
-        uy[i] = p.rowY[i] / q;
-    }
     const double ra0 = p.centreRA / Deg;
     double lo = 1e9, hi = -1e9, dLo = 1e9, dHi = -1e9;
     constexpr int Steps = 64;
@@ -296,12 +291,8 @@ void narrowToView(const ChartFrame &frame, double margin, double &raMin, double 
             case 2: x = -t * frame.boxX; y = frame.boxY; break;
             default: x = -frame.boxX; y = -t * frame.boxY; break;
             }
-            const double X = x / q, Y = y / q, r = std::hypot(X, Y);
-            const double theta = 2.0 * std::atan(r);
-            const double c = std::cos(theta), s = r > 0.0 ? std::sin(theta) / r : 0.0;
             double v[3];
-            for (int i = 0; i < 3; ++i)
-                v[i] = c * p.axis[i] + s * (X * ux[i] + Y * uy[i]);
+            frame.trueDirectionAt(x, y, v);
             const double dec = std::asin(std::clamp(v[2], -1.0, 1.0)) / Deg;
             double off = std::atan2(v[1], v[0]) / Deg - ra0;
             off -= 360.0 * std::floor((off + 180.0) / 360.0);
@@ -370,19 +361,18 @@ std::int16_t writeFieldStars(const ChartFrame &frame, std::int16_t code, bool wi
                              StarOutput out, const FieldReader &readField)
 {
     double raMin, raMax, decMin, decMax;
-    // Whole catalogues are never listed (tens of millions of stars): the view is read.
-    fieldBounds(frame.projection.centreRA, frame.projection.centreDE,
-                std::min(frame.cornerAngle, M_PI / 2), raMin, raMax, decMin, decMax);
+    // Whole catalogues are never listed (tens of millions of stars): the view's reach is read.
+    fieldBounds(frame.reachRA, frame.reachDE, frame.reachAngle, raMin, raMax, decMin, decMax);
     // Proper motion moves a star by at most a few arcminutes over the chart's centuries.
     const double margin = 0.1;
     decMin = std::max(-90.0, decMin - margin);
     decMax = std::min(90.0, decMax + margin);
-    if (frame.fieldOnly && !frame.refraction.on)
+    if (frame.fieldOnly)
         narrowToView(frame, margin, raMin, raMax, decMin, decMax);
     const double years = frame.years;
-    const NearAngle nearDec(frame.projection.centreDE);
-    // Right ascensions near the centre's, either side of 0h.
-    const NearAngle nearRa(frame.projection.centreRA);
+    const NearAngle nearDec(frame.reachDE);
+    // Right ascensions near the reach's centre, either side of 0h.
+    const NearAngle nearRa(frame.reachRA);
     return readField(decMin, decMax, raMin, raMax, [&](const ChartStar &s) {
         if (out.full)
             return;

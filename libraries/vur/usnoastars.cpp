@@ -108,13 +108,11 @@ std::int16_t writeUsnoAStars(const ChartFrame &frame, const ChartRequest &reques
         return catalog::UsnoAError::CannotAccess;
     }
     constexpr double Deg = M_PI / 180.0;
-    // The catalogue gives no proper motions: its places stand at J2000. Refraction raises a
-    // star by up to 40' (just below the horizon), so the band read is that much wider then.
-    const double reach = frame.refraction.on ? 0.7 * Deg : 0.0;
+    // The catalogue gives no proper motions: its places stand at J2000, read over the view's
+    // reach.
     double raMin, raMax, decMin, decMax;
-    fieldBounds(frame.projection.centreRA, frame.projection.centreDE, std::min(frame.cornerAngle + reach, M_PI / 2),
-                raMin, raMax, decMin, decMax);
-    if (frame.fieldOnly && !frame.refraction.on)
+    fieldBounds(frame.reachRA, frame.reachDE, frame.reachAngle, raMin, raMax, decMin, decMax);
+    if (frame.fieldOnly)
         narrowToView(frame, 0.01, raMin, raMax, decMin, decMax);
 
     const bool red = request.Staradv_usnomagrb != 0;
@@ -125,7 +123,7 @@ std::int16_t writeUsnoAStars(const ChartFrame &frame, const ChartRequest &reques
     const auto spdHi = std::uint32_t(std::min(180.0 * catalog::UsnoAUnitsPerDegree,
                                               std::ceil((decMax + 90.0) * catalog::UsnoAUnitsPerDegree)));
     constexpr double Unit = Deg / catalog::UsnoAUnitsPerDegree;
-    const NearAngle nearDec(frame.projection.centreDE), nearRa(frame.projection.centreRA);
+    const NearAngle nearDec(frame.reachDE), nearRa(frame.reachRA);
     std::vector<int> missing;
     std::int16_t e = cat.readRaw(
         decMin, decMax, raMin, raMax,

@@ -72,23 +72,6 @@ protected:
     }
 
     QPointF tpp{15, 15};
-    // Picture pixels of twips.
-    QPointF pixels(float x, float y) const { return {x / tpp.x(), y / tpp.y()}; }
-    QPointF centrePixel() { return pixels(engine().view().ScreenCentreX, engine().view().ScreenCentreY); }
-    QPointF starPixel(const vur::ChartObject &o)
-    {
-        const auto &v = engine().view();
-        return pixels(v.pictureX(o.X), v.pictureY(o.Y));
-    }
-    // Pixels of the centre's rounding to whole seconds of time and of arc (the settings keep
-    // the centre so) at declination `de` (radians).
-    double centreRounding(double de)
-    {
-        const auto &v = engine().view();
-        const double pixelsPerRadian = v.Scale / tpp.x() / (2.0 * std::tan(v.LargerField / 4.0));
-        const double second = kPi / 180.0 / 3600.0;
-        return pixelsPerRadian * std::hypot(7.5 * second * std::cos(de), 0.5 * second);
-    }
     // A square field of `minutes` arcminutes about the view's present sky centre.
     void setField(double minutes)
     {
@@ -186,13 +169,13 @@ TEST_P(RefractedPlaces, TheQuickSearchCentresSelectsAndMarksTheDrawnStar)
         const vur::ChartObject *o = quickSearch(s.name);
         ASSERT_NE(mouse().interaction().picker.CurrentObject.RightAscension, -1000.0) << "nothing found";
         ASSERT_NE(o, nullptr) << "found but not on the chart centred on it";
-        const QPointF star = starPixel(*o), centre = centrePixel();
+        const QPointF star = drawnPixel(*o), centre = centrePixel();
         EXPECT_LT(distance(star, centre), 1.0 + centreRounding(o->Declination))
             << "star at " << star.x() << "," << star.y() << ", centre " << centre.x() << "," << centre.y();
         const QString reply = socket(QStringLiteral("getselectedra;"));
         EXPECT_FALSE(reply.startsWith(QLatin1String("Error"))) << reply.toStdString();
         const qor::chart::ChartMarkers &m = engine().markers();
-        const QPointF marker = pixels(m.TargetMarkerX, m.TargetMarkerY);
+        const QPointF marker = picturePixels(m.TargetMarkerX, m.TargetMarkerY);
         EXPECT_LT(distance(marker, star), 1.5) << "marker at " << marker.x() << "," << marker.y() << ", star "
                                               << star.x() << "," << star.y();
     }
@@ -215,7 +198,7 @@ TEST_P(RefractedPlaces, CentreAndLandmarkStandOnTheDrawnStar)
         drawn();
         o = find(designation.c_str());
         ASSERT_NE(o, nullptr);
-        const QPointF star = starPixel(*o), centre = centrePixel();
+        const QPointF star = drawnPixel(*o), centre = centrePixel();
         EXPECT_LT(distance(star, centre), 1.5) << "Centrer: star at " << star.x() << "," << star.y() << ", centre "
                                               << centre.x() << "," << centre.y();
 
@@ -229,7 +212,7 @@ TEST_P(RefractedPlaces, CentreAndLandmarkStandOnTheDrawnStar)
         const QImage after = picture().buffer();
         ASSERT_EQ(before.size(), after.size());
         const Change added = changedAbout(before, after, star);
-        const QPointF starNow = starPixel(*find(designation.c_str()));
+        const QPointF starNow = drawnPixel(*find(designation.c_str()));
         ASSERT_GT(added.n, 8) << "no landmark near the star";
         // The cross is symmetric about its point.
         EXPECT_LT(distance(added.centre, starNow), 1.5) << "landmark at " << added.centre.x() << ","
@@ -254,7 +237,7 @@ TEST_P(RefractedPlaces, TheSocketsCentreShowsItsStarAtTheCentre)
             drawn();
             const vur::ChartObject *o = find(designation.c_str());
             EXPECT_NE(o, nullptr);
-            return o ? starPixel(*o) - centrePixel() : QPointF(1e6, 1e6);
+            return o ? drawnPixel(*o) - centrePixel() : QPointF(1e6, 1e6);
         };
         const QPointF on = offset(GetParam().refraction), off = offset(0);
         // Whole seconds of time: at most 15" (about 2 px in 2 degrees) from the place given.
@@ -327,7 +310,7 @@ TEST_P(RefractedPlaces, JupiterIsRaisedWithTheStarsAroundIt)
                 star = &o;
         }
         EXPECT_NE(star, nullptr);
-        return star ? best - starPixel(*star) : QPointF(1e6, 1e6);
+        return star ? best - drawnPixel(*star) : QPointF(1e6, 1e6);
     };
     const QPointF on = jupiterAndStar(GetParam().refraction), off = jupiterAndStar(0);
     EXPECT_LT(distance(on, off), 1.5) << "Jupiter from the star: " << on.x() << "," << on.y()
@@ -351,7 +334,7 @@ TEST_P(RefractedPlaces, TheListsMarkIsDrawnAboutTheStar)
         const QImage after = picture().buffer();
         const vur::ChartObject *o = find(designation.c_str());
         ASSERT_NE(o, nullptr);
-        const QPointF star = starPixel(*o);
+        const QPointF star = drawnPixel(*o);
         const Change added = changedAbout(before, after, star);
         ASSERT_GT(added.n, 8) << "no mark near the star";
         EXPECT_LT(distance(added.centre, star), 1.5) << "mark about " << added.centre.x() << "," << added.centre.y()
@@ -369,7 +352,7 @@ TEST_P(RefractedPlaces, APointCentredReadsTheSamePlaceAtTheCentre)
 {
     setField(30.0);
     eachFoundStar([&](const vur::ChartObject *found, const std::string &designation) {
-        const QPointF star = starPixel(*found);
+        const QPointF star = drawnPixel(*found);
         // A point about 7' from the star where nothing is picked.
         QPoint point(-1, -1);
         for (const QPoint d : {QPoint(90, -60), QPoint(-90, 60), QPoint(-90, -60), QPoint(90, 60), QPoint(0, -110),
@@ -392,7 +375,7 @@ TEST_P(RefractedPlaces, APointCentredReadsTheSamePlaceAtTheCentre)
             << centre.first / 15.0 << " h " << centre.second << " deg at the centre afterwards";
         const vur::ChartObject *o = find(designation.c_str());
         ASSERT_NE(o, nullptr) << "the star left the chart";
-        const std::pair<double, double> read = readout(starPixel(*o).toPoint());
+        const std::pair<double, double> read = readout(drawnPixel(*o).toPoint());
         EXPECT_LT(arcseconds(read, placeOf(*o)), 20.0)
             << "read " << read.first / 15.0 << " h " << read.second << " deg on the star at "
             << placeOf(*o).first / 15.0 << " h " << placeOf(*o).second << " deg";
@@ -408,7 +391,7 @@ TEST_P(RefractedPlaces, ADraggedStarEndsUnderThePointer)
     app->params().set(IntKey::Mouse_left_button_behavior, 1);
     setField(60.0);
     eachFoundStar([&](const vur::ChartObject *found, const std::string &designation) {
-        const QPointF star = starPixel(*found);
+        const QPointF star = drawnPixel(*found);
         const QPoint a = star.toPoint(), b = a + QPoint(120, 80);
         ASSERT_TRUE(picture().rect().contains(b));
         QTest::mousePress(&picture(), Qt::LeftButton, Qt::NoModifier, a);
@@ -419,7 +402,7 @@ TEST_P(RefractedPlaces, ADraggedStarEndsUnderThePointer)
         drawn();
         const vur::ChartObject *o = find(designation.c_str());
         ASSERT_NE(o, nullptr) << "the star left the chart";
-        const QPointF expected = QPointF(b) + (star - QPointF(a)), now = starPixel(*o);
+        const QPointF expected = QPointF(b) + (star - QPointF(a)), now = drawnPixel(*o);
         const double tolerance = 0.01 * engine().view().Scale / tpp.x() + 1.0;
         EXPECT_LT(distance(now, expected), tolerance)
             << "star at " << now.x() << "," << now.y() << ", pointer released at " << expected.x() << ","

@@ -3,9 +3,13 @@
 #include "chart/layers/designation.h"
 #include "chart/layers/legends.h"
 #include "chart/layers/overlaymarks.h"
+#include "chart/solarsystem/solsysdrawing.h"
 #include "core/uitexts.h"
 #include "layers_testchart.h"
 #include "support/testsupport.h"
+#include "vur/computeobjects.h"
+#include "vur/refraction.h"
+#include "vur/vur.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -203,6 +207,63 @@ TEST(BackgroundImages, TurningAngleAndPlacement)
     BackgroundImageEntry far = e;
     far.CentreRA = c.view.CentreRA + float(40 * kDeg);
     EXPECT_EQ(DrawBackgroundImages(c.context(), {far}, o), 0);
+}
+
+// An image is drawn where the chart draws its place: with refraction on, raised like the stars.
+// A 0.1-degree image whose true place lies 0.5 degree up (Paris) in a 0.2-degree view centred on
+// where that place is drawn fills the view's middle; an image half a degree lower does not show.
+TEST(BackgroundImages, AnImageLowOverTheHorizonIsDrawnWhereItsPlaceIsDrawn)
+{
+    vur::ObserverSite site;
+    site.Latitude = 48.8567 * kDeg;
+    site.Longitude = -2.3522 * kDeg;
+    site.Altitude = 35;
+    vur::DateRecord date;
+    date.Year = 2025;
+    date.Month = 1;
+    date.Day = 15;
+    date.Hour = 3;
+    date.Minute = 26;
+    const double lst = vur::SideralTime(date, site);
+    const std::int16_t saved = vur::RefractionInDLL();
+    vur::UpdateRefractionInDLL(0);
+    double raDate = 0, deDate = 0, ra = 0, de = 0, lowRaDate = 0, lowDeDate = 0, lowRa = 0, lowDe = 0;
+    vur::Horiz2Equa(120.0 * kDeg, 0.5 * kDeg, lst, site, raDate, deDate);
+    vur::Horiz2Equa(120.0 * kDeg, 0.0, lst, site, lowRaDate, lowDeDate);
+    vur::UpdateRefractionInDLL(saved);
+    const double jd = vur::Date2JulianDay(date);
+    vur::Precession(jd, -1, raDate, deDate, ra, de);
+    vur::Precession(jd, -1, lowRaDate, lowDeDate, lowRa, lowDe);
+
+    QTemporaryDir dir;
+    QImage picture(50, 50, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 100, 50));
+    const QString file = dir.filePath(QStringLiteral("survey.png"));
+    ASSERT_TRUE(picture.save(file));
+    BackgroundImageEntry e;
+    e.InUse = -1;
+    e.Visible = 1;
+    e.CachedFile = file;
+    e.CentreRA = float(ra);
+    e.CentreDE = float(de);
+    e.FieldWidth = e.FieldHeight = float(0.1 * kDeg);
+    BackgroundImageEntry lower = e;
+    lower.CentreRA = float(lowRa);
+    lower.CentreDE = float(lowDe);
+    BackgroundImageOptions o;
+    o.mapField = 1;
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "refraction on" : "refraction off");
+        const vur::SkyRefraction refraction = vur::ChartSkyRefraction(lst, vur::ChartEpoch(date), site, on);
+        double shownRa = ra, shownDe = de;
+        refraction.refract(shownRa, shownDe);
+        TestChart c(200, 200, 0.2, shownRa / kDeg, shownDe / kDeg);
+        const LayerContext ctx{*c.surface, c.view, ViewProjection(c.view, refraction), c.colours, &c.labels};
+        EXPECT_EQ(DrawBackgroundImages(ctx, {e}, o), 1);
+        EXPECT_EQ(c.px(100, 100), qRgb(200, 100, 50));
+        EXPECT_EQ(c.px(10, 100), qRgb(0, 0, 0));
+        EXPECT_EQ(DrawBackgroundImages(ctx, {lower}, o), 0);
+    }
 }
 
 TEST(BackgroundImages, DecodedPicturesAreKeptUntilTheirFileChanges)

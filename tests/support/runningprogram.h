@@ -184,6 +184,29 @@ public:
                 return &objects.records[std::size_t(i)];
         return nullptr;
     }
+    // Picture pixels (fractional) of a picture place in twips.
+    QPointF picturePixels(double x, double y) const
+    {
+        const app::ProgramConstants &c = app->constants();
+        return {x / c.ScreenTwipsPerPixelX, y / c.ScreenTwipsPerPixelY};
+    }
+    QPointF centrePixel() { return picturePixels(engine().view().ScreenCentreX, engine().view().ScreenCentreY); }
+    // Where a chart object is drawn, in picture pixels.
+    QPointF drawnPixel(const vur::ChartObject &o)
+    {
+        const chart::ChartView &v = engine().view();
+        return picturePixels(v.pictureX(o.X), v.pictureY(o.Y));
+    }
+    // Pixels of the view centre's rounding to whole seconds of time and of arc (the settings and
+    // the socket keep the centre so) at declination `de` (radians).
+    double centreRounding(double de)
+    {
+        const chart::ChartView &v = engine().view();
+        const double pixelsPerRadian =
+            v.Scale / app->constants().ScreenTwipsPerPixelX / (2.0 * std::tan(v.LargerField / 4.0));
+        const double second = 3.14159265358979323846 / 180.0 / 3600.0;
+        return pixelsPerRadian * std::hypot(7.5 * second * std::cos(de), 0.5 * second);
+    }
     QPoint pixelOf(const vur::ChartObject &o)
     {
         const chart::ChartView &v = engine().view();
