@@ -28,8 +28,8 @@ struct Window {
     std::vector<unsigned char> out;
     bool used(std::size_t k) const { return out.empty() || !out[k]; }
     // One or two pixels clipped at the ceiling, which the fit keeps (a cosmic-ray hit or a hot pixel
-    // is as few) but which say nothing of a star's top.
-    std::vector<std::size_t> clipped;
+    // is as few) but which say nothing of a star's top: none when empty.
+    std::vector<unsigned char> clipped;
 };
 
 // Sum of squared residuals, and J^T J and J^T r when asked.
@@ -646,10 +646,16 @@ bool fitGaussian(const Window &win, double minFwhm, Params &fit)
     // The box is half the window: its moments find a donut's middle. A bright neighbour in it
     // draws the start away from the star, and a narrow Gaussian started beside its star finds no
     // slope to follow and runs off: then again from the moments of the 7 x 7 pixels round the top,
-    // for a star wider than kSharpFwhm (what is sharper and found only so is as likely a cosmic-ray
-    // hit among others).
+    // when that top stands kMinSignalToNoise times the window's noise (1.4826 MAD) above its median
+    // (in noise alone the fit runs off from any start), for a star wider than kSharpFwhm (what is
+    // sharper and found only so is as likely a cosmic-ray hit among others).
     Params p = guess(win.w / 4 + 1, win.h / 4 + 1);
     if (!converge(p)) {
+        for (double &v : sorted)
+            v = std::abs(v - sky);
+        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+        if (!(rise > kMinSignalToNoise * 1.4826 * sorted[sorted.size() / 2]))
+            return false;
         p = guess(3, 3);
         if (!converge(p) || kFwhmPerSigma * std::min(p[SX], p[SY]) < kSharpFwhm)
             return false;
@@ -698,8 +704,7 @@ double outerDiameter(const Window &win, double sky, double noise, double cx, dou
             const double dy2 = (j - cy) * (j - cy) * qy;
             const std::size_t row = std::size_t(j) * std::size_t(win.w);
             for (int i = i0; i <= i1; ++i) {
-                if (!win.used(row + std::size_t(i)) ||
-                    std::find(win.clipped.begin(), win.clipped.end(), row + std::size_t(i)) != win.clipped.end())
+                if (!win.used(row + std::size_t(i)) || (!win.clipped.empty() && win.clipped[row + std::size_t(i)]))
                     continue;
                 const double rho = std::sqrt((i - cx) * (i - cx) * qx + dy2);
                 const std::size_t r = std::size_t(rho / kRingStep);
@@ -1056,7 +1061,10 @@ void maskPlateau(Window &win, double highest, double lowest, bool calibrated)
     skyPlane(win, noise);
     mark(highest - kCalibrationSpread * (highest - lowest), 1, [&] {
         if (group.size() < std::size_t(kSaturatedPlateau)) {
-            win.clipped.insert(win.clipped.end(), group.begin(), group.end());
+            if (win.clipped.empty())
+                win.clipped.assign(win.z.size(), 0);
+            for (const std::size_t q : group)
+                win.clipped[q] = 1;
             return false;
         }
         values.clear();
