@@ -25,6 +25,8 @@ constexpr double kSameStar = 1.5;
 constexpr double kLoneRatio = 8.0;
 // Values looked at together when passing over the sky in search of maxima.
 constexpr int kScanBlock = 32;
+// Pixels of the 3 x 3 round a peak in the top hundredth that make its top flat.
+constexpr int kFlatTop = 5;
 
 // Mean and standard deviation of the counted values lo..hi; false when none.
 bool moments(const std::uint32_t *c, int lo, int hi, double &mean, double &sd)
@@ -126,7 +128,11 @@ int MeasureImageStatistics(const std::uint16_t *u, int width, int height, ImageS
     // once, at its first pixel in reading order). A star near the highest value is saturated
     // only when its top is flat, cut by the sensor's ceiling: the brightest star of an image
     // is its highest value without being cut, always so in a floating-point image mapped onto
-    // 0..65535 by its extremes.
+    // 0..65535 by its extremes. A flat top has an equal neighbour; or, in a calibrated frame,
+    // whose plateau is the ceiling less each pixel's own dark, or over its own response, no
+    // longer one value, kFlatTop pixels or more within that last hundredth in the 3 x 3 round
+    // it or round a neighbour of it there, the peak on its rim (a star's top below the ceiling
+    // holds at most the four pixels round its centre there, unless it is some 23 pixels wide).
     // A star has a star's shape: most of the pixels around its peak stand clearly above the
     // sky (a hot pixel or a cosmic-ray hit stands alone), and its fitted width exceeds a pixel
     // (a lone pixel fits about 0.7). The shape is asked of every maximum as it is found, before
@@ -138,6 +144,21 @@ int MeasureImageStatistics(const std::uint16_t *u, int width, int height, ImageS
     const auto detection = std::uint16_t(std::min(65535.0, std::floor(level)));
     const auto raised = std::uint16_t(std::min(65535.0, std::floor(shoulder)));
     const int saturated = int(std::floor(0.99 * st.highest));
+    // Pixels of the 3 x 3 round (i, j) at the saturation level or above.
+    const auto topCount = [&](int i, int j) {
+        int n = 0;
+        for (int b = std::max(0, j - 1); b <= std::min(height - 1, j + 1); ++b)
+            for (int a = std::max(0, i - 1); a <= std::min(width - 1, i + 1); ++a)
+                n += u[std::size_t(b) * std::size_t(width) + std::size_t(a)] >= saturated;
+        return n;
+    };
+    const auto flatTopNear = [&](int i, int j) {
+        for (int b = j - 1; b <= j + 1; ++b)
+            for (int a = i - 1; a <= i + 1; ++a)
+                if (u[std::size_t(b) * std::size_t(width) + std::size_t(a)] >= saturated && topCount(a, b) >= kFlatTop)
+                    return true;
+        return false;
+    };
     std::vector<Candidate> found;
     for (int y = 1; y + 1 < height; ++y) {
         const std::uint16_t *row = u + std::size_t(y) * std::size_t(width);
@@ -163,7 +184,8 @@ int MeasureImageStatistics(const std::uint16_t *u, int width, int height, ImageS
                     v < up[x - 1] || v < up[x] || v < up[x + 1])
                     continue;
                 // The pixels before it in reading order are below it: a flat top has an equal one after.
-                if (v >= saturated && (v == row[x + 1] || v == up[x - 1] || v == up[x] || v == up[x + 1]))
+                if (v >= saturated &&
+                    (v == row[x + 1] || v == up[x - 1] || v == up[x] || v == up[x + 1] || flatTopNear(x, y)))
                     continue;
                 // The peak itself is above the level, so above the shoulder.
                 const int around = 1 + (row[x - 1] > raised) + (row[x + 1] > raised) + (down[x - 1] > raised) +

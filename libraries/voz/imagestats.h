@@ -30,8 +30,9 @@ inline constexpr int kMaxStatisticsStars = 100;
 // clipping at 3 standard deviations about the median, repeated until stable (at most 10
 // rounds); stars are the local maxima more than 5 standard deviations above it, the brightest
 // kMaxStatisticsStars of them that are not saturated (a flat top at 99 % of the highest value
-// or more) measured by FitStarProfile, and only those of a star's shape: at least 5 pixels of
-// the 3 x 3 around the peak more than 2 standard deviations above the sky, and a fitted FWHM
+// or more: an equal neighbour, or 5 of the 3 x 3 pixels there, round the peak or a neighbour)
+// measured by FitStarProfile, and only those of a star's shape: at least 5 pixels of the 3 x 3
+// around the peak more than 2 standard deviations above the sky, and a fitted FWHM
 // above a pixel both ways (a hot pixel is no star). The fit sees each star's window spread
 // over the 16-bit range, so that every encoding of an image gives the same widths. 0, or 251
 // for an empty image.

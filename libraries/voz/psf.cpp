@@ -1,13 +1,14 @@
 // Star profile: an elliptical Gaussian plus a flat sky fitted by Levenberg-Marquardt (Press et al.,
-// Numerical Recipes, 3rd ed., section 15.5.2) over the window freed of its sky's slope; where no
-// Gaussian explains the source (a defocused star's donut or disc, a blended double, a trail), its
-// half-flux diameter.
+// Numerical Recipes, 3rd ed., section 15.5.2) over the window freed of its sky's slope, and the
+// source's outer diameter from its ring profile, which takes over from the Gaussian's FWHM where it
+// is larger (a defocused star's donut or disc) and alone measures what no Gaussian explains.
 #include "voz/voz.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 namespace voz {
@@ -26,6 +27,9 @@ struct Window {
     // Pixels the fit leaves out (a saturated plateau): none when empty.
     std::vector<unsigned char> out;
     bool used(std::size_t k) const { return out.empty() || !out[k]; }
+    // One or two pixels clipped at the ceiling, which the fit keeps (a cosmic-ray hit or a hot pixel
+    // is as few) but which say nothing of a star's top: none when empty.
+    std::vector<unsigned char> clipped;
 };
 
 // Sum of squared residuals, and J^T J and J^T r when asked.
@@ -255,17 +259,53 @@ constexpr double kMinNoise = 0.5;
 // The sky of a window whatever stands on it: the plane through the window's outer ring of kSkyRing
 // pixels (what a user drags round a star, however tight, has sky there), fitted again three times
 // without the pixels more than kSkyClip sigma above it (a star beside the window, a trail) or below
-// it (a dead pixel); sigma = 1.4826 median |residual| of the pixels kept.
+// it (a dead pixel); sigma = 1.4826 median |residual| of the pixels kept. Points are (x, y, z), x
+// and y from the window's middle.
 constexpr int kSkyRing = 2;
 constexpr double kSkyClip = 2.5;
-Plane skyPlane(const Window &win, double &noise)
+constexpr int kMinSkyPoints = 8;
+constexpr double kNoisierRing = 1.5;
+struct SkyPoint {
+    double x, y, z;
+};
+Plane clippedPlane(const std::vector<SkyPoint> &outer, double &noise)
+{
+    const auto fit = [](const std::vector<SkyPoint> &points) {
+        PlaneSums sums;
+        for (const SkyPoint &q : points)
+            sums.add(q.x, q.y, q.z);
+        return sums.solve();
+    };
+    std::vector<SkyPoint> keep = outer;
+    Plane pl = fit(keep);
+    std::vector<double> r;
+    r.reserve(outer.size());
+    noise = kMinNoise;
+    for (int round = 0; round < 3; ++round) {
+        r.clear();
+        for (const SkyPoint &q : keep)
+            r.push_back(std::abs(q.z - (pl.c + pl.gx * q.x + pl.gy * q.y)));
+        if (r.size() < 3)
+            break;
+        std::nth_element(r.begin(), r.begin() + std::ptrdiff_t(r.size() / 2), r.end());
+        noise = std::max(kMinNoise, 1.4826 * r[r.size() / 2]);
+        keep.clear();
+        for (const SkyPoint &q : outer) {
+            const double d = q.z - (pl.c + pl.gx * q.x + pl.gy * q.y);
+            if (d < kSkyClip * noise && d > -2 * kSkyClip * noise)
+                keep.push_back(q);
+        }
+        pl = fit(keep);
+    }
+    return pl;
+}
+
+// The window's outer ring.
+std::vector<SkyPoint> ringPoints(const Window &win)
 {
     const int ring = std::min(kSkyRing, std::min(win.w, win.h) / 3 + 1);
     const double cx = 0.5 * (win.w - 1), cy = 0.5 * (win.h - 1);
-    struct Point {
-        double x, y, z;
-    };
-    std::vector<Point> outer;
+    std::vector<SkyPoint> outer;
     outer.reserve(std::size_t(2 * ring * (win.w + win.h)));
     const auto take = [&](int i, int j) {
         const std::size_t k = std::size_t(j) * std::size_t(win.w) + std::size_t(i);
@@ -283,34 +323,20 @@ Plane skyPlane(const Window &win, double &noise)
         for (int i = std::max(ring, win.w - ring); i < win.w; ++i)
             take(i, j);
     }
-    const auto fit = [](const std::vector<Point> &points) {
-        PlaneSums sums;
-        for (const Point &q : points)
-            sums.add(q.x, q.y, q.z);
-        return sums.solve();
-    };
-    std::vector<Point> keep = outer;
-    Plane pl = fit(keep);
-    std::vector<double> r;
-    r.reserve(outer.size());
-    noise = kMinNoise;
-    for (int round = 0; round < 3; ++round) {
-        r.clear();
-        for (const Point &q : keep)
-            r.push_back(std::abs(q.z - (pl.c + pl.gx * q.x + pl.gy * q.y)));
-        if (r.size() < 3)
-            break;
-        std::nth_element(r.begin(), r.begin() + std::ptrdiff_t(r.size() / 2), r.end());
-        noise = std::max(kMinNoise, 1.4826 * r[r.size() / 2]);
-        keep.clear();
-        for (const Point &q : outer) {
-            const double d = q.z - (pl.c + pl.gx * q.x + pl.gy * q.y);
-            if (d < kSkyClip * noise && d > -2 * kSkyClip * noise)
-                keep.push_back(q);
-        }
-        pl = fit(keep);
+    return outer;
+}
+
+Plane skyPlane(const Window &win, double &noise) { return clippedPlane(ringPoints(win), noise); }
+
+// Removes the plane's slope from the window's values (its level stays).
+void takeSlopeOut(Window &win, const Plane &pl)
+{
+    for (int j = 0; j < win.h; ++j) {
+        const double dy = pl.gy * (j - 0.5 * (win.h - 1));
+        double *row = &win.z[std::size_t(j) * std::size_t(win.w)];
+        for (int i = 0; i < win.w; ++i)
+            row[i] -= pl.gx * (i - 0.5 * (win.w - 1)) + dy;
     }
-    return pl;
 }
 
 // What tells a star from what is none, once the Gaussian is fitted:
@@ -329,13 +355,16 @@ Plane skyPlane(const Window &win, double &noise)
 //   stay below kMaxCoreMisfit of the model's own signal there; a sharp track or block of a few
 //   pixels, with nothing beside it where a star's flanks would be, fails this (a real star's wings,
 //   a Moffat profile, a saturated top pass). A star narrower than kSharpFwhm has few pixels to show
-//   its shape, and its core is held to kMaxSharpMisfit.
+//   its shape, and its core is held to kMaxSharpMisfit;
+// - a star is brightest at its centre: the 3 x 3 pixels round it stand no more than kMaxHole A
+//   under the model on the whole (the hole of a donut the Gaussian was laid over does).
 constexpr double kMinPeakOverNoise = 3.0;
+constexpr double kMaxHole = 0.25;
 constexpr double kMinSignalToNoise = 8.0;
 constexpr double kMaxCoreMisfit = 0.1;
 constexpr double kCoreLevel = 0.02;
 constexpr double kSharpFwhm = 2.0;
-// Pixels at the window's highest value that make a saturated plateau.
+// Pixels at the window's highest value that make a saturated plateau (maskPlateau).
 constexpr int kSaturatedPlateau = 3;
 constexpr double kMaxSharpMisfit = 0.05;
 // A star's core fits in the window that holds it.
@@ -407,7 +436,7 @@ bool isStar(const Window &win, const Params &p, const std::array<double, N * N> 
     const std::size_t n = win.z.size();
     std::vector<double> residual;
     residual.reserve(n);
-    double coreMisfit = 0, coreSignal = 0, coreCount = 0, sse = 0;
+    double coreMisfit = 0, coreSignal = 0, coreCount = 0, sse = 0, centreResidual = 0, centreCount = 0;
     // The best plane through the window (the sky with its gradient, no star).
     PlaneSums planeSums;
     double sumZ = 0, sumZZ = 0, sumXZ = 0, sumYZ = 0;
@@ -435,10 +464,15 @@ bool isStar(const Window &win, const Params &p, const std::array<double, N * N> 
             }
             residual.push_back(std::abs(r));
             sse += r * r;
-            if (s >= kCoreLevel * p[A] || (std::abs(i - ci) <= 1 && std::abs(j - cj) <= 1)) {
+            const bool centre = std::abs(i - ci) <= 1 && std::abs(j - cj) <= 1;
+            if (s >= kCoreLevel * p[A] || centre) {
                 coreMisfit += r * r;
                 coreSignal += s * s;
                 coreCount += 1;
+            }
+            if (centre) {
+                centreResidual += r;
+                centreCount += 1;
             }
         }
     }
@@ -475,6 +509,8 @@ bool isStar(const Window &win, const Params &p, const std::array<double, N * N> 
     const double allowed = std::min(fx, fy) < kSharpFwhm ? kMaxSharpMisfit : kMaxCoreMisfit;
     if (coreMisfit - coreCount * variance > allowed * coreSignal)
         return false;
+    if (centreCount > 0 && centreResidual < -kMaxHole * p[A] * centreCount)
+        return false;
     // A fit as wide as a good part of the window may be the sky's own curve (a glow rising towards
     // an edge).
     if (std::max(fx / win.w, fy / win.h) > kWideFit) {
@@ -487,10 +523,9 @@ bool isStar(const Window &win, const Params &p, const std::array<double, N * N> 
     return true;
 }
 
-// The Gaussian fit of the window: its FWHM both ways, centre (0-based, in the window), sky and
-// integrated intensity, when it is a star (isStar).
-bool fitGaussian(const Window &win, double minFwhm, double &fwhmX, double &fwhmY, double &centreX, double &centreY,
-                 double &background, double &intensity)
+// The Gaussian fit of the window, when it is a star (isStar): its parameters, the centre 0-based
+// in the window.
+bool fitGaussian(const Window &win, double minFwhm, Params &fit)
 {
     // First guess: the median as sky; the star where the window, smoothed by a median of 3 along
     // each row and then along each column, is highest, so that a hot pixel or a cosmic-ray hit (a
@@ -528,92 +563,235 @@ bool fitGaussian(const Window &win, double minFwhm, double &fwhmX, double &fwhmY
             }
         }
     }
-    // From there, in the box of half a window round it, the pixels themselves: the height of the
-    // highest of the 3 x 3 round the top, the centre from the moments of what rises above the sky,
-    // and the width from the area above half the height.
+    // From there, in a box round it, the pixels themselves: the height of the highest of the 3 x 3
+    // round the top, the centre from the moments of what rises above the sky, and the width from
+    // the area above half the height.
     double rise = 0;
     for (int j = std::max(0, tj - 1); j <= std::min(win.h - 1, tj + 1); ++j)
         for (int i = std::max(0, ti - 1); i <= std::min(win.w - 1, ti + 1); ++i)
             rise = std::max(rise, win.z[at(i, j)] - sky);
     if (!(rise > 0))
         return false;
-    const int rx = win.w / 4 + 1, ry = win.h / 4 + 1;
-    int above = 0;
-    double sw = 0, sx = 0, sy = 0;
-    for (int j = std::max(0, tj - ry); j <= std::min(win.h - 1, tj + ry); ++j)
-        for (int i = std::max(0, ti - rx); i <= std::min(win.w - 1, ti + rx); ++i) {
-            // A hot pixel in the box weighs no more than the star's top.
-            const double v = std::min(win.z[at(i, j)] - sky, rise);
-            if (v <= 0)
-                continue;
-            sw += v;
-            sx += v * i;
-            sy += v * j;
-            if (v > 0.5 * rise)
-                ++above;
-        }
-    Params p{};
-    p[B] = sky;
-    p[A] = rise;
-    p[X0] = sw > 0 ? sx / sw : ti;
-    p[Y0] = sw > 0 ? sy / sw : tj;
-    // pi s^2 2 ln 2 pixels above half the height for a round star.
-    const double s0 =
-        std::clamp(std::sqrt(std::max(1, above) / (kTwoPi * std::log(2.0))), 0.5, 0.5 * std::max(win.w, win.h));
-    p[SX] = s0;
-    p[SY] = s0;
+    const auto guess = [&](int rx, int ry) {
+        int above = 0;
+        double sw = 0, sx = 0, sy = 0;
+        for (int j = std::max(0, tj - ry); j <= std::min(win.h - 1, tj + ry); ++j)
+            for (int i = std::max(0, ti - rx); i <= std::min(win.w - 1, ti + rx); ++i) {
+                // A hot pixel in the box weighs no more than the star's top.
+                const double v = std::min(win.z[at(i, j)] - sky, rise);
+                if (v <= 0)
+                    continue;
+                sw += v;
+                sx += v * i;
+                sy += v * j;
+                if (v > 0.5 * rise)
+                    ++above;
+            }
+        Params p{};
+        p[B] = sky;
+        p[A] = rise;
+        p[X0] = sw > 0 ? sx / sw : ti;
+        p[Y0] = sw > 0 ? sy / sw : tj;
+        // pi s^2 2 ln 2 pixels above half the height for a round star.
+        const double s0 =
+            std::clamp(std::sqrt(std::max(1, above) / (kTwoPi * std::log(2.0))), 0.5, 0.5 * std::max(win.w, win.h));
+        p[SX] = s0;
+        p[SY] = s0;
+        return p;
+    };
 
     std::vector<double> ex, ey;
     std::array<double, N * N> jtj;
-    std::array<double, N> jtr;
-    double sse = evaluate(win, p, &jtj, &jtr, ex, ey);
-    double lambda = 1e-3;
-    for (int iteration = 0; iteration < 100; ++iteration) {
-        std::array<double, N * N> m = jtj;
-        for (int a = 0; a < N; ++a)
-            m[std::size_t(a * N + a)] *= 1.0 + lambda;
-        std::array<double, N> step = jtr;
-        if (!solve(m, step))
+    const auto converge = [&](Params &p) {
+        std::array<double, N> jtr;
+        double sse = evaluate(win, p, &jtj, &jtr, ex, ey);
+        double lambda = 1e-3;
+        for (int iteration = 0; iteration < 100; ++iteration) {
+            std::array<double, N * N> m = jtj;
+            for (int a = 0; a < N; ++a)
+                m[std::size_t(a * N + a)] *= 1.0 + lambda;
+            std::array<double, N> step = jtr;
+            if (!solve(m, step))
+                return false;
+            Params trial = p;
+            for (int a = 0; a < N; ++a)
+                trial[std::size_t(a)] += step[std::size_t(a)];
+            trial[SX] = std::abs(trial[SX]);
+            trial[SY] = std::abs(trial[SY]);
+            if (trial[SX] < 0.05 || trial[SY] < 0.05) {
+                lambda *= 10;
+                continue;
+            }
+            std::array<double, N * N> tjtj;
+            std::array<double, N> tjtr;
+            const double tsse = evaluate(win, trial, &tjtj, &tjtr, ex, ey);
+            if (tsse < sse) {
+                const double gain = (sse - tsse) / std::max(sse, 1e-300);
+                p = trial;
+                sse = tsse;
+                jtj = tjtj;
+                jtr = tjtr;
+                lambda = std::max(lambda * 0.1, 1e-12);
+                if (gain < 1e-10)
+                    break;
+            } else {
+                lambda *= 10;
+                if (lambda > 1e12)
+                    break;
+            }
+        }
+        const bool inside = p[X0] >= 0 && p[X0] <= win.w - 1 && p[Y0] >= 0 && p[Y0] <= win.h - 1;
+        return p[A] > 0 && inside && p[SX] <= 2.0 * win.w && p[SY] <= 2.0 * win.h && std::isfinite(sse);
+    };
+    // The box is half the window: its moments find a donut's middle. A bright neighbour in it
+    // draws the start away from the star, and a narrow Gaussian started beside its star finds no
+    // slope to follow and runs off: then again from the moments of the 7 x 7 pixels round the top,
+    // when that top stands kMinSignalToNoise times the window's noise (1.4826 MAD) above its median
+    // (in noise alone the fit runs off from any start), for a star wider than kSharpFwhm (what is
+    // sharper and found only so is as likely a cosmic-ray hit among others).
+    Params p = guess(win.w / 4 + 1, win.h / 4 + 1);
+    if (!converge(p)) {
+        for (double &v : sorted)
+            v = std::abs(v - sky);
+        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+        if (!(rise > kMinSignalToNoise * 1.4826 * sorted[sorted.size() / 2]))
             return false;
-        Params trial = p;
-        for (int a = 0; a < N; ++a)
-            trial[std::size_t(a)] += step[std::size_t(a)];
-        trial[SX] = std::abs(trial[SX]);
-        trial[SY] = std::abs(trial[SY]);
-        if (trial[SX] < 0.05 || trial[SY] < 0.05) {
-            lambda *= 10;
-            continue;
-        }
-        std::array<double, N * N> tjtj;
-        std::array<double, N> tjtr;
-        const double tsse = evaluate(win, trial, &tjtj, &tjtr, ex, ey);
-        if (tsse < sse) {
-            const double gain = (sse - tsse) / std::max(sse, 1e-300);
-            p = trial;
-            sse = tsse;
-            jtj = tjtj;
-            jtr = tjtr;
-            lambda = std::max(lambda * 0.1, 1e-12);
-            if (gain < 1e-10)
-                break;
-        } else {
-            lambda *= 10;
-            if (lambda > 1e12)
-                break;
-        }
+        p = guess(3, 3);
+        if (!converge(p) || kFwhmPerSigma * std::min(p[SX], p[SY]) < kSharpFwhm)
+            return false;
     }
-    const bool inside = p[X0] >= 0 && p[X0] <= win.w - 1 && p[Y0] >= 0 && p[Y0] <= win.h - 1;
-    if (!(p[A] > 0) || !inside || p[SX] > 2.0 * win.w || p[SY] > 2.0 * win.h || !std::isfinite(sse))
-        return false;
     if (!isStar(win, p, jtj, minFwhm))
         return false;
-    fwhmX = kFwhmPerSigma * p[SX];
-    fwhmY = kFwhmPerSigma * p[SY];
-    centreX = p[X0];
-    centreY = p[Y0];
-    background = p[B];
-    intensity = kTwoPi * p[A] * p[SX] * p[SY];
+    fit = p;
     return true;
+}
+
+// The outer diameter of a source about (cx, cy), in the window freed of its sky (`sky` taken off
+// each pixel): where its profile, the mean of the pixels in rings kRingStep wide, falls outwards
+// below kOuterLevel of its peak, between the two rings that straddle that level. The rings are
+// ellipses of axis ratio `ratio` (x over y), so that an elongated star's profile is that of a
+// round one of their geometric mean; they reach `reach` pixels along the axes, and leave out a
+// saturated plateau and clipped pixels. The peak is the highest ring's mean (the ring whose mean
+// less its noise is highest, `noise` a pixel's). With a Gaussian fitted to the source (`fit`, in
+// the window freed of `sky` too), it is the Gaussian's top unless the highest ring stands clearly
+// lower (by more than twice its mean's noise), as the flat top of a disc stands under the
+// Gaussian laid over it; that ring's mean is first taken up by what the Gaussian itself has less
+// on the innermost ring than at its top (a sharp star's top falls between its pixels, a saturated
+// star's plateau is left out). 0 when the profile never reaches the level.
+// - For a Gaussian it is (ln kOuterLevel / ln 0.5)^1/2 = 0.93 of the FWHM; for a defocused star's
+//   donut or disc, its outer diameter less some 0.15 of the seeing's FWHM. It grows with the
+//   defocus from focus to the largest donut, and the ring's edge, however faint each pixel,
+//   stands out of the noise once averaged round the ring.
+// - It does not depend on the window: the sky level moves it by half its error over the edge's
+//   slope, a small part of a pixel for the steep edge of a donut.
+constexpr double kRingStep = 0.5;
+constexpr double kOuterLevel = 0.55;
+constexpr double kRingPixels = 8;
+constexpr int kMaxMerge = 3;
+double outerDiameter(const Window &win, double sky, double noise, double cx, double cy, double ratio, double reach,
+                     const Params *fit)
+{
+    const double qx = 1 / ratio, qy = ratio;
+    const double s2 = fit ? 2 * (*fit)[SX] * (*fit)[SY] : 1.0;
+    const int i0 = std::max(0, int(std::floor(cx - reach * std::sqrt(ratio)))),
+              i1 = std::min(win.w - 1, int(std::ceil(cx + reach * std::sqrt(ratio))));
+    const int j0 = std::max(0, int(std::floor(cy - reach / std::sqrt(ratio)))),
+              j1 = std::min(win.h - 1, int(std::ceil(cy + reach / std::sqrt(ratio))));
+    const std::size_t rings = std::size_t(reach / kRingStep) + 1;
+    std::vector<double> sum(rings, 0.0), count(rings, 0.0), radius(rings, 0.0);
+    const auto each = [&](auto take) {
+        for (int j = j0; j <= j1; ++j) {
+            const double dy2 = (j - cy) * (j - cy) * qy;
+            const std::size_t row = std::size_t(j) * std::size_t(win.w);
+            for (int i = i0; i <= i1; ++i) {
+                if (!win.used(row + std::size_t(i)) || (!win.clipped.empty() && win.clipped[row + std::size_t(i)]))
+                    continue;
+                const double rho = std::sqrt((i - cx) * (i - cx) * qx + dy2);
+                const std::size_t r = std::size_t(rho / kRingStep);
+                if (r < rings)
+                    take(r, rho, win.z[row + std::size_t(i)]);
+            }
+        }
+    };
+    each([&](std::size_t r, double rho, double z) {
+        sum[r] += z - sky;
+        count[r] += 1;
+        radius[r] += rho;
+    });
+    // Without a Gaussian, each ring's mean over it and its neighbours, as many as make kRingPixels
+    // pixels (up to kMaxMerge each way): the rings near the centre hold a pixel or two each, and one
+    // of them may stand highest by its noise alone, as at the centre of a faint flat disc. (With
+    // one, whose top bounds the peak, the rings stay as they are: merged, the innermost would take
+    // the Gaussian's fall round its top for what the pixels lose of a flat top.)
+    const double least = fit ? 1.0 : kRingPixels;
+    std::vector<double> mean(rings, 0.0), at(rings, 0.0), pixels(rings, 0.0);
+    std::vector<std::size_t> from(rings, 0), to(rings, 0);
+    for (std::size_t r = 0; r < rings; ++r) {
+        if (count[r] == 0)
+            continue;
+        std::size_t lo = r, hi = r;
+        double n = count[r];
+        for (std::size_t k = 1; k <= std::size_t(kMaxMerge) && n < least; ++k) {
+            lo = r >= k ? r - k : 0;
+            hi = std::min(rings - 1, r + k);
+            n = std::accumulate(count.begin() + std::ptrdiff_t(lo), count.begin() + std::ptrdiff_t(hi) + 1, 0.0);
+        }
+        mean[r] = std::accumulate(sum.begin() + std::ptrdiff_t(lo), sum.begin() + std::ptrdiff_t(hi) + 1, 0.0) / n;
+        at[r] = std::accumulate(radius.begin() + std::ptrdiff_t(lo), radius.begin() + std::ptrdiff_t(hi) + 1, 0.0) / n;
+        pixels[r] = n;
+        from[r] = lo;
+        to[r] = hi;
+    }
+    // The highest ring by what it surely holds, its mean less that mean's noise.
+    std::size_t top = rings;
+    const auto sure = [&](std::size_t r) { return mean[r] - noise / std::sqrt(pixels[r]); };
+    for (std::size_t r = 0; r < rings; ++r)
+        if (count[r] > 0 && (top == rings || sure(r) > sure(top)))
+            top = r;
+    if (top == rings)
+        return 0;
+    double peak = mean[top];
+    if (fit) {
+        // Taken up by the Gaussian's loss on the innermost ring when the highest holds it.
+        const std::size_t inner =
+            std::size_t(std::find_if(count.begin(), count.end(), [](double n) { return n > 0; }) - count.begin());
+        double loss = 1;
+        if (from[top] <= inner) {
+            // The Gaussian's own mean there, its top 1.
+            double model = 0;
+            each([&](std::size_t r, double rho, double) {
+                if (r >= from[top] && r <= to[top])
+                    model += std::exp(-rho * rho / s2);
+            });
+            loss = model > 0 ? pixels[top] / model : 1.0;
+        }
+        peak = std::min((*fit)[A] + (*fit)[B] - sky, loss * (mean[top] + 2 * noise / std::sqrt(pixels[top])));
+    }
+    const double level = kOuterLevel * peak;
+    if (!(mean[top] >= level) || !(level > 0))
+        return 0;
+    // Outwards from the highest ring to the first of two rings in a row below the level (one ring
+    // dipping under it in the noise is no edge).
+    std::size_t last = top;
+    for (std::size_t r = top + 1; r < rings; ++r) {
+        if (count[r] == 0)
+            continue;
+        if (mean[r] >= level) {
+            last = r;
+            continue;
+        }
+        std::size_t next = r + 1;
+        while (next < rings && count[next] == 0)
+            ++next;
+        if (next < rings && mean[next] >= level) {
+            r = next;
+            last = next;
+            continue;
+        }
+        const double t = (mean[last] - level) / (mean[last] - mean[r]);
+        return 2 * (at[last] + t * (at[r] - at[last]));
+    }
+    return 0;
 }
 
 // A source that no Gaussian explains, told from what is none by where its flux lies over the sky
@@ -625,7 +803,11 @@ bool fitGaussian(const Window &win, double minFwhm, double &fwhmX, double &fwhmY
 //   times its noise there;
 // - it stands within the window: less than kMaxBorderFlux of its flux on the window's outer pixels
 //   (a star beside the window, a glow or gradient rising towards an edge, a trail or a column
-//   crossing the window put much there);
+//   crossing the window put much there); or, for a source the user framed tightly (`touches`),
+//   on each side of the window that holds a fair share of it (kMaxBorderFlux / 4), less on the
+//   side's outer pixels than kMaxBorderFall of what lies on the pixels kBorderDepth inside them,
+//   its edge falling towards the window's, where those put as much as inside or more (the caller
+//   then asks its outer diameter to lie within the window);
 // - it is not a line: the ratio of its second moments along its axes is at most kMaxElongation (a
 //   trail or a bright column is far longer than wide);
 // - it is no cluster of defects: its pixels are smooth on the scale of a pixel, the power that a 3
@@ -638,12 +820,16 @@ constexpr double kDetect = 4.0;
 constexpr int kMargin = 2;
 constexpr double kMinFluxOverNoise = 12.0;
 constexpr double kMaxBorderFlux = 0.05;
+constexpr double kMaxBorderFall = 0.7;
+constexpr int kBorderDepth = 2;
 constexpr double kMaxElongation = 16.0;
 constexpr double kMaxRoughness = 0.15;
 constexpr double kMinExtent = 3.0;
 
 struct Extended {
-    double fwhmX = 0, fwhmY = 0, x = 0, y = 0, flux = 0;
+    double x = 0, y = 0, flux = 0;
+    double ratio = 1; // the spreads' ratio along x and y, (Mxx / Myy)^1/2
+    bool touches = false;
 };
 
 bool extendedSource(const Window &win, const Plane &sky, double noise, Extended &out)
@@ -713,6 +899,8 @@ bool extendedSource(const Window &win, const Plane &sky, double noise, Extended 
                 src[at(a, b)] = 1;
     }
     double flux = 0, border = 0, count = 0, sx = 0, sy = 0, rough = 0, power = 0;
+    // Left, right, bottom and top: on the side's outer pixels, and kBorderDepth inside them.
+    std::array<double, 4> side{}, inside{};
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) {
             const std::size_t k = at(i, j);
@@ -725,6 +913,13 @@ bool extendedSource(const Window &win, const Plane &sky, double noise, Extended 
             sy += v * j;
             if (i == 0 || j == 0 || i == w - 1 || j == h - 1)
                 border += v;
+            const int depth[4] = {i, w - 1 - i, j, h - 1 - j};
+            for (int k = 0; k < 4; ++k) {
+                if (depth[k] == 0)
+                    side[std::size_t(k)] += v;
+                else if (depth[k] == kBorderDepth)
+                    inside[std::size_t(k)] += v;
+            }
             double c3 = 0;
             const double m3 = boxMean(i, j, 1, c3);
             // What the 3 x 3 mean takes away, less what it takes of white noise (8/9 of its power).
@@ -733,8 +928,10 @@ bool extendedSource(const Window &win, const Plane &sky, double noise, Extended 
         }
     if (!(flux > kMinFluxOverNoise * noise * std::sqrt(count)))
         return false;
-    if (border > kMaxBorderFlux * flux)
-        return false;
+    out.touches = border > kMaxBorderFlux * flux;
+    for (std::size_t k = 0; k < 4 && out.touches; ++k)
+        if (side[k] > kMaxBorderFlux / 4 * flux && !(side[k] < kMaxBorderFall * inside[k]))
+            return false;
     if (rough > kMaxRoughness * power)
         return false;
     const double xc = sx / flux, yc = sy / flux;
@@ -769,7 +966,7 @@ bool extendedSource(const Window &win, const Plane &sky, double noise, Extended 
     if (!(minor > 0) || major > kMaxElongation * minor)
         return false;
     // Half-flux radius: where the flux summed outwards from the centre reaches half the whole, each
-    // pixel spread over its own width in radius.
+    // pixel spread over its own width in radius; a sharper source is the Gaussian's to judge.
     std::sort(rings.begin(), rings.end());
     double sum = 0, radius = 0;
     for (const auto &[r, v] : rings) {
@@ -781,14 +978,9 @@ bool extendedSource(const Window &win, const Plane &sky, double noise, Extended 
             break;
         }
     }
-    const double hfd = 2 * radius;
-    if (hfd < kMinExtent)
+    if (2 * radius < kMinExtent)
         return false;
-    // The half-flux diameter along each axis in the ratio of the spreads (their geometric mean is
-    // the diameter).
-    const double ratio = std::pow(mxx / myy, 0.25);
-    out.fwhmX = hfd * ratio;
-    out.fwhmY = hfd / ratio;
+    out.ratio = std::sqrt(mxx / myy);
     out.x = xc;
     out.y = yc;
     out.flux = flux;
@@ -798,6 +990,121 @@ bool extendedSource(const Window &win, const Plane &sky, double noise, Extended 
 } // namespace
 
 namespace {
+
+// A saturated star's top is a plateau at the sensor's ceiling: those pixels say only that the star
+// was brighter there, and the fit leaves them out (win.out). It is
+// - kSaturatedPlateau pixels or more joined to each other at the window's highest value (the top
+//   of a flat disc in the noise reaches the highest value at scattered pixels);
+// - with `calibrated`, near the top of the picture's range (kNearCeiling of it, pixel = u / 2 of a
+//   16-bit camera value: a camera's ceiling less a bias or a dark), where a dark-subtracted
+//   frame's plateau is no longer one value (the subtraction takes each pixel's own dark off the
+//   ceiling), the pixels within kCalibrationSpread of the window's height below its highest value,
+//   kSaturatedPlateau or more joined that scatter (1.4826 MAD) by less than kMaxPlateauScatter
+//   times the sky's noise or kClippedScatter of their height, whichever is more. The ceiling
+//   clipped the photon noise that the light of an unsaturated top brings: near the ceiling the
+//   square root of its value over the camera's gain, more than a thousandth of it up to 15
+//   electrons a unit (a flat-fielded plateau, divided by each pixel's response, scatters as much
+//   and stays in). One or two such pixels joined, as a star just saturated clips, are only marked
+//   clipped (win.clipped).
+// (The image statistics fit windows spread over the whole range, whose tops are always near it;
+// they set saturated stars aside themselves.)
+constexpr double kPictureCeiling = 32767;
+constexpr double kNearCeiling = 0.9;
+constexpr double kCalibrationSpread = 0.02;
+constexpr double kMaxPlateauScatter = 2.0;
+constexpr double kClippedScatter = 0.001;
+void maskPlateau(Window &win, double highest, double lowest, bool calibrated)
+{
+    std::vector<unsigned char> top;
+    std::vector<std::size_t> stack, group;
+    std::vector<double> values;
+    // Every group of `least` joined pixels or more at `floor` or above that `accept` takes.
+    const auto mark = [&](double floor, int least, auto accept) {
+        if (std::count_if(win.z.begin(), win.z.end(), [floor](double v) { return v >= floor; }) < least)
+            return;
+        top.resize(win.z.size());
+        for (std::size_t k = 0; k < top.size(); ++k)
+            top[k] = win.z[k] >= floor;
+        for (std::size_t k = 0; k < top.size(); ++k) {
+            if (top[k] != 1)
+                continue;
+            stack.assign(1, k);
+            group.clear();
+            top[k] = 2;
+            while (!stack.empty()) {
+                const std::size_t q = stack.back();
+                stack.pop_back();
+                group.push_back(q);
+                const int i = int(q % std::size_t(win.w)), j = int(q / std::size_t(win.w));
+                for (int b = std::max(0, j - 1); b <= std::min(win.h - 1, j + 1); ++b)
+                    for (int a = std::max(0, i - 1); a <= std::min(win.w - 1, i + 1); ++a) {
+                        const std::size_t r = std::size_t(b) * std::size_t(win.w) + std::size_t(a);
+                        if (top[r] == 1) {
+                            top[r] = 2;
+                            stack.push_back(r);
+                        }
+                    }
+            }
+            if (int(group.size()) < least || !accept())
+                continue;
+            if (win.out.empty())
+                win.out.assign(win.z.size(), 0);
+            for (const std::size_t q : group)
+                win.out[q] = 1;
+        }
+    };
+    const auto any = [] { return true; };
+    mark(highest, kSaturatedPlateau, any);
+    if (!calibrated || highest < kNearCeiling * kPictureCeiling)
+        return;
+    double noise = 0;
+    skyPlane(win, noise);
+    mark(highest - kCalibrationSpread * (highest - lowest), 1, [&] {
+        if (group.size() < std::size_t(kSaturatedPlateau)) {
+            if (win.clipped.empty())
+                win.clipped.assign(win.z.size(), 0);
+            for (const std::size_t q : group)
+                win.clipped[q] = 1;
+            return false;
+        }
+        values.clear();
+        for (const std::size_t q : group)
+            values.push_back(win.z[q]);
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        const double median = values[values.size() / 2];
+        for (double &v : values)
+            v = std::abs(v - median);
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        return 1.4826 * values[values.size() / 2] < std::max(kMaxPlateauScatter * noise, kClippedScatter * median);
+    });
+}
+
+// The picture's pixels on a ring of kSkyRing pixels round the window, kSkyRing pixels away from it
+// (where the blurred edge of a star the window holds tightly has faded), those within the picture,
+// as points from the window's middle, less `slope` (the slope taken out of the window).
+std::vector<SkyPoint> pointsAround(const std::int16_t *pixels, int width, int height, int x1, int y1,
+                                   const Window &win, const Plane &slope)
+{
+    std::vector<SkyPoint> points;
+    const double cx = 0.5 * (win.w - 1), cy = 0.5 * (win.h - 1);
+    const int from = -2 * kSkyRing, gap = -kSkyRing;
+    for (int j = from; j < win.h - from; ++j) {
+        const int y = y1 + j;
+        if (y < 0 || y >= height)
+            continue;
+        const bool across = j < gap || j >= win.h - gap;
+        for (int i = from; i < win.w - from; ++i) {
+            if (!across && i == gap)
+                i = win.w - gap; // what lies nearer the window is not its sky
+            const int x = x1 + i;
+            if (x < 0 || x >= width)
+                continue;
+            const double v = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+            points.push_back({i - cx, j - cy, v - slope.gx * (i - cx) - slope.gy * (j - cy)});
+        }
+    }
+    return points;
+}
 
 // The profile of Compute_PSF, and with `anySource` false the Gaussian's alone.
 void profile(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int width, int height, double minFwhm,
@@ -815,91 +1122,92 @@ void profile(int x1, int y1, int x2, int y2, const std::int16_t *pixels, int wid
     x2 = std::clamp(x2, 1, width) - 1;
     y1 = std::clamp(y1, 1, height) - 1;
     y2 = std::clamp(y2, 1, height) - 1;
-    Window win{x1, y1, x2 - x1 + 1, y2 - y1 + 1, {}, {}};
+    Window win{x1, y1, x2 - x1 + 1, y2 - y1 + 1, {}, {}, {}};
     if (win.w < 3 || win.h < 3)
         return;
     win.z.resize(std::size_t(win.w) * std::size_t(win.h));
-    double highest = -std::numeric_limits<double>::infinity();
-    std::size_t atTop = 0;
+    double highest = -std::numeric_limits<double>::infinity(), lowest = std::numeric_limits<double>::infinity();
     for (int j = 0; j < win.h; ++j)
         for (int i = 0; i < win.w; ++i) {
             const double v = pixels[std::size_t(y1 + j) * std::size_t(width) + std::size_t(x1 + i)];
             win.z[std::size_t(j) * std::size_t(win.w) + std::size_t(i)] = v;
-            if (v > highest) {
-                highest = v;
-                atTop = 0;
-            }
-            atTop += v == highest;
+            highest = std::max(highest, v);
+            lowest = std::min(lowest, v);
         }
-    // A saturated star's top is a plateau at the highest value: those pixels say only that the star
-    // was brighter there, and the fit leaves them out. A plateau is kSaturatedPlateau such pixels
-    // or more joined to each other (the top of a flat disc in the noise reaches the highest value
-    // at scattered pixels).
-    std::vector<unsigned char> top(atTop >= std::size_t(kSaturatedPlateau) ? win.z.size() : 0);
-    for (std::size_t k = 0; k < top.size(); ++k)
-        top[k] = win.z[k] == highest;
-    for (std::size_t k = 0; k < top.size() && win.out.empty(); ++k) {
-        if (top[k] != 1)
-            continue;
-        std::vector<std::size_t> stack{k}, group;
-        top[k] = 2;
-        while (!stack.empty()) {
-            const std::size_t q = stack.back();
-            stack.pop_back();
-            group.push_back(q);
-            const int i = int(q % std::size_t(win.w)), j = int(q / std::size_t(win.w));
-            for (int b = std::max(0, j - 1); b <= std::min(win.h - 1, j + 1); ++b)
-                for (int a = std::max(0, i - 1); a <= std::min(win.w - 1, i + 1); ++a) {
-                    const std::size_t r = std::size_t(b) * std::size_t(win.w) + std::size_t(a);
-                    if (top[r] == 1) {
-                        top[r] = 2;
-                        stack.push_back(r);
-                    }
-                }
-        }
-        if (int(group.size()) >= kSaturatedPlateau) {
-            win.out.assign(win.z.size(), 0);
-            for (const std::size_t q : group)
-                win.out[q] = 1;
-        }
-    }
+    maskPlateau(win, highest, lowest, anySource);
     // The sky's slope (twilight, the moon, a glow) taken out: the fit's sky is flat.
     double skyNoise = 0;
     const Plane sky = skyPlane(win, skyNoise);
     // (A slope that moves the sky by less than a hundredth of its noise across the window is
     // left as it is.)
     if ((std::abs(sky.gx) * win.w + std::abs(sky.gy) * win.h) > 0.01 * skyNoise)
-        for (int j = 0; j < win.h; ++j) {
-            const double dy = sky.gy * (j - 0.5 * (win.h - 1));
-            double *row = &win.z[std::size_t(j) * std::size_t(win.w)];
-            for (int i = 0; i < win.w; ++i)
-                row[i] -= sky.gx * (i - 0.5 * (win.w - 1)) + dy;
+        takeSlopeOut(win, sky);
+    Params g{};
+    const bool gaussian = fitGaussian(win, minFwhm, g);
+    if (!anySource) {
+        if (gaussian) {
+            fwhmX = kFwhmPerSigma * g[SX];
+            fwhmY = kFwhmPerSigma * g[SY];
+            centreX = x1 + g[X0] + 1.0;
+            centreY = y1 + g[Y0] + 1.0;
+            background = g[B];
+            intensity = kTwoPi * g[A] * g[SX] * g[SY];
         }
-    Plane level;
-    level.c = sky.c;
-
-    double fx = 0, fy = 0, cx = 0, cy = 0, b = 0, in = 0;
-    if (fitGaussian(win, minFwhm, fx, fy, cx, cy, b, in)) {
-        fwhmX = fx;
-        fwhmY = fy;
-        centreX = x1 + cx + 1.0;
-        centreY = y1 + cy + 1.0;
-        background = b;
-        intensity = in;
         return;
     }
-    if (!anySource)
+    // One figure from focus to the largest donut: the Gaussian's FWHM, or the source's outer
+    // diameter (outerDiameter) where that is larger. For a star a Gaussian explains the outer
+    // diameter is 0.93 of its FWHM, and a Moffat star's wings widen the Gaussian; a defocused
+    // star's flat top and ring take the outer diameter past the Gaussian's width as the defocus
+    // grows, and it goes on growing with it where no Gaussian explains the source any more. Either
+    // way the figure rises with the defocus with no step, and no road taken decides it.
+    if (gaussian) {
+        const double ratio = g[SX] / g[SY], s = std::sqrt(g[SX] * g[SY]);
+        const double outer = outerDiameter(win, sky.c, skyNoise, g[X0], g[Y0], ratio, 3 * s + 3, &g);
+        const double scale = std::max(1.0, outer / (kFwhmPerSigma * s));
+        fwhmX = kFwhmPerSigma * g[SX] * scale;
+        fwhmY = kFwhmPerSigma * g[SY] * scale;
+        centreX = x1 + g[X0] + 1.0;
+        centreY = y1 + g[Y0] + 1.0;
+        background = g[B];
+        intensity = kTwoPi * g[A] * g[SX] * g[SY];
         return;
+    }
     // A source no Gaussian explains is measured whole, its plateau with it.
     win.out.clear();
+    // Its edge may lie on the window's outer ring, where a user framed it tightly: the ring is then
+    // much noisier than the picture round the window (pointsAround), which stands lower, and is its
+    // sky.
+    Plane level;
+    level.c = sky.c;
+    const std::vector<SkyPoint> around = pointsAround(pixels, width, height, x1, y1, win, sky);
+    if (around.size() >= std::size_t(kMinSkyPoints)) {
+        double noise = 0;
+        const Plane outside = clippedPlane(around, noise);
+        if (outside.c < sky.c - noise && skyNoise > kNoisierRing * noise) {
+            takeSlopeOut(win, outside);
+            level.c = outside.c;
+            skyNoise = noise;
+        }
+    }
     Extended ext;
     if (!extendedSource(win, level, skyNoise, ext))
         return;
-    fwhmX = ext.fwhmX;
-    fwhmY = ext.fwhmY;
+    const double outer =
+        outerDiameter(win, level.c, skyNoise, ext.x, ext.y, ext.ratio, std::hypot(win.w, win.h), nullptr);
+    if (!(outer > 0))
+        return;
+    fwhmX = outer * std::sqrt(ext.ratio);
+    fwhmY = outer / std::sqrt(ext.ratio);
+    // A source on the window's edge is held whole when its outer diameter lies within the window.
+    if (ext.touches && (ext.x - fwhmX / 2 < -0.5 || ext.x + fwhmX / 2 > win.w - 0.5 || ext.y - fwhmY / 2 < -0.5 ||
+                        ext.y + fwhmY / 2 > win.h - 0.5)) {
+        fwhmX = fwhmY = 0;
+        return;
+    }
     centreX = x1 + ext.x + 1.0;
     centreY = y1 + ext.y + 1.0;
-    background = sky.c;
+    background = level.c;
     intensity = ext.flux;
 }
 

@@ -137,21 +137,35 @@ int HistogramFromCount(const PixelCount &count, int low, int high, std::int32_t 
 // - an elliptical Gaussian with axes along x and y plus a flat sky,
 //     z = B + A exp(-(x - x0)^2 / (2 sx^2) - (y - y0)^2 / (2 sy^2)),
 //   fitted by Levenberg-Marquardt, started at the highest point of the window smoothed by a
-//   3 x 3 median with the moments of the pixels round it above the window's median, a
-//   saturated plateau (3 or more joined pixels at the window's highest value) left out. Gives
+//   3 x 3 median with the moments of the pixels round it above the window's median (again from
+//   the 7 x 7 pixels round it when that fit runs off), a saturated plateau left out. Gives
 //   FWHM 2 sqrt(2 ln 2) s along x and y (pixels), the centre (1-based pixels, fractional), B
 //   and the integrated intensity 2 pi A sx sy. It is a star with a FWHM of kProfileMinFwhm
 //   pixels or more both ways beyond twice its uncertainty (at most 0.75 of the window, nearly
 //   round below 2 pixels), a peak of 3 and a likelihood gain over a plane of 8 times the noise
-//   of the fit's residuals (1.4826 MAD), and a core the Gaussian explains. FWHM of a sampled
-//   Gaussian of 2 to 20 pixels within 1 %.
+//   of the fit's residuals (1.4826 MAD), and a core the Gaussian explains, its centre not a
+//   hole. FWHM of a sampled Gaussian of 2 to 20 pixels within 1 %.
+// - The outer diameter D of the source: where the mean of its pixels in rings round its centre
+//   falls below 0.55 of its peak (0.93 of the FWHM for a Gaussian star; the outer diameter of a
+//   defocused star's donut or disc less some 0.15 of the seeing's FWHM), the rings ellipses of
+//   the source's axis ratio. Where the Gaussian is a star and D is larger than its FWHM (a
+//   flat-topped or ringed source, a defocused star), both FWHM grow in the ratio; so the figure
+//   meets the Gaussian's without a step and grows with the defocus on both sides of focus. It
+//   does not depend on the window holding the source (the sky moves it by a small part of a
+//   pixel).
 // - Where no Gaussian explains the source (a defocused star's donut or disc, a blended double,
-//   a trailed star), its half-flux diameter D about its centroid, given as FWHM D (Mxx/Myy)^1/4
-//   along x and D (Myy/Mxx)^1/4 along y (M the second moments; for a Gaussian star D is its
-//   FWHM), the centroid, the sky and the flux, when the source stands 12 noise units above the
-//   sky, within the window (5 % of its flux at most on the window's edge), is no line (moments
-//   within 16:1), smooth at the pixel scale (no cluster of hot pixels), no curve of the sky (a
-//   quadratic surface does not explain it) and 3 pixels wide or more.
+//   a trailed star), D about its centroid, given as FWHM D (Mxx/Myy)^1/4 along x and
+//   D (Myy/Mxx)^1/4 along y (M the second moments), the centroid, the sky and the flux, when the
+//   source stands 12 noise units above the sky, within the window (5 % of its flux at most on
+//   the window's edge, or, framed tightly, its edge falling towards the window's on each side
+//   and D within the window, its sky then read round the window), is no line (moments within
+//   16:1), smooth at the pixel scale (no cluster of hot pixels), no curve of the sky (a
+//   quadratic surface does not explain it) and of a half-flux diameter of 3 pixels or more.
+// - A saturated star's plateau is left out: 3 or more joined pixels at the window's highest
+//   value, or, in the top tenth of the range, the pixels within 2 % of the window's height below
+//   it that scatter less than an unsaturated top's photon noise would (a dark-subtracted
+//   frame's plateau is no longer one value). A flat-fielded plateau scatters as much as that
+//   noise and is not told from a bright unsaturated top.
 // No star (a flat or blank window, a dark frame, hot pixels or a block of them, cosmic-ray
 // hits, a star outside the window, a gradient, vignetting, a satellite trail, a column
 // pattern, an amplifier's glow, a fit that diverges or leaves the window): centre 0, 0 and

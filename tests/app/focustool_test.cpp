@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtCharts/QChart>
@@ -22,6 +23,7 @@
 #include <QtCharts/QXYSeries>
 
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <sstream>
 
@@ -35,6 +37,52 @@ const double kFwhmPerSigma = 2.0 * std::sqrt(2.0 * std::log(2.0));
 
 // The tool's figure of a round star of that FWHM: sqrt(FWHMx FWHMy + FWHMx^2).
 double figureOf(double fwhm) { return std::sqrt(2.0) * fwhm; }
+
+// The side of the frames the picture window shows in the series below.
+constexpr int kSeriesSide = 121;
+
+// A rectangle dragged on the picture window's frame of kSeriesSide pixels with the mouse between
+// the 1-based image pixels (x1, y1) and (x2, y2), row 1 at the bottom, through the view's zoom and
+// scroll.
+void dragRectangle(images::PictureView *view, int x1, int y1, int x2, int y2)
+{
+    const auto at = [view](int x, int y) {
+        const double z = view->zoom();
+        const int zw = int(std::lround(kSeriesSide * z)), zh = int(std::lround(kSeriesSide * z));
+        const int ox = zw < view->viewport()->width() ? (view->viewport()->width() - zw) / 2 : 0;
+        const int oy = zh < view->viewport()->height() ? (view->viewport()->height() - zh) / 2 : 0;
+        return QPoint(int(ox + (x - 0.5) * z - view->horizontalScrollBar()->value()),
+                      int(oy + (kSeriesSide - y + 0.5) * z - view->verticalScrollBar()->value()));
+    };
+    QWidget *vp = view->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, at(x1, y1));
+    QTest::mouseMove(vp, at(x2, y2));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, at(x2, y2));
+}
+
+// The two widths the star profile shows ("FWHM X : 12,345   FWHM Y : ..."), read in the
+// user's notation; false when the profile is empty.
+bool shownWidths(const QLabel *profile, const QString &xCaption, const QString &yCaption, double &fx, double &fy)
+{
+    const QString text = profile->text();
+    const auto after = [&text](const QString &caption, double &v) {
+        const QRegularExpression number(QRegularExpression::escape(caption) + QStringLiteral("\\s*([0-9][0-9.,]*)"));
+        const QRegularExpressionMatch m = number.match(text);
+        bool ok = false;
+        v = m.hasMatch() ? QLocale().toDouble(m.captured(1), &ok) : 0.0;
+        return ok;
+    };
+    return after(xCaption, fx) && after(yCaption, fy);
+}
+
+// The focus tool's window, shown.
+observing::FocusWindow *shownFocusTool()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("fmFocus") && w->isVisible())
+            return qobject_cast<observing::FocusWindow *>(w);
+    return nullptr;
+}
 
 class FocusTool : public test::RunningProgram {
 protected:
@@ -63,6 +111,78 @@ protected:
             for (int dx = -1; dx <= 1; ++dx)
                 sum += qGray(picture.pixel(column + dx, picture.height() / 2 + dy));
         return sum / 9.0;
+    }
+    // A focus run in one fixed rectangle as a user makes one: the first of `count` frames of
+    // kSeriesSide pixels opened in the picture window, the 81 x 81 rectangle 20..100 dragged round
+    // its star, "Outil de focalisation" clicked (the series starts with that star's figure), then
+    // Acquisition, and the camera's frames written one after the other. Every frame shows a figure
+    // in its slot and no words. Then, from the session's figures: one for every frame, falling to
+    // the frame `focus` (0-based) and rising after it, and the curve's lowest point there.
+    void expectFallsThenRises(const QString &folder, std::size_t count, std::size_t focus,
+                              const std::function<test::starfields::Frame(std::size_t)> &frame,
+                              const std::function<QString(std::size_t)> &step)
+    {
+        app::ProgramServices &services = *app->services();
+        images::PictureWindow &picture = services.picture().window();
+        services.picture().ShowImageProcessing();
+        const QString first = QDir(folder).filePath(QStringLiteral("focus0001.fit"));
+        ASSERT_TRUE(writeDrawnFrame(first, frame(0)));
+        ASSERT_TRUE(picture.openFile(first));
+        QCoreApplication::processEvents();
+        dragRectangle(picture.view(), 20, 20, 100, 100);
+        auto *start = picture.findChild<QPushButton *>(QStringLiteral("cmdPictureFocusTool"));
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(start->isEnabled()) << "the donut's profile enables the focus tool";
+        EXPECT_EQ(start->text(), app->texts().text(2031));
+        sink.clear();
+        QTest::mouseClick(start, Qt::LeftButton);
+        observing::FocusWindow *tool = shownFocusTool();
+        ASSERT_NE(tool, nullptr) << (sink.boxes().empty() ? "" : sink.boxes().front().text.toStdString());
+        const observing::FocusSession &session = tool->session();
+        ASSERT_EQ(session.window.x1, 20);
+        ASSERT_EQ(session.window.x2, 100);
+        ASSERT_EQ(session.FwhmValues.size(), 1u) << "the first donut's figure";
+
+        QTest::mouseClick(tool->findChild<QPushButton *>(QStringLiteral("cmdAcquisition")), Qt::LeftButton);
+        ASSERT_EQ(tool->lamp(), QStringLiteral("green"));
+        for (std::size_t k = 1; k < count; ++k) {
+            SCOPED_TRACE(testing::Message() << "frame " << k + 1 << ", " << step(k).toStdString());
+            const QString name = QStringLiteral("focus%1.fit").arg(int(k) + 1, 4, 10, QLatin1Char('0'));
+            ASSERT_TRUE(writeDrawnFrame(QDir(folder).filePath(name), frame(k)));
+            ASSERT_TRUE(
+                test::waitFor([&] { return session.ImageCount == int(k) + 1 && tool->lamp() == "green"; }, 20000));
+            EXPECT_TRUE(sink.boxes().empty()) << sink.boxes().front().text.toStdString();
+            const int slot = std::min(int(k), 15);
+            bool ok = false;
+            QLocale().toDouble(tool->slotLabel(slot)->text(), &ok);
+            EXPECT_TRUE(ok) << "a figure in the strip: " << tool->slotLabel(slot)->text().toStdString();
+            EXPECT_TRUE(tool->slotPicture(slot)->toolTip().isEmpty());
+        }
+
+        // A figure for every frame, in order: down to focus, up after it.
+        ASSERT_EQ(session.FwhmValues.size(), count);
+        std::vector<int> all(count);
+        std::iota(all.begin(), all.end(), 1);
+        EXPECT_EQ(session.FwhmImages, all);
+        std::ostringstream curveText;
+        for (std::size_t i = 0; i < count; ++i)
+            curveText << " " << step(i).toStdString() << ":" << session.FwhmValues[i];
+        for (std::size_t i = 0; i + 1 < count; ++i) {
+            if (i < focus)
+                EXPECT_GT(session.FwhmValues[i], session.FwhmValues[i + 1])
+                    << "towards focus, frame " << i + 2 << ":" << curveText.str();
+            else
+                EXPECT_LT(session.FwhmValues[i], session.FwhmValues[i + 1])
+                    << "away from focus, frame " << i + 2 << ":" << curveText.str();
+        }
+        const auto *curve = qobject_cast<QXYSeries *>(tool->chartView()->chart()->series().front());
+        ASSERT_NE(curve, nullptr);
+        ASSERT_EQ(curve->count(), int(count));
+        int best = 0;
+        for (int i = 0; i < curve->count(); ++i)
+            if (curve->at(i).y() < curve->at(best).y())
+                best = i;
+        EXPECT_EQ(curve->at(best).x(), int(focus) + 1) << "the lowest point is the frame at focus:" << curveText.str();
     }
 };
 
@@ -271,15 +391,11 @@ TEST_F(FocusTool, ASeriesFromADonutThroughFocusToADonutHasAFigureOnEveryFrameLow
     namespace sf = test::starfields;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    app::ProgramServices &services = *app->services();
-    images::PictureWindow &picture = services.picture().window();
-    services.picture().ShowImageProcessing();
-    constexpr int kSide = 121;
     // 0 is focus; otherwise the outer diameter of the defocused image.
     const double diameters[] = {40, 32, 24, 16, 10, 6, 0, 6, 10, 16, 24, 32, 40};
     const auto frame = [&](std::size_t step) {
         sf::Draws d(4040u + 17u * std::uint32_t(step));
-        sf::Frame f = sf::skyFrame(d, kSide, kSide, 81, d.uniform(800, 1500), d.uniform(8, 15), 0);
+        sf::Frame f = sf::skyFrame(d, kSeriesSide, kSeriesSide, 81, d.uniform(800, 1500), d.uniform(8, 15), 0);
         const double x = 60 + d.uniform(-2, 2), y = 60 + d.uniform(-2, 2), flux = 400000;
         const double diameter = diameters[step];
         if (diameter == 0) {
@@ -290,86 +406,120 @@ TEST_F(FocusTool, ASeriesFromADonutThroughFocusToADonutHasAFigureOnEveryFrameLow
         }
         return f;
     };
+    expectFallsThenRises(folder.path(), std::size(diameters), 6, frame,
+                         [&](std::size_t k) { return QStringLiteral("diameter %1").arg(diameters[k]); });
+
+    if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        if (QWidget *tool = shownFocusTool())
+            tool->grab().save(dir + QStringLiteral("/focus-tool-donut-series.png"));
+        app->services()->picture().window().grab().save(dir + QStringLiteral("/focus-tool-donut-picture.png"));
+    }
+}
+
+// A 30-pixel donut in one frame, rectangles dragged round it with the mouse, from one 2 pixels
+// wider than it to one of 111 pixels: the star profile shows widths whose figure is the same in
+// each, within 3 %; the figure handed to "Outil de focalisation" is the profile's; and the tool,
+// measuring the same frame when the camera writes it again, shows that figure too, in its
+// strip and on its curve.
+TEST_F(FocusTool, OneDonutShowsOneFigureInEveryRectangleAndTheToolShowsTheSame)
+{
+    namespace sf = test::starfields;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    app::ProgramServices &services = *app->services();
+    images::PictureWindow &picture = services.picture().window();
+    services.picture().ShowImageProcessing();
+    sf::Draws d(3030);
+    sf::Frame f = sf::skyFrame(d, kSeriesSide, kSeriesSide, 81, 1200, 10, 0);
+    sf::Pupil pupil;
+    pupil.diameter = 30;
+    pupil.obstruction = 0.35;
+    sf::addDefocusedStar(f, 60.3, 59.8, pupil, 2.8, 300000);
     const QString first = QDir(folder.path()).filePath(QStringLiteral("focus0001.fit"));
-    ASSERT_TRUE(writeDrawnFrame(first, frame(0)));
+    ASSERT_TRUE(writeDrawnFrame(first, f));
     ASSERT_TRUE(picture.openFile(first));
     QCoreApplication::processEvents();
 
-    // The rectangle dragged with the mouse: 1-based image pixels 20..100 both ways, row 1 at
-    // the bottom, through the view's zoom and scroll.
-    images::PictureView *view = picture.view();
-    const auto at = [view](int x, int y) {
-        const double z = view->zoom();
-        const int zw = int(std::lround(kSide * z)), zh = int(std::lround(kSide * z));
-        const int ox = zw < view->viewport()->width() ? (view->viewport()->width() - zw) / 2 : 0;
-        const int oy = zh < view->viewport()->height() ? (view->viewport()->height() - zh) / 2 : 0;
-        return QPoint(int(ox + (x - 0.5) * z - view->horizontalScrollBar()->value()),
-                      int(oy + (kSide - y + 0.5) * z - view->verticalScrollBar()->value()));
-    };
-    QWidget *vp = view->viewport();
-    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, at(20, 20));
-    QTest::mouseMove(vp, at(100, 100));
-    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, at(100, 100));
+    const QString xCaption = app->texts().text(9516), yCaption = app->texts().text(9517);
     auto *start = picture.findChild<QPushButton *>(QStringLiteral("cmdPictureFocusTool"));
     ASSERT_NE(start, nullptr);
-    ASSERT_TRUE(start->isEnabled()) << "the donut's profile enables the focus tool";
-    EXPECT_EQ(start->text(), app->texts().text(2031));
+    std::vector<double> figures;
+    // Half sides round the donut's pixel (61, 61), 1-based: 32, 75 and 111 pixels across.
+    for (const int half : {16, 37, 55}) {
+        SCOPED_TRACE(testing::Message() << "a rectangle of " << 2 * half + 1 << " pixels");
+        dragRectangle(picture.view(), 61 - half, 61 - half, 61 + half, 61 + half);
+        double fx = 0, fy = 0;
+        ASSERT_TRUE(shownWidths(picture.profileLabel(), xCaption, yCaption, fx, fy))
+            << picture.profileLabel()->text().toStdString();
+        EXPECT_TRUE(start->isEnabled());
+        figures.push_back(std::sqrt(fx * fy + fx * fx));
+    }
+    std::ostringstream all;
+    for (const double v : figures)
+        all << " " << v;
+    for (const double v : figures)
+        EXPECT_NEAR(v, figures.back(), 0.03 * figures.back()) << all.str();
+    // Between the donut's half-flux and outer diameters, as the focus figure sqrt(2) D.
+    EXPECT_GT(figures.back(), std::sqrt(2.0) * 22) << all.str();
+    EXPECT_LT(figures.back(), std::sqrt(2.0) * 32) << all.str();
+    if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty())
+        picture.grab().save(dir + QStringLiteral("/picture-window-donut-profile.png"));
+
     sink.clear();
     QTest::mouseClick(start, Qt::LeftButton);
-    observing::FocusWindow *tool = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QStringLiteral("fmFocus") && w->isVisible())
-            tool = qobject_cast<observing::FocusWindow *>(w);
+    observing::FocusWindow *tool = shownFocusTool();
     ASSERT_NE(tool, nullptr) << (sink.boxes().empty() ? "" : sink.boxes().front().text.toStdString());
     const observing::FocusSession &session = tool->session();
-    ASSERT_EQ(session.window.x1, 20);
-    ASSERT_EQ(session.window.x2, 100);
-    ASSERT_EQ(session.FwhmValues.size(), 1u) << "the first donut's figure";
+    bool ok = false;
+    EXPECT_NEAR(QLocale().toDouble(tool->slotLabel(0)->text(), &ok), figures.back(), 0.006);
+    EXPECT_TRUE(ok) << tool->slotLabel(0)->text().toStdString();
 
     QTest::mouseClick(tool->findChild<QPushButton *>(QStringLiteral("cmdAcquisition")), Qt::LeftButton);
-    ASSERT_EQ(tool->lamp(), QStringLiteral("green"));
-    for (std::size_t step = 1; step < std::size(diameters); ++step) {
-        SCOPED_TRACE(testing::Message() << "frame " << step + 1 << ", diameter " << diameters[step]);
-        const QString name = QStringLiteral("focus%1.fit").arg(int(step) + 1, 4, 10, QLatin1Char('0'));
-        ASSERT_TRUE(writeDrawnFrame(QDir(folder.path()).filePath(name), frame(step)));
-        ASSERT_TRUE(
-            test::waitFor([&] { return session.ImageCount == int(step) + 1 && tool->lamp() == "green"; }, 20000));
-        EXPECT_TRUE(sink.boxes().empty()) << sink.boxes().front().text.toStdString();
-        const QLabel *label = tool->slotLabel(int(step));
-        bool ok = false;
-        QLocale().toDouble(label->text(), &ok);
-        EXPECT_TRUE(ok) << "a figure in the strip: " << label->text().toStdString();
-        EXPECT_TRUE(tool->slotPicture(int(step))->toolTip().isEmpty());
-    }
-
-    // A figure for every frame, in order: down to focus, up after it.
-    ASSERT_EQ(session.FwhmValues.size(), std::size(diameters));
-    std::vector<int> all(std::size(diameters));
-    std::iota(all.begin(), all.end(), 1);
-    EXPECT_EQ(session.FwhmImages, all);
-    std::ostringstream curveText;
-    for (const double v : session.FwhmValues)
-        curveText << " " << v;
-    for (std::size_t i = 0; i + 1 < session.FwhmValues.size(); ++i) {
-        if (i < 6)
-            EXPECT_GT(session.FwhmValues[i], session.FwhmValues[i + 1]) << "towards focus:" << curveText.str();
-        else
-            EXPECT_LT(session.FwhmValues[i], session.FwhmValues[i + 1]) << "away from focus:" << curveText.str();
-    }
-    QChart *chart = tool->chartView()->chart();
-    const auto *curve = qobject_cast<QXYSeries *>(chart->series().front());
+    ASSERT_TRUE(writeDrawnFrame(QDir(folder.path()).filePath(QStringLiteral("focus0002.fit")), f));
+    ASSERT_TRUE(test::waitFor([&] { return session.ImageCount == 2 && tool->lamp() == "green"; }, 20000));
+    EXPECT_TRUE(sink.boxes().empty()) << sink.boxes().front().text.toStdString();
+    EXPECT_NEAR(QLocale().toDouble(tool->slotLabel(1)->text(), &ok), figures.back(), 0.006);
+    EXPECT_TRUE(ok) << tool->slotLabel(1)->text().toStdString();
+    const auto *curve = qobject_cast<QXYSeries *>(tool->chartView()->chart()->series().front());
     ASSERT_NE(curve, nullptr);
-    ASSERT_EQ(curve->count(), int(std::size(diameters)));
-    int best = 0;
-    for (int i = 0; i < curve->count(); ++i)
-        if (curve->at(i).y() < curve->at(best).y())
-            best = i;
-    EXPECT_EQ(curve->at(best).x(), 7) << "the lowest point is the frame at focus:" << curveText.str();
+    ASSERT_EQ(curve->count(), 2);
+    EXPECT_NEAR(curve->at(0).y(), figures.back(), 1e-3);
+    EXPECT_NEAR(curve->at(1).y(), figures.back(), 1e-3);
+}
 
-    if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        tool->grab().save(dir + QStringLiteral("/focus-tool-donut-series.png"));
-        picture.grab().save(dir + QStringLiteral("/focus-tool-donut-picture.png"));
-    }
+// A focus run through focus in one fixed 81 x 81 rectangle, as the camera writes it: a
+// 40-pixel donut (obstruction 0.35, seeing FWHM 2.8), coarse steps down to 16 pixels, then
+// every half pixel down to 8, a few steps to focus, and back the same way to a 40-pixel donut,
+// the star's flux the same in each frame. Every frame gets a figure, each smaller than the one
+// before until focus and larger after it: no frame steps back.
+TEST_F(FocusTool, AFocusRunInHalfPixelStepsFallsThenRisesWithNoStepBack)
+{
+    namespace sf = test::starfields;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::vector<double> down{40, 32, 24};
+    for (double dd = 16; dd >= 8; dd -= 0.5)
+        down.push_back(dd);
+    down.push_back(5);
+    down.push_back(2.5);
+    std::vector<double> diameters = down;
+    diameters.push_back(0);
+    diameters.insert(diameters.end(), down.rbegin(), down.rend());
+    const auto frame = [&](std::size_t step) {
+        sf::Draws d(5050u + 17u * std::uint32_t(step));
+        sf::Frame f = sf::skyFrame(d, kSeriesSide, kSeriesSide, 81, d.uniform(800, 1500), d.uniform(8, 15), 0);
+        sf::Pupil pupil;
+        pupil.diameter = diameters[step];
+        pupil.obstruction = 0.35;
+        sf::addDefocusedStar(f, 60 + d.uniform(-2, 2), 60 + d.uniform(-2, 2), pupil, 2.8, 200000);
+        return f;
+    };
+    expectFallsThenRises(folder.path(), diameters.size(), down.size(), frame,
+                         [&](std::size_t k) { return QStringLiteral("diameter %1").arg(diameters[k]); });
+
+    if (const QString dir = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !dir.isEmpty())
+        if (QWidget *tool = shownFocusTool())
+            tool->grab().save(dir + QStringLiteral("/focus-tool-half-pixel-series.png"));
 }
 
 } // namespace

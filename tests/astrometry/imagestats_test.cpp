@@ -94,6 +94,39 @@ TEST(ImageStatistics, OnlyTheHundredBrightestUnsaturatedStarsAreMeasured)
     EXPECT_NEAR(st.fwhm, 2.3548 * 1.5, 0.03 * 2.3548 * 1.5);
 }
 
+// The same field dark-subtracted, as a calibrated frame is: where a star saturated, its
+// plateau is 65535 less each pixel's dark (100 +- 20), no longer one value, and such stars
+// are left out as the flat-topped ones are. Sixty of the 144 stars are saturated and wider,
+// more than half of those a median would take.
+TEST(ImageStatistics, SaturatedStarsOfADarkSubtractedFrameAreLeftOutLikeFlatTopped)
+{
+    const int w = 800, h = 800;
+    std::vector<Star> stars = starField(w, h, 1.5, 144);
+    for (int i = 0; i < 60; ++i)
+        stars[std::size_t(i)].peak = 200000, stars[std::size_t(i)].sigma = 3;
+    const std::vector<std::uint16_t> light = skyImage(w, h, 1000, stars);
+    for (const bool perPixel : {false, true}) {
+        SCOPED_TRACE(perPixel ? "each pixel's own dark" : "one dark level");
+        std::vector<std::uint16_t> u(light.size());
+        std::uint32_t seed = 777;
+        for (std::size_t i = 0; i < u.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            // A dark of 100 +- 20 (a sum of uniform draws), the same in the light frame, which the
+            // subtraction takes off the sky and leaves on the clipped plateau.
+            double dark = 100;
+            if (perPixel)
+                dark += (int(seed >> 24) % 41 + int((seed >> 16) & 0xff) % 41 + int((seed >> 8) & 0xff) % 41 - 60) *
+                        0.98;
+            const double signal = std::min(65535.0, light[i] + dark);
+            u[i] = std::uint16_t(std::lround(signal - dark));
+        }
+        voz::ImageStatistics st;
+        ASSERT_EQ(voz::MeasureImageStatistics(u.data(), w, h, st), 0);
+        EXPECT_EQ(st.starsMeasured, 84);
+        EXPECT_NEAR(st.fwhm, 2.3548 * 1.5, 0.03 * 2.3548 * 1.5);
+    }
+}
+
 // A star is saturated when its top is flat (the sensor's ceiling cut it), not because it is
 // the image's brightest: a lone star measures whatever its peak; a clipped one does not.
 TEST(ImageStatistics, TheBrightestStarIsMeasuredUnlessItsTopIsFlat)
@@ -102,11 +135,15 @@ TEST(ImageStatistics, TheBrightestStarIsMeasuredUnlessItsTopIsFlat)
         const char *name;
         double peak;
         int measured;
-    } rows[] = {{"faint", 3000, 1}, {"bright, the image's highest value", 60000, 1}, {"clipped at 65535", 400000, 0}};
+        double x = 100.3, y = 80.6;
+    } rows[] = {{"faint", 3000, 1},
+                {"bright, the image's highest value", 60000, 1},
+                {"bright, on a pixel's corner: four tops within a hundredth", 60000, 1, 100.5, 80.5},
+                {"clipped at 65535", 400000, 0}};
     for (const Row &r : rows) {
         const int w = 200, h = 160;
         const double sigma = 1.8;
-        const auto u = skyImage(w, h, 1000, {{100.3, 80.6, sigma, r.peak}});
+        const auto u = skyImage(w, h, 1000, {{r.x, r.y, sigma, r.peak}});
         voz::ImageStatistics st;
         ASSERT_EQ(voz::MeasureImageStatistics(u.data(), w, h, st), 0) << r.name;
         EXPECT_EQ(st.starsMeasured, r.measured) << r.name;

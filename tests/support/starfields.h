@@ -540,4 +540,105 @@ inline StarDraw starFrame(StarKind kind, std::uint32_t seed)
     return s;
 }
 
+// The pupil of a telescope as a defocused star shows it: an annulus of outer diameter
+// `diameter` pixels with the central obstruction `obstruction` (a fraction of the diameter, 0
+// for a refractor's disc), crossed by `vanes` spider vanes of `vaneWidth` pixels set out
+// evenly from `vaneAngle` (a Newtonian's cross is 4), and lit (1 + lopsided cos(theta -
+// lopsidedAngle)) across it, theta the position angle (a miscollimated or tilted instrument
+// shows one side of the donut brighter).
+struct Pupil {
+    double diameter = 0;
+    double obstruction = 0;
+    int vanes = 0;
+    double vaneWidth = 0, vaneAngle = 0;
+    double lopsided = 0, lopsidedAngle = 0;
+};
+
+// Adds the image of a star of total `flux` through that pupil, blurred by a round Gaussian
+// seeing of FWHM `seeing` pixels and integrated over each pixel: the pupil is drawn on a grid of
+// 4 x 4 points a pixel, convolved with the seeing row by row and then column by column, and each
+// pixel takes the sum of its points. As the diameter shrinks to 0 the image becomes the focused
+// star, a Gaussian of FWHM `seeing` integrated over the pixels (drawn as such at 0).
+inline void addDefocusedStar(Frame &f, double x0, double y0, const Pupil &p, double seeing, double flux)
+{
+    const double s = seeing / kFwhmPerSigma;
+    if (p.diameter <= 0) {
+        addIntegratedStar(f, x0, y0, seeing, seeing, flux / (6.283185307179586 * s * s));
+        return;
+    }
+    constexpr int kSub = 4;
+    const double outer = p.diameter / 2, inner = p.obstruction * outer;
+    const int reach = int(std::ceil(outer + 5 * s)) + 2;
+    const int i0 = int(std::floor(x0)) - reach, j0 = int(std::floor(y0)) - reach, n = 2 * reach + 1;
+    const int m = n * kSub;
+    std::vector<double> grid(std::size_t(m) * std::size_t(m), 0.0);
+    double total = 0;
+    for (int b = 0; b < m; ++b) {
+        const double dy = j0 - 0.5 + (b + 0.5) / kSub - y0;
+        for (int a = 0; a < m; ++a) {
+            const double dx = i0 - 0.5 + (a + 0.5) / kSub - x0;
+            const double r = std::hypot(dx, dy);
+            if (r > outer || r < inner)
+                continue;
+            bool shaded = false;
+            for (int k = 0; k < p.vanes && !shaded; ++k) {
+                const double phi = p.vaneAngle + 6.283185307179586 * k / p.vanes;
+                const double along = dx * std::cos(phi) + dy * std::sin(phi);
+                const double across = -dx * std::sin(phi) + dy * std::cos(phi);
+                shaded = along >= 0 && std::abs(across) < p.vaneWidth / 2;
+            }
+            if (shaded)
+                continue;
+            const double w = r > 0 ? 1 + p.lopsided * std::cos(std::atan2(dy, dx) - p.lopsidedAngle) : 1;
+            grid[std::size_t(b) * std::size_t(m) + std::size_t(a)] = w;
+            total += w;
+        }
+    }
+    if (!(total > 0)) {
+        // A pupil narrower than the grid's step: the point of the grid at the star's place.
+        const int a = std::clamp(int((x0 - i0 + 0.5) * kSub), 0, m - 1);
+        const int b = std::clamp(int((y0 - j0 + 0.5) * kSub), 0, m - 1);
+        grid[std::size_t(b) * std::size_t(m) + std::size_t(a)] = total = 1;
+    }
+    // The seeing, separably, in points of the grid.
+    const double sg = s * kSub;
+    const int half = int(std::ceil(4 * sg));
+    std::vector<double> kernel(std::size_t(2 * half + 1));
+    double ksum = 0;
+    for (int k = -half; k <= half; ++k)
+        ksum += kernel[std::size_t(k + half)] = std::exp(-0.5 * k * k / (sg * sg));
+    for (double &k : kernel)
+        k /= ksum;
+    std::vector<double> pass(grid.size(), 0.0);
+    for (int b = 0; b < m; ++b)
+        for (int a = 0; a < m; ++a) {
+            const double v = grid[std::size_t(b) * std::size_t(m) + std::size_t(a)];
+            if (v == 0)
+                continue;
+            for (int k = std::max(-half, -a); k <= std::min(half, m - 1 - a); ++k)
+                pass[std::size_t(b) * std::size_t(m) + std::size_t(a + k)] += v * kernel[std::size_t(k + half)];
+        }
+    std::fill(grid.begin(), grid.end(), 0.0);
+    for (int b = 0; b < m; ++b)
+        for (int a = 0; a < m; ++a) {
+            const double v = pass[std::size_t(b) * std::size_t(m) + std::size_t(a)];
+            if (v == 0)
+                continue;
+            for (int k = std::max(-half, -b); k <= std::min(half, m - 1 - b); ++k)
+                grid[std::size_t(b + k) * std::size_t(m) + std::size_t(a)] += v * kernel[std::size_t(k + half)];
+        }
+    const double scale = flux / total;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int x = i0 + i, y = j0 + j;
+            if (x < 0 || y < 0 || x >= f.width || y >= f.height)
+                continue;
+            double sum = 0;
+            for (int b = j * kSub; b < (j + 1) * kSub; ++b)
+                for (int a = i * kSub; a < (i + 1) * kSub; ++a)
+                    sum += grid[std::size_t(b) * std::size_t(m) + std::size_t(a)];
+            f.at(x, y) += scale * sum;
+        }
+}
+
 } // namespace qor::test::starfields
