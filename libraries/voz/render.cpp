@@ -145,13 +145,64 @@ int WriteBmp8(const std::string &path, const std::uint8_t *indexes, int width, i
     return ok ? kOk : kWriteError;
 }
 
+int WriteBmp24(const std::string &path, const std::uint32_t *pixels, int width, int height, std::ptrdiff_t stride,
+               Durability durability)
+{
+    if (width <= 0 || height <= 0 || pixels == nullptr)
+        return kNoMemory;
+    const std::uint32_t rowBytes = (std::uint32_t(width) * 3u + 3u) & ~3u;
+    const std::uint32_t headerBytes = 14 + 40;
+    const std::uint64_t imageBytes = std::uint64_t(rowBytes) * std::uint64_t(height);
+    if (imageBytes + headerBytes > 0xffffffffull)
+        return kNoMemory;
+    const bool ok = detail::WriteAtomically(path, durability, [&](int fd) {
+        unsigned char head[headerBytes] = {};
+        head[0] = 'B';
+        head[1] = 'M';
+        put32(&head[2], std::uint32_t(headerBytes + imageBytes));
+        put32(&head[10], headerBytes);
+        put32(&head[14], 40);
+        put32(&head[18], std::uint32_t(width));
+        put32(&head[22], std::uint32_t(height)); // positive: bottom row first
+        put16(&head[26], 1);
+        put16(&head[28], 24);
+        put32(&head[34], std::uint32_t(imageBytes));
+        put32(&head[38], 2835); // 72 dots per inch
+        put32(&head[42], 2835);
+        if (!detail::WriteAll(fd, head, sizeof head))
+            return false;
+        // Rows go bottom first as blue, green, red; a block of rows per write keeps the calls
+        // few and the memory small.
+        const std::size_t rowsPerBlock = std::max<std::size_t>(1, (std::size_t(1) << 20) / rowBytes);
+        std::vector<unsigned char> block(rowsPerBlock * rowBytes, 0);
+        std::size_t filled = 0;
+        for (int y = height - 1; y >= 0; --y) {
+            const auto *in = reinterpret_cast<const std::uint32_t *>(reinterpret_cast<const unsigned char *>(pixels) +
+                                                                     std::ptrdiff_t(y) * stride);
+            unsigned char *out = block.data() + filled * rowBytes;
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t c = in[x];
+                out[3 * x] = std::uint8_t(c);
+                out[3 * x + 1] = std::uint8_t(c >> 8);
+                out[3 * x + 2] = std::uint8_t(c >> 16);
+            }
+            if (++filled == rowsPerBlock || y == 0) {
+                if (!detail::WriteAll(fd, block.data(), filled * rowBytes))
+                    return false;
+                filled = 0;
+            }
+        }
+        return true;
+    });
+    return ok ? kOk : kWriteError;
+}
+
 int savewindowbmp(const PixelImageInfo &info, const std::int16_t *pixels, int x1, int y1, int x2, int y2,
                   Durability durability)
 {
     if (info.HighThreshold == info.LowThreshold)
         return kEqualThresholds;
-    if (info.Width <= 0 || info.Height <= 0 || pixels == nullptr ||
-        std::int64_t(info.Width) * info.Height > kMaxPixels)
+    if (pixels == nullptr || CheckImageSize(info.Width, info.Height) != ImageSize::Accepted)
         return kNoMemory;
     x1 = std::clamp(x1, 1, int(info.Width));
     x2 = std::clamp(x2, 1, int(info.Width));
