@@ -140,16 +140,15 @@ BENCHMARK(BM_ThresholdChangeToFrame)->Unit(benchmark::kMillisecond);
 
 // A frame of the picture view after a zoom or a scroll: the visible part of the picture
 // scaled into a 1000 x 750 viewport. Arguments: the zoom in percent.
-void BM_ZoomScrollFrame(benchmark::State &state)
+// Frames of a 1000 x 750 view of `picture` at the zoom (0: the zoom that fits), each scrolled.
+void viewFrames(benchmark::State &state, const QImage &picture, double zoom)
 {
-    Bench &b = bench();
-    images::PictureModel m(b.messages, b.params, {b.work.path(), b.work.path(), 0, 20000});
-    m.OpenFile(b.fits);
     images::PictureView view;
     view.resize(1000, 750);
-    view.setPicture(m.picture());
+    view.setPicture(picture);
     QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    const double zoom = double(state.range(0)) / 100.0;
+    if (zoom == 0)
+        zoom = view.fitZoom();
     int i = 0;
     for (auto _ : state) {
         ++i;
@@ -157,6 +156,14 @@ void BM_ZoomScrollFrame(benchmark::State &state)
         view.viewport()->render(&frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
+}
+
+void BM_ZoomScrollFrame(benchmark::State &state)
+{
+    Bench &b = bench();
+    images::PictureModel m(b.messages, b.params, {b.work.path(), b.work.path(), 0, 20000});
+    m.OpenFile(b.fits);
+    viewFrames(state, m.picture(), double(state.range(0)) / 100.0);
 }
 // Qt may scale on worker threads: the CPU time is the process's.
 BENCHMARK(BM_ZoomScrollFrame)->Arg(18)->Arg(100)->Arg(300)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
@@ -249,18 +256,7 @@ void BM_ColourPictureFrame(benchmark::State &state)
         state.SkipWithError("open failed");
         return;
     }
-    images::PictureView view;
-    view.resize(1000, 750);
-    view.setPicture(m.picture());
-    QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    const double zoom = state.range(0) == 0 ? view.fitZoom() : double(state.range(0)) / 100.0;
-    int i = 0;
-    for (auto _ : state) {
-        ++i;
-        view.setZoomAt(zoom, 37 * (i & 15), 53 * (i & 7));
-        view.viewport()->render(&frame);
-        benchmark::DoNotOptimize(frame.constBits());
-    }
+    viewFrames(state, m.picture(), double(state.range(0)) / 100.0);
 }
 // Qt may scale on worker threads: the CPU time is the process's. Arguments: the zoom in
 // percent, 0 for the zoom that fits the picture.

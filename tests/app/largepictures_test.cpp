@@ -8,6 +8,7 @@
 // The pictures are written at test time into temporary folders (support/largepictures.h).
 #include "focusseries.h"
 #include "starcamera.h"
+#include "support/childsteps.h"
 #include "support/largepictures.h"
 #include "support/runningprogram.h"
 #include "support/surveyarchive.h"
@@ -488,22 +489,12 @@ TEST(LargePicturesAsStartArgument, TheStartUpShowsThePictureOrSaysItIsTooLarge)
     const core::UiTexts texts;
     for (const QString &path : {photo, huge}) {
         SCOPED_TRACE(path.toStdString());
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kStartChildVariable), path);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=LargeStartArgument.StartsWithThePictureAndSaysWhatItShowed")});
         // A bound for a frozen start-up, not a measure of its speed.
-        const bool finished = child.waitForFinished(180000);
-        if (!finished) {
-            child.kill();
-            child.waitForFinished(5000);
-        }
-        const QString output = QString::fromUtf8(child.readAll());
-        ASSERT_TRUE(finished) << "the start-up froze:\n" << output.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        const test::ChildRun child = test::RunTestChild(
+            QStringLiteral("LargeStartArgument.StartsWithThePictureAndSaysWhatItShowed"), kStartChildVariable, path, 180000);
+        const QString &output = child.output;
+        ASSERT_TRUE(child.finished) << "the start-up froze:\n" << output.toStdString();
+        EXPECT_EQ(child.exitCode, 0) << output.toStdString();
         ASSERT_TRUE(output.contains(QLatin1String("STARTED"))) << output.toStdString();
         QStringList said;
         for (const QString &line : output.split(QLatin1Char('\n')))

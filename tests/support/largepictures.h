@@ -6,7 +6,7 @@
 // mirrored on the way is seen at once. Also headers that declare sizes beyond any memory.
 //
 // JPEG, BMP and PNG are written by Qt, GIF and TIFF by FreeImage (Qt writes neither), FITS
-// by CFITSIO, PGM and PIC by hand.
+// by CFITSIO (images/imagefixtures.h), PGM and PIC by hand.
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -21,8 +21,9 @@
 
 #include "core/uitexts.h"
 
+#include "images/imagefixtures.h"
+
 #include <FreeImage.h>
-#include <fitsio.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -138,17 +139,7 @@ inline std::vector<std::uint16_t> blockValues(int w, int h)
 // A 16-bit FITS (BITPIX 16, BZERO 32768) of the block values.
 inline bool writeBlockFits(const QString &path, int w, int h)
 {
-    QFile::remove(path);
-    const std::vector<std::uint16_t> values = blockValues(w, h);
-    fitsfile *f = nullptr;
-    int status = 0;
-    const QByteArray p = QFile::encodeName(path);
-    fits_create_diskfile(&f, p.constData(), &status);
-    long naxes[2] = {w, h};
-    fits_create_img(f, USHORT_IMG, 2, naxes, &status);
-    fits_write_img(f, TUSHORT, 1, LONGLONG(values.size()), const_cast<std::uint16_t *>(values.data()), &status);
-    fits_close_file(f, &status);
-    return status == 0;
+    return images::writeFits16(path, w, h, blockValues(w, h));
 }
 
 // A 16-bit FITS star field: a sky of 1000 with a deterministic noise of +-20 and Gaussian
@@ -156,7 +147,6 @@ inline bool writeBlockFits(const QString &path, int w, int h)
 // its own neighbourhood only, so that a picture of 100 megapixels is written in a second).
 inline bool writeStarFieldFits(const QString &path, int w, int h, double sigma, int spacing = 400)
 {
-    QFile::remove(path);
     std::vector<std::uint16_t> v(std::size_t(w) * std::size_t(h));
     std::uint32_t seed = 12345;
     for (auto &p : v) {
@@ -175,15 +165,7 @@ inline bool writeStarFieldFits(const QString &path, int w, int h, double sigma, 
                     p = std::uint16_t(std::min(65535.0, p + 20000.0 * std::exp(-r2 / (2 * sigma * sigma))));
                 }
         }
-    fitsfile *f = nullptr;
-    int status = 0;
-    const QByteArray p = QFile::encodeName(path);
-    fits_create_diskfile(&f, p.constData(), &status);
-    long naxes[2] = {w, h};
-    fits_create_img(f, USHORT_IMG, 2, naxes, &status);
-    fits_write_img(f, TUSHORT, 1, LONGLONG(v.size()), v.data(), &status);
-    fits_close_file(f, &status);
-    return status == 0;
+    return images::writeFits16(path, w, h, v);
 }
 
 // A binary 16-bit PGM of the block values (top row first).
