@@ -1,7 +1,8 @@
 // The console's camera pictures at the sizes today's cameras make: a webcam's or the IP
 // video's picture decoded whole (12000 x 9000 and 7200 x 4800), the all-sky camera's reduced to
 // its picture box, and the high-resolution view of a 12000 x 9000 picture, each showing the
-// blocks of the picture in their places. The pictures are written at test time.
+// blocks of the picture in their places; a PNG of 7200 x 4800 the same. The pictures are
+// written at test time.
 #include "observatory/windows/camerapanel.h"
 #include "observatory/windows/highresview.h"
 #include "observatory/windows/tarvwindow.h"
@@ -52,6 +53,9 @@ TEST(LargeCameraPictures, EachCameraShowsAPictureOfACameraSize)
     ASSERT_TRUE(writeBlockPicture(large, 12000, 9000));
     const QString medium = work.filePath(QStringLiteral("tarv_vid.jpg"));
     ASSERT_TRUE(writeBlockPicture(medium, 7200, 4800));
+    // A camera may send PNG: decoded through the same reader, by its content.
+    const QString png = work.filePath(QStringLiteral("tarv_png.png"));
+    ASSERT_TRUE(writeBlockPicture(png, 7200, 4800));
     struct Row {
         const char *name;
         int camera;
@@ -61,11 +65,16 @@ TEST(LargeCameraPictures, EachCameraShowsAPictureOfACameraSize)
         {"webcam 1, 12000 x 9000", Webcam1, large, {12000, 9000}},
         {"IP video, 7200 x 4800", IpVideo, medium, {7200, 4800}},
         {"all-sky, 12000 x 9000", AllSkyCamera, large, {}},
+        {"webcam 1, 7200 x 4800 PNG", Webcam1, png, {7200, 4800}},
+        {"all-sky, 7200 x 4800 PNG", AllSkyCamera, png, {}},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
+        // A camera showing a picture already: the new one replaces it (another image).
+        const qint64 before = panel->shownImage(r.camera).cacheKey();
         panel->loadPicture(r.camera, r.path);
-        const bool shown = QTest::qWaitFor([&] { return !panel->shownImage(r.camera).isNull(); }, 30000);
+        const bool shown = QTest::qWaitFor(
+            [&] { return !panel->shownImage(r.camera).isNull() && panel->shownImage(r.camera).cacheKey() != before; }, 30000);
         std::printf("%s: %s\n", r.name,
                     shown ? qPrintable(QStringLiteral("%1 x %2").arg(panel->shownImage(r.camera).width())
                                            .arg(panel->shownImage(r.camera).height()))
