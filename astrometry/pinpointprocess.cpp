@@ -3,6 +3,8 @@
 #include "astrometry/astrometrytables.h"
 #include "core/fileio.h"
 #include "core/messages.h"
+#include "core/picturefiles.h"
+#include "core/uitexts.h"
 #include "core/settings/paramstore.h"
 #include "voz/imagestats.h"
 #include "voz/voz.h"
@@ -80,6 +82,38 @@ double SolvedFieldRadius(const SolvedField &field)
     return widest / kDegToRad + 10.0 / 3600.0;
 }
 
+namespace {
+
+// CFITSIO's statuses of an image beyond the bound (a side beyond 16 bits, too many pixels) or
+// whose memory could not be had.
+constexpr int kFitsBadDimensions = 320;
+constexpr int kFitsNoMemoryStatus = 113;
+
+// The text of a FITS status of the library: the box of an image refused for its size (beyond
+// the bound, or memory short), else `otherwise`.
+int statusText(int status, const QString &path, int otherwise)
+{
+    if (status != kFitsBadDimensions && status != kFitsNoMemoryStatus)
+        return otherwise;
+    std::int64_t width = 0, height = 0;
+    if (voz::DeclaredImageSize(4, local(path), width, height) &&
+        voz::CheckImageSize(width, height) == voz::ImageSize::TooLarge)
+        return core::kTextPictureTooLarge;
+    return status == kFitsNoMemoryStatus ? core::kTextPictureNoMemory : otherwise;
+}
+
+} // namespace
+
+QString AnalysisFailureText(const core::UiTexts &texts, int messageNumber, const QString &path)
+{
+    if (messageNumber == core::kTextPictureTooLarge || messageNumber == core::kTextPictureNoMemory) {
+        const QString text = core::LibraryRefusalText(texts, 4, path, path, true);
+        if (!text.isEmpty())
+            return text;
+    }
+    return texts.text(messageNumber);
+}
+
 bool AnalyzeImage(const QString &path, images::FitsImageInfo &info, int &messageNumber, const QString &workFolder)
 {
     int status = 0;
@@ -102,7 +136,7 @@ bool AnalyzeImage(const QString &path, images::FitsImageInfo &info, int &message
             messageNumber = kTextEncodingUnknown;
             return false;
         } else if (r != -1) {
-            messageNumber = kTextConversionInternal;
+            messageNumber = statusText(r, path, kTextConversionInternal);
             return false;
         }
     }
@@ -112,8 +146,8 @@ bool AnalyzeImage(const QString &path, images::FitsImageInfo &info, int &message
     static std::vector<std::uint16_t> u;
     const std::lock_guard<std::mutex> hold(bufferLock);
     int width = 0, height = 0;
-    if (voz::ReadFitsUnsignedPixels(local(analysed), width, height, u) != 0) {
-        messageNumber = kTextAttachAnalysis;
+    if (const int r = voz::ReadFitsUnsignedPixels(local(analysed), width, height, u); r != 0) {
+        messageNumber = statusText(r, path, kTextAttachAnalysis);
         return false;
     }
     voz::ImageStatistics st;

@@ -15,6 +15,10 @@
 #include <thread>
 
 namespace qor::core {
+class UiTexts;
+}
+
+namespace qor::core {
 class Messages;
 class ParamStore;
 } // namespace qor::core
@@ -38,7 +42,12 @@ inline constexpr const char *kAnalysisCopy = "PinPointTmp.fit";
 // Statistics of one FITS file into the first nine fields of info (values halved as the
 // display's pixels are); false with the UI-text number to show. The file is read directly when
 // it holds 16-bit integers, else through its 16-bit copy kAnalysisCopy in workFolder.
+// An image beyond the bound of every picture, or whose memory could not be had, gives
+// core::kTextPictureTooLarge or core::kTextPictureNoMemory.
 bool AnalyzeImage(const QString &path, images::FitsImageInfo &info, int &messageNumber, const QString &workFolder);
+// What the box of a failed analysis of `path` says: the UI text, with the image's size for an
+// image refused for its size.
+QString AnalysisFailureText(const core::UiTexts &texts, int messageNumber, const QString &path);
 
 // The magnitude of a reference star in a colour band (0 U .. 4 I, 5 the pseudo band): B from
 // V and B-V, V for the others (the star file holds no other band).

@@ -1,5 +1,6 @@
 #include "atlas/atlasfiles.h"
 #include "core/fileio.h"
+#include "core/picturefiles.h"
 
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -157,15 +158,17 @@ void AtlasFiles::ReadAtlasImageInfo()
 
 QImage AtlasFiles::ReadAtlasPicture(const QString &path, int failureText)
 {
-    core::FileReadStatus why = core::FileReadStatus::Read;
-    QImage image = core::ReadRegularImage(path, &why);
-    if (image.isNull()) {
+    const core::DecodedPicture d = core::ReadRegularPicture(path);
+    if (d.fit != core::PictureFit::Fits) {
+        m_messages.MsgText(core::PictureSizeText(m_messages.texts(), d.fit, d.size.width(), d.size.height(), path), -1);
+    } else if (d.image.isNull()) {
+        const core::FileReadStatus why = d.file;
         const QString reason = why == core::FileReadStatus::Unreadable ? QString() : core::FileReadStatusText(m_messages.texts(), why);
         m_messages.MsgText(m_messages.texts().text(failureText) + core::kCrLf + QDir::toNativeSeparators(path)
                                + (reason.isEmpty() ? QString() : core::kCrLf + reason),
                            -1);
     }
-    return image;
+    return d.image;
 }
 
 bool AtlasFiles::ReadCurrentPic()
@@ -176,8 +179,14 @@ bool AtlasFiles::ReadCurrentPic()
     info.FileName = QFile::encodeName(path).toStdString();
     const int variant = voz::GetPicImageInfo(info);
     if (variant < 0 || variant > 3) {
+        const QString refusal = variant == voz::kReadError
+                                    ? core::LibraryRefusalText(m_messages.texts(), 1, path, path, false)
+                                    : QString();
         const int text = variant == voz::kEmpty ? 94 : variant == voz::kUnsupported ? 95 : 93;
-        m_messages.MsgResText(text, path, -1);
+        if (!refusal.isEmpty())
+            m_messages.MsgText(refusal, -1);
+        else
+            m_messages.MsgResText(text, path, -1);
         return false;
     }
     if (variant == 3) {
@@ -190,7 +199,12 @@ bool AtlasFiles::ReadCurrentPic()
     // A failed read leaves the shown picture's pixels as they were.
     const int r = voz::ReadPicPixels(info, variant, m_spare);
     if (r == voz::kNoMemory || r == voz::kReadError) {
-        m_messages.MsgResText(r == voz::kNoMemory ? 97 : 96, path, -1);
+        const QString refusal =
+            r == voz::kNoMemory ? core::LibraryRefusalText(m_messages.texts(), 1, path, path, true) : QString();
+        if (!refusal.isEmpty())
+            m_messages.MsgText(refusal, -1);
+        else
+            m_messages.MsgResText(r == voz::kNoMemory ? 97 : 96, path, -1);
         return false;
     }
     m_image.Width = info.Width;

@@ -1,7 +1,8 @@
 // The picture window's work on a 4096 x 4096 16-bit FITS image held in the page cache:
 // opening to the first rendered frame, a threshold change to the next frame, the first
 // histogram (with the full count) and a histogram zoom (folded from the kept count), and
-// the star profile of a 40 x 40 window. The work folder lies on a real disk, and the
+// the star profile of a 40 x 40 window; on camera JPEGs of 24 to 108 megapixels, the open to
+// the first frame with its peak memory, and a frame of the view. The work folder lies on a real disk, and the
 // flushes to the disk of an open and of a threshold change are counted.
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -27,6 +29,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <random>
+#include <algorithm>
+#include <map>
+#include <memory>
 
 using namespace qor;
 
@@ -135,16 +140,15 @@ BENCHMARK(BM_ThresholdChangeToFrame)->Unit(benchmark::kMillisecond);
 
 // A frame of the picture view after a zoom or a scroll: the visible part of the picture
 // scaled into a 1000 x 750 viewport. Arguments: the zoom in percent.
-void BM_ZoomScrollFrame(benchmark::State &state)
+// Frames of a 1000 x 750 view of `picture` at the zoom (0: the zoom that fits), each scrolled.
+void viewFrames(benchmark::State &state, const QImage &picture, double zoom)
 {
-    Bench &b = bench();
-    images::PictureModel m(b.messages, b.params, {b.work.path(), b.work.path(), 0, 20000});
-    m.OpenFile(b.fits);
     images::PictureView view;
     view.resize(1000, 750);
-    view.setPicture(m.picture());
+    view.setPicture(picture);
     QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    const double zoom = double(state.range(0)) / 100.0;
+    if (zoom == 0)
+        zoom = view.fitZoom();
     int i = 0;
     for (auto _ : state) {
         ++i;
@@ -153,8 +157,110 @@ void BM_ZoomScrollFrame(benchmark::State &state)
         benchmark::DoNotOptimize(frame.constBits());
     }
 }
+
+void BM_ZoomScrollFrame(benchmark::State &state)
+{
+    Bench &b = bench();
+    images::PictureModel m(b.messages, b.params, {b.work.path(), b.work.path(), 0, 20000});
+    m.OpenFile(b.fits);
+    viewFrames(state, m.picture(), double(state.range(0)) / 100.0);
+}
 // Qt may scale on worker threads: the CPU time is the process's.
 BENCHMARK(BM_ZoomScrollFrame)->Arg(18)->Arg(100)->Arg(300)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// A camera's JPEG of the given megapixels (24: 6000 x 4000, 45: 8256 x 5504, 108: 12000 x 9000)
+// with the texture of a photograph (a gradient under a fine grain, which the coder keeps), held
+// in the page cache, written once per size.
+QString cameraJpeg(int megapixels)
+{
+    static std::map<int, QString> written;
+    if (auto it = written.find(megapixels); it != written.end())
+        return it->second;
+    const QSize size = megapixels >= 100 ? QSize(12000, 9000) : megapixels >= 40 ? QSize(8256, 5504) : QSize(6000, 4000);
+    QImage photo(size, QImage::Format_RGB32);
+    std::uint32_t seed = 7;
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = int(seed >> 27) - 16;
+            row[x] = qRgb(std::clamp(x * 255 / size.width() + grain, 0, 255), std::clamp(y * 255 / size.height() + grain, 0, 255),
+                          std::clamp(128 + grain, 0, 255));
+        }
+    }
+    const QString path = QDir(bench().work.path()).filePath(QStringLiteral("camera%1.jpg").arg(megapixels));
+    photo.save(path, "JPEG", 92);
+    return written[megapixels] = path;
+}
+
+// This process's resident memory (VmRSS) or its peak since the last reset (VmHWM), in MB.
+double residentMB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Forgets the peak so far: the next VmHWM is the peak from now on.
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// A camera's JPEG opened in the picture window, from the Open to the first frame (a model of
+// its own: the first picture it shows), its work bitmap written after the frame not counted
+// (the counter write_ms gives it). peak_MB: the highest memory the open took above what the
+// process held before it. Arguments: megapixels.
+void BM_OpenJpegToFirstFrame(benchmark::State &state)
+{
+    Bench &b = bench();
+    const QString jpeg = cameraJpeg(int(state.range(0)));
+    double peak = 0, write = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = std::make_unique<images::PictureModel>(b.messages, b.params,
+                                                        images::PictureEnvironment{b.work.path(), b.work.path(), 0, 20000});
+        const double before = residentMB("VmRSS:");
+        resetPeak();
+        state.ResumeTiming();
+        if (!m->OpenFile(jpeg))
+            state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(m->picture().constBits());
+        state.PauseTiming();
+        peak = std::max(peak, residentMB("VmHWM:") - before);
+        QElapsedTimer clock;
+        clock.start();
+        m->renderer().flush();
+        write += double(clock.nsecsElapsed()) / 1e6;
+        m.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["write_ms"] = write / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+BENCHMARK(BM_OpenJpegToFirstFrame)->Arg(24)->Arg(45)->Arg(108)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A frame of the picture view showing a 45-megapixel colour picture fitted to a 1000 x 750
+// viewport, and at 100 %.
+void BM_ColourPictureFrame(benchmark::State &state)
+{
+    Bench &b = bench();
+    images::PictureModel m(b.messages, b.params, {b.work.path(), b.work.path(), 0, 20000});
+    if (!m.OpenFile(cameraJpeg(45))) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    viewFrames(state, m.picture(), double(state.range(0)) / 100.0);
+}
+// Qt may scale on worker threads: the CPU time is the process's. Arguments: the zoom in
+// percent, 0 for the zoom that fits the picture.
+BENCHMARK(BM_ColourPictureFrame)->Arg(0)->Arg(100)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The bare loops over a 4096 x 4096 16-bit image the figures above are measured against:
 // reading the file, a copy, the byte swap with the shift, the 16 -> 8-bit table and the full

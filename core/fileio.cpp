@@ -1,5 +1,6 @@
 #include "core/fileio.h"
 
+#include "core/picturefiles.h"
 #include "core/uitexts.h"
 #include "vur/atomicfile.h"
 #include "vur/regularfile.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -123,14 +123,10 @@ FileReadStatus ReadRegularFile(const QString &path, QByteArray &bytes, qint64 li
 
 QImage ReadRegularImage(const QString &path, FileReadStatus *why)
 {
-    QFile file;
-    if (!OpenRegularFile(file, path, why))
-        return QImage();
-    QImageReader reader(&file);
-    QImage image = reader.read();
+    DecodedPicture d = ReadRegularPicture(path);
     if (why)
-        *why = image.isNull() ? FileReadStatus::Unreadable : FileReadStatus::Read;
-    return image;
+        *why = d.fit != PictureFit::Fits ? FileReadStatus::TooLarge : d.file;
+    return d.image;
 }
 
 FileReadStatus RegularFileStatus(const QString &path, int *error)

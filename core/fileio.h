@@ -76,7 +76,9 @@ bool IsRegularFile(const QString &path);
 
 // The picture in the regular file at `path` (its format from its content); a null image for
 // anything else, without waiting. `why`, when given, receives what the reading found
-// (Unreadable for a file that is not a picture it can decode).
+// (Unreadable for a file that is not a picture it can decode, TooLarge for a picture beyond
+// the bound of every picture or one whose memory could not be had: core/picturefiles.h says
+// which, with its size).
 QImage ReadRegularImage(const QString &path, FileReadStatus *why = nullptr);
 
 // Replaces the file at `path` with `bytes` through a temporary file (see the header). On

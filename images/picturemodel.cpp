@@ -1,6 +1,7 @@
 #include "images/picturemodel.h"
 
 #include "core/fileio.h"
+#include "core/picturefiles.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "images/fitsheader.h"
@@ -10,7 +11,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QProcess>
 #include <QTextStream>
 #include <QTimer>
@@ -49,6 +49,9 @@ constexpr int kTextFitsConversion = 6098;
 constexpr int kTextFitsHeader = 5061;
 // The status the FITS conversion gives when its PIC cannot be written (CFITSIO's WRITE_ERROR).
 constexpr int kFitsWriteStatus = 106;
+// The status of an image beyond the bound or whose memory could not be had (CFITSIO's
+// MEMORY_ALLOCATION).
+constexpr int kFitsNoMemoryStatus = 113;
 // An image's comment text (its .txt beside it) is read up to this size.
 constexpr qint64 kMaxCommentBytes = 1 << 20;
 
@@ -69,10 +72,11 @@ bool stageCopy(const QString &from, const QString &to)
     return core::IsRegularFile(from) && QFile::copy(from, to);
 }
 
-// The converted picture kinds are limited to the 16-bit sizes of the records.
-bool sizeFits(const QSize &s)
+// The rendered picture of a JPEG (a 24-bit BMP), written from the picture shown.
+bool writeRenderedPicture(const QImage &picture, const QString &path)
 {
-    return s.width() > 0 && s.height() > 0 && s.width() <= voz::kMaxSide && s.height() <= voz::kMaxSide;
+    return voz::WriteBmp24(local(path), reinterpret_cast<const std::uint32_t *>(picture.constBits()), picture.width(),
+                           picture.height(), picture.bytesPerLine(), voz::Durability::Scratch) == voz::kOk;
 }
 
 } // namespace
@@ -244,23 +248,30 @@ bool PictureModel::LoadImageFile(int type, const QString &givenPath, const QStri
 
 PictureModel::LoadEnd PictureModel::loadPicture(int type, const QString &path, const QString &title, bool toBackground)
 {
-    // A JPEG is converted beside the shown image's rendered picture and takes its place only
-    // once it has been read whole: a failed load leaves the shown image's work file as it was.
-    // A GIF or BMP picture of the work folder (a sky-survey field, rewritten by the next
-    // request) is shown from a copy of its own, staged the same way: the shown GIF file, or the
-    // rendered picture for a BMP.
+    // A JPEG is decoded straight into the picture shown; its rendered picture (the work file
+    // a background laid from it copies) takes the shown image's place once it has been read
+    // whole, written after the frame. A GIF or BMP picture of the work folder (a sky-survey
+    // field, rewritten by the next request) is shown from a copy of its own, staged the same
+    // way: the shown GIF file, or the rendered picture for a BMP.
     const bool takeOver = !toBackground && (type == GifImage || type == BmpImage) && isWorkScratch(path);
     const QString rendered = workFile(kRenderedBmp);
     const QString staged = workFile(type == GifImage ? kLoadingGif : kLoadingBmp);
     const QString target = type == GifImage ? workFile(kShownGif) : rendered;
     const auto fail = [&](int text) {
         out().MsgRes(text, -1);
-        if (type == JpegImage || takeOver)
+        if (takeOver)
+            QFile::remove(staged);
+        return LoadEnd::Failed;
+    };
+    // A picture beyond the bound, or whose memory could not be had, says so with its size.
+    const auto refuse = [&](core::PictureFit fit, qint64 width, qint64 height) {
+        out().MsgText(core::PictureSizeText(out().texts(), fit, width, height, path), -1);
+        if (takeOver)
             QFile::remove(staged);
         return LoadEnd::Failed;
     };
     QString picturePath = path;
-    const int failureText = type == GifImage ? kTextGif : type == BmpImage ? kTextBmp : kTextTemporary;
+    const int failureText = type == GifImage ? kTextGif : kTextBmp;
     if (takeOver) {
         // The file may be one the renderer still has to write.
         m_renderer.flush();
@@ -268,54 +279,63 @@ PictureModel::LoadEnd PictureModel::loadPicture(int type, const QString &path, c
             return fail(failureText);
         picturePath = staged;
     }
+    QImage picture;
     if (type == JpegImage) {
-        picturePath = staged;
-        QFile::remove(staged);
         voz::JpegConversionInfo jpeg;
         jpeg.JpegPath = local(path);
-        jpeg.BitmapPath = local(staged);
         int r = voz::GetJpegImageInfo(jpeg);
+        if (r == voz::kNoMemory) {
+            std::int64_t w = 0, h = 0;
+            voz::DeclaredImageSize(JpegImage, jpeg.JpegPath, w, h);
+            return refuse(core::PictureFit::TooLarge, w, h);
+        }
         if (r == voz::kOk) {
+            picture = QImage(jpeg.Value1, jpeg.Value2, QImage::Format_RGB32);
+            if (picture.isNull())
+                return refuse(core::PictureFit::NoMemory, jpeg.Value1, jpeg.Value2);
             setBusy(true);
-            r = voz::ReadJpegImage(jpeg, voz::Durability::Scratch);
+            r = voz::ReadJpegPixels(jpeg, reinterpret_cast<std::uint32_t *>(picture.bits()), picture.bytesPerLine());
             setBusy(false);
         }
         if (r == voz::kEmpty)
             return fail(kTextJpegMissing);
         if (r != voz::kOk) {
             out().MsgResText(kTextJpegRead, QString::fromStdString(jpeg.ErrorText), -1);
-            QFile::remove(staged);
             return LoadEnd::Failed;
         }
-    }
-    QImage picture;
-    {
-        // A regular file only: a FIFO would hold the window, a device never end.
-        QFile file;
-        if (!core::OpenRegularFile(file, picturePath))
-            return fail(failureText);
-        QImageReader reader(&file);
-        reader.setAutoTransform(false);
-        const QSize size = reader.size();
-        if (size.isValid() && !sizeFits(size))
-            return fail(failureText);
-        if (!toBackground) {
-            picture = reader.read();
-            if (picture.isNull() || !sizeFits(picture.size()))
-                return fail(failureText);
+        // The shown image's rendered picture, written or pending, gives way to this one's.
+        m_renderer.pending().drop(rendered);
+        m_renderer.forget(rendered);
+        if (toBackground) {
+            if (!writeRenderedPicture(picture, rendered)) {
+                out().MsgRes(kTextTemporary, -1);
+                return LoadEnd::Failed;
+            }
+        } else {
+            m_renderer.pending().add({rendered, [picture, rendered] { return writeRenderedPicture(picture, rendered); },
+                                      99, QString()});
         }
+        picturePath = rendered;
+    } else {
+        // A picture for the chart's background is only checked here: the chart reads it.
+        const core::DecodedPicture d =
+            toBackground ? core::ReadRegularPictureSize(picturePath) : core::ReadRegularPicture(picturePath);
+        if (d.fit != core::PictureFit::Fits)
+            return refuse(d.fit, d.size.width(), d.size.height());
+        if (toBackground ? d.file != core::FileReadStatus::Read : d.image.isNull())
+            return fail(failureText);
+        picture = d.image;
     }
-    if (type == JpegImage || takeOver) {
+    if (takeOver) {
         // The staged picture becomes the shown one's file: what was pending for the rendered
         // picture (the shown image's rendering) is replaced.
-        const QString shownFile = type == JpegImage ? rendered : target;
-        if (shownFile == rendered)
+        if (target == rendered)
             m_renderer.pending().drop(rendered);
-        if (!replaceFile(staged, shownFile))
+        if (!replaceFile(staged, target))
             return fail(kTextTemporary);
-        if (shownFile == rendered)
+        if (target == rendered)
             m_renderer.forget(rendered);
-        picturePath = shownFile;
+        picturePath = target;
     }
     if (toBackground) {
         if (addBackgroundImage)
@@ -334,6 +354,15 @@ PictureModel::LoadEnd PictureModel::loadPicture(int type, const QString &path, c
     m_image.Width = std::int16_t(picture.width());
     m_image.Height = std::int16_t(picture.height());
     return LoadEnd::Shown;
+}
+
+bool PictureModel::refusedForSize(int kind, const QString &file, const QString &path, bool memoryFailed)
+{
+    const QString text = core::LibraryRefusalText(out().texts(), kind, file, path, memoryFailed);
+    if (text.isEmpty())
+        return false;
+    out().MsgText(text, -1);
+    return true;
 }
 
 bool PictureModel::convertRaw(const QString &path)
@@ -402,12 +431,14 @@ bool PictureModel::readPic(const QString &path, const QString &picPath, PixelIma
         return false;
     }
     if (variant < 0 || variant > 3) {
-        out().MsgResText(93, native(path), -1);
+        if (!refusedForSize(PicImage, picPath, path, false))
+            out().MsgResText(93, native(path), -1);
         return false;
     }
     const int r = voz::ReadPicPixels(info, variant, next.Pixels);
     if (r == voz::kNoMemory) {
-        out().MsgResText(97, native(picPath), -1);
+        if (!refusedForSize(PicImage, picPath, path, true))
+            out().MsgResText(97, native(picPath), -1);
         return false;
     }
     if (r != voz::kOk) {
@@ -464,7 +495,8 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
         const int r = voz::ReadFitsPixels(local(source), 0.0, fitsInfo, next.Pixels);
         setBusy(false);
         if (r != voz::kOk) {
-            out().MsgResText(kTextFitsConversion, QString::number(r), -1);
+            if (!refusedForSize(FitsImage, source, path, r == kFitsNoMemoryStatus))
+                out().MsgResText(kTextFitsConversion, QString::number(r), -1);
             return fail();
         }
         next.Width = fitsInfo.Width;
@@ -488,7 +520,8 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
             const int r = voz::PpmPgm2pic(kind, local(source), local(staged), voz::Durability::Scratch);
             setBusy(false);
             if (r != voz::kOk) {
-                out().MsgResText(93, native(path), -1);
+                if (r != voz::kNoMemory || !refusedForSize(kind, source, path, true))
+                    out().MsgResText(93, native(path), -1);
                 return fail();
             }
         } else if (takeOver) {
@@ -633,14 +666,8 @@ void PictureModel::keepShownWorkFiles()
         }
     } else if (m_state.CurrentImageType == JpegImage && !m_picture.isNull()) {
         const QImage shown = m_picture;
-        m_renderer.pending().add({rendered,
-                                  [shown, rendered] {
-                                      QByteArray bytes;
-                                      QBuffer buffer(&bytes);
-                                      return shown.save(&buffer, "BMP")
-                                             && core::WriteFileAtomically(rendered, bytes, core::Durability::Scratch);
-                                  },
-                                  99, QString()});
+        m_renderer.pending().add(
+            {rendered, [shown, rendered] { return writeRenderedPicture(shown, rendered); }, 99, QString()});
     }
 }
 

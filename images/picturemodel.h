@@ -155,6 +155,10 @@ private:
     bool convertRaw(const QString &path);
     // Reads the PIC file picPath (the image the user named path) into next, with its thresholds.
     bool readPic(const QString &path, const QString &picPath, PixelImage &next, int &lo, int &hi);
+    // When the image library refused `file` (of the kind) for its size, says so in the box
+    // with the size and `path` (the file the user asked for): beyond the bound, or within it
+    // when `memoryFailed`. False (nothing said) when the size was not the reason.
+    bool refusedForSize(int kind, const QString &file, const QString &path, bool memoryFailed);
     void setBusy(bool on);
     // After a load for the chart's background: the shown image's work files written again.
     void keepShownWorkFiles();

@@ -30,6 +30,8 @@ PACKAGES=(
   qt6-translations-l10n
   libindi-dev indi-bin libraw-dev
   zlib1g-dev
+  # JPEG pictures decoded straight into the picture window's 32-bit pictures (libraries/voz).
+  libjpeg62-turbo-dev
   # The compressed atlas pictures: each row's zlib stream inflated faster than zlib does.
   libdeflate-dev
   # The drift spectrum's FFT (GPL-2+).

@@ -439,7 +439,7 @@ void ImageAnalysisWindow::analyse()
             continue;
         if (!ok) {
             QApplication::restoreOverrideCursor();
-            m_messages.MsgRes(message, -1);
+            m_messages.MsgText(AnalysisFailureText(m_messages.texts(), message, path), -1);
             QApplication::setOverrideCursor(Qt::WaitCursor);
             continue;
         }

@@ -1365,7 +1365,7 @@ void PictureWindow::showAstrometryInfo()
     const QString path = m_model.state().DisplayedPath;
     int message = 0;
     if (!m_pinpoint->AnalyzeImageWithPinPoint(path, m_displayedInfo, message)) {
-        m_model.messages().MsgRes(message, -1);
+        m_model.messages().MsgText(astrometry::AnalysisFailureText(m_model.messages().texts(), message, path), -1);
         return;
     }
     ReadFitsImageInfo(path, m_displayedInfo, m_model.workFile(kFitsHeaderText));

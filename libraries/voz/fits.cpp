@@ -2,6 +2,7 @@
 // keyword update. Headers are read by CFITSIO opened on the file once it is known to be a
 // regular file (OpenFitsDiskFile); the data of the primary image are then read directly (big-endian, in 1 MB blocks), after checking that
 // they lie inside the file.
+#include "voz/declaredsize.h"
 #include "voz/fileio.h"
 #include "voz/fitsopen.h"
 #include "voz/voz.h"
@@ -44,6 +45,27 @@ int OpenFitsDiskFile(fitsfile **f, const std::string &path, int mode)
     return status ? status : (*f ? 0 : FILE_NOT_OPENED);
 }
 
+namespace detail {
+
+bool FitsDeclaredSize(const std::string &path, std::int64_t &width, std::int64_t &height)
+{
+    fitsfile *f = nullptr;
+    if (OpenFitsDiskFile(&f, path, READONLY))
+        return false;
+    int status = 0, bitpix = 0, naxis = 0;
+    long naxes[3] = {0, 0, 0};
+    fits_get_img_param(f, 3, &bitpix, &naxis, naxes, &status);
+    int closeStatus = 0;
+    fits_close_file(f, &closeStatus);
+    if (status || naxis < 2)
+        return false;
+    width = naxes[0];
+    height = naxes[1];
+    return true;
+}
+
+} // namespace detail
+
 namespace {
 
 constexpr std::size_t kBlockBytes = 1 << 20;
@@ -71,13 +93,20 @@ int readLayout(const std::string &path, FitsLayout &l)
     int naxis = 0;
     long naxes[3] = {0, 0, 0};
     fits_get_img_param(f, 3, &l.bitpix, &naxis, naxes, &status);
-    if (status == 0 && (naxis < 2 || naxes[0] <= 0 || naxes[1] <= 0 || naxes[0] > kMaxSide || naxes[1] > kMaxSide))
+    if (status == 0 && naxis < 2)
         status = BAD_DIMEN;
+    if (status == 0) {
+        // Beyond the bound, the image is not one the program can hold: a side beyond the
+        // records' 16 bits is a bad dimension, too many pixels in all too much memory.
+        const ImageSize size = CheckImageSize(naxes[0], naxes[1]);
+        if (size == ImageSize::Empty || (size == ImageSize::TooLarge && (naxes[0] > kMaxSide || naxes[1] > kMaxSide)))
+            status = BAD_DIMEN;
+        else if (size == ImageSize::TooLarge)
+            status = MEMORY_ALLOCATION;
+    }
     if (status == 0) {
         l.width = int(naxes[0]);
         l.height = int(naxes[1]);
-        if (std::int64_t(l.width) * l.height > kMaxPixels)
-            status = MEMORY_ALLOCATION;
     }
     if (status == 0) {
         int s = 0;

@@ -1,4 +1,5 @@
 // PGM and PPM (Netpbm) images of 8 or 16 bits, binary or text, to PIC files.
+#include "voz/declaredsize.h"
 #include "voz/fileio.h"
 #include "voz/voz.h"
 
@@ -46,6 +47,26 @@ struct Cursor {
 
 } // namespace
 
+namespace detail {
+
+bool NetpbmDeclaredSize(const std::string &path, std::int64_t &width, std::int64_t &height)
+{
+    ReadFile file(path);
+    if (!file.open() || file.size() < 3)
+        return false;
+    // The magic, the two sizes and their blanks and comments lie in the file's first bytes.
+    std::vector<unsigned char> bytes(std::size_t(std::min<std::int64_t>(file.size(), 4096)));
+    if (!ReadAt(file.fd(), bytes.data(), bytes.size(), 0) || bytes[0] != 'P' || bytes[1] < '2' || bytes[1] > '6'
+        || bytes[1] == '4')
+        return false;
+    Cursor c{bytes, 2};
+    width = c.number();
+    height = c.number();
+    return width >= 0 && height >= 0;
+}
+
+} // namespace detail
+
 int PpmPgm2pic(int kind, const std::string &inputPath, const std::string &picPath, Durability durability)
 {
     if (kind != 6 && kind != 7)
@@ -85,7 +106,7 @@ int PpmPgm2pic(int kind, const std::string &inputPath, const std::string &picPat
         return kEmpty;
     if (maxval == 0 || maxval > 65535)
         return kUnsupported;
-    if (width > kMaxSide || height > kMaxSide || std::int64_t(width) * height > kMaxPixels)
+    if (CheckImageSize(width, height) == ImageSize::TooLarge)
         return kNoMemory;
     const int samples = colour ? 3 : 1;
     const int sampleBytes = maxval > 255 ? 2 : 1;

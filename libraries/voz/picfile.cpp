@@ -1,4 +1,5 @@
 // PIC files: header, the four readers and the two writers.
+#include "voz/declaredsize.h"
 #include "voz/fileio.h"
 #include "voz/voz.h"
 
@@ -57,10 +58,11 @@ int readHeader(const detail::ReadFile &file, Header &h)
         h.width = kFixedWidth;
         h.height = kFixedHeight;
     }
-    if (h.width <= 0 || h.height <= 0)
-        return kEmpty;
-    if (std::int64_t(h.width) * h.height > kMaxPixels)
-        return kNoMemory;
+    switch (CheckImageSize(h.width, h.height)) {
+    case ImageSize::Empty: return kEmpty;
+    case ImageSize::TooLarge: return kNoMemory;
+    case ImageSize::Accepted: return kOk;
+    }
     return kOk;
 }
 
@@ -157,7 +159,7 @@ int readCompressed(PixelImageInfo &info, std::int16_t *pixels, int wantedVariant
 
 bool validSize(const PixelImageInfo &info)
 {
-    return info.Width > 0 && info.Height > 0 && std::int64_t(info.Width) * info.Height <= kMaxPixels;
+    return CheckImageSize(info.Width, info.Height) == ImageSize::Accepted;
 }
 
 void fillHeader(unsigned char *raw, const PixelImageInfo &info, int variant)
@@ -172,6 +174,22 @@ void fillHeader(unsigned char *raw, const PixelImageInfo &info, int variant)
 }
 
 } // namespace
+
+namespace detail {
+
+bool PicDeclaredSize(const std::string &path, std::int64_t &width, std::int64_t &height)
+{
+    ReadFile file(path);
+    Header h;
+    const int r = readHeader(file, h);
+    if (r != kOk && r != kNoMemory && r != kEmpty)
+        return false;
+    width = h.width;
+    height = h.height;
+    return true;
+}
+
+} // namespace detail
 
 int GetPicImageInfo(PixelImageInfo &info)
 {

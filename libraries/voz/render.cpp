@@ -92,6 +92,32 @@ void RenderRows(const std::int16_t *pixels, int width, int x1, int y1, int x2, i
     }
 }
 
+namespace {
+
+// The file and information headers of a BMP of `bits` a pixel, its rows bottom first, with
+// room for `colours` palette entries after them (left 0).
+std::vector<unsigned char> bmpHeader(int width, int height, int bits, int colours, std::uint64_t imageBytes)
+{
+    const std::uint32_t headerBytes = 14 + 40 + std::uint32_t(colours) * 4;
+    std::vector<unsigned char> head(headerBytes, 0);
+    head[0] = 'B';
+    head[1] = 'M';
+    put32(&head[2], std::uint32_t(headerBytes + imageBytes));
+    put32(&head[10], headerBytes);
+    put32(&head[14], 40);
+    put32(&head[18], std::uint32_t(width));
+    put32(&head[22], std::uint32_t(height)); // positive: bottom row first
+    put16(&head[26], 1);
+    put16(&head[28], std::uint16_t(bits));
+    put32(&head[34], std::uint32_t(imageBytes));
+    put32(&head[38], 2835); // 72 dots per inch
+    put32(&head[42], 2835);
+    put32(&head[46], std::uint32_t(colours));
+    return head;
+}
+
+} // namespace
+
 int WriteBmp8(const std::string &path, const std::uint8_t *indexes, int width, int height, std::ptrdiff_t stride,
               const std::array<std::uint32_t, 256> &colours, Durability durability)
 {
@@ -103,20 +129,7 @@ int WriteBmp8(const std::string &path, const std::uint8_t *indexes, int width, i
     if (imageBytes + headerBytes > 0xffffffffull)
         return kNoMemory;
     const bool ok = detail::WriteAtomically(path, durability, [&](int fd) {
-        std::vector<unsigned char> head(headerBytes, 0);
-        head[0] = 'B';
-        head[1] = 'M';
-        put32(&head[2], std::uint32_t(headerBytes + imageBytes));
-        put32(&head[10], headerBytes);
-        put32(&head[14], 40);
-        put32(&head[18], std::uint32_t(width));
-        put32(&head[22], std::uint32_t(height)); // positive: bottom row first
-        put16(&head[26], 1);
-        put16(&head[28], 8);
-        put32(&head[34], std::uint32_t(imageBytes));
-        put32(&head[38], 2835); // 72 dots per inch
-        put32(&head[42], 2835);
-        put32(&head[46], 256);
+        std::vector<unsigned char> head = bmpHeader(width, height, 8, 256, imageBytes);
         for (int i = 0; i < 256; ++i) {
             const std::uint32_t c = colours[std::size_t(i)];
             unsigned char *p = &head[54 + 4 * std::size_t(i)];
@@ -145,13 +158,52 @@ int WriteBmp8(const std::string &path, const std::uint8_t *indexes, int width, i
     return ok ? kOk : kWriteError;
 }
 
+int WriteBmp24(const std::string &path, const std::uint32_t *pixels, int width, int height, std::ptrdiff_t stride,
+               Durability durability)
+{
+    if (width <= 0 || height <= 0 || pixels == nullptr)
+        return kNoMemory;
+    const std::uint32_t rowBytes = (std::uint32_t(width) * 3u + 3u) & ~3u;
+    const std::uint32_t headerBytes = 14 + 40;
+    const std::uint64_t imageBytes = std::uint64_t(rowBytes) * std::uint64_t(height);
+    if (imageBytes + headerBytes > 0xffffffffull)
+        return kNoMemory;
+    const bool ok = detail::WriteAtomically(path, durability, [&](int fd) {
+        const std::vector<unsigned char> head = bmpHeader(width, height, 24, 0, imageBytes);
+        if (!detail::WriteAll(fd, head.data(), head.size()))
+            return false;
+        // Rows go bottom first as blue, green, red; a block of rows per write keeps the calls
+        // few and the memory small.
+        const std::size_t rowsPerBlock = std::max<std::size_t>(1, (std::size_t(1) << 20) / rowBytes);
+        std::vector<unsigned char> block(rowsPerBlock * rowBytes, 0);
+        std::size_t filled = 0;
+        for (int y = height - 1; y >= 0; --y) {
+            const auto *in = reinterpret_cast<const std::uint32_t *>(reinterpret_cast<const unsigned char *>(pixels) +
+                                                                     std::ptrdiff_t(y) * stride);
+            unsigned char *out = block.data() + filled * rowBytes;
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t c = in[x];
+                out[3 * x] = std::uint8_t(c);
+                out[3 * x + 1] = std::uint8_t(c >> 8);
+                out[3 * x + 2] = std::uint8_t(c >> 16);
+            }
+            if (++filled == rowsPerBlock || y == 0) {
+                if (!detail::WriteAll(fd, block.data(), filled * rowBytes))
+                    return false;
+                filled = 0;
+            }
+        }
+        return true;
+    });
+    return ok ? kOk : kWriteError;
+}
+
 int savewindowbmp(const PixelImageInfo &info, const std::int16_t *pixels, int x1, int y1, int x2, int y2,
                   Durability durability)
 {
     if (info.HighThreshold == info.LowThreshold)
         return kEqualThresholds;
-    if (info.Width <= 0 || info.Height <= 0 || pixels == nullptr ||
-        std::int64_t(info.Width) * info.Height > kMaxPixels)
+    if (pixels == nullptr || CheckImageSize(info.Width, info.Height) != ImageSize::Accepted)
         return kNoMemory;
     x1 = std::clamp(x1, 1, int(info.Width));
     x2 = std::clamp(x2, 1, int(info.Width));

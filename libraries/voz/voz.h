@@ -1,6 +1,6 @@
 #pragma once
 // The image library: every pixel operation of the picture window. Plain C++ on CFITSIO,
-// FreeImage and zlib, no Qt. Calls come from one thread at a time; nothing is kept between
+// libjpeg, FreeImage and zlib, no Qt. Calls come from one thread at a time; nothing is kept between
 // calls except what the caller holds (PixelCount, buffers).
 //
 // Conventions shared by every function here:
@@ -34,10 +34,35 @@ inline constexpr int kWriteError = 253;
 inline constexpr int kNoMemory = 254;
 inline constexpr int kReadError = 255;
 
-// Largest image accepted by the readers: 2^28 pixels (512 MB of 16-bit pixels), each side
-// at most 32767 (the 16-bit sizes of the records).
+// ---- The size of a picture ----------------------------------------------------------------
+// The one bound of every picture the program opens, whatever reads it (the picture window's
+// kinds, the image analysis, the atlas, the chart's background images, the console's
+// cameras): each side at most kMaxSide pixels (the 16-bit sizes of the records), and at most
+// kMaxPixels pixels in all: 268 megapixels, above the largest camera sensors made (151
+// megapixels in 2024) with room for a stitched field. The picture window holds such an image
+// as 512 MB of 16-bit pixels, or as 1 GB of 32-bit colour for a JPEG.
 inline constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
 inline constexpr int kMaxSide = 32767;
+
+enum class ImageSize {
+    Accepted, // within the bound
+    Empty,    // no pixel (a side of 0 or less)
+    TooLarge, // beyond the bound
+};
+constexpr ImageSize CheckImageSize(std::int64_t width, std::int64_t height)
+{
+    if (width <= 0 || height <= 0)
+        return ImageSize::Empty;
+    if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels)
+        return ImageSize::TooLarge;
+    return ImageSize::Accepted;
+}
+
+// The size the header of the image file at `path` declares, beyond the bound too, by image
+// type code: 1 PIC, 2 GIF (its logical screen), 3 BMP, 4 FITS (its primary image), 5 JPEG,
+// 6 PPM, 7 PGM. False when the file is missing, not a regular file, or holds no header of that
+// kind.
+bool DeclaredImageSize(int kind, const std::string &path, std::int64_t &width, std::int64_t &height);
 
 // The image-information record exchanged with every pixel operation.
 struct PixelImageInfo {
@@ -102,6 +127,11 @@ void RenderRows(const std::int16_t *pixels, int width, int x1, int y1, int x2, i
 // Writes an 8-bit indexed BMP of width x height indexes given top row first.
 int WriteBmp8(const std::string &path, const std::uint8_t *indexes, int width, int height, std::ptrdiff_t stride,
               const std::array<std::uint32_t, 256> &colours, Durability durability);
+// Writes a 24-bit BMP of width x height 32-bit pixels 0xffRRGGBB (machine order) given top
+// row first, rows `stride` bytes apart, streamed through the one writer a block of rows at a
+// time (no copy of the picture): 0, 253 write error, 254 beyond the format's 4 GB.
+int WriteBmp24(const std::string &path, const std::uint32_t *pixels, int width, int height, std::ptrdiff_t stride,
+               Durability durability);
 // Renders the whole image with the record's thresholds and palette into the BMP
 // info.FileName: 252 equal thresholds, 253 write error, 254 no memory, else 0.
 int savebmp(const PixelImageInfo &info, const std::int16_t *pixels, Durability durability);
@@ -227,11 +257,19 @@ int FitsUpdateNumericCards(const std::string &fitsPath, const std::vector<FitsNu
 // the image's top row. 0, 250 not such a file, 251 empty, 253 cannot write, 254 too large,
 // 255 cannot read or damaged.
 int PpmPgm2pic(int kind, const std::string &inputPath, const std::string &picPath, Durability durability);
-// Reads the JPEG's size into Value1 and Value2: 251 no such file, 255 not a readable JPEG
-// (ErrorText says why).
+// JPEG files through libjpeg. Reads the JPEG's size into Value1 and Value2: 251 no such file,
+// 255 not a readable JPEG (ErrorText says why), 254 a size beyond the bound (then
+// DeclaredImageSize gives it).
 int GetJpegImageInfo(JpegConversionInfo &jpeg);
-// Converts the JPEG into the 24-bit BMP BitmapPath: 251, 255 as above, 255 when the BMP
-// cannot be written.
+// Decodes the JPEG of GetJpegImageInfo's size into `pixels`: Value2 rows of Value1 32-bit
+// pixels 0xffRRGGBB in the machine's order (a QImage::Format_RGB32 picture), top row first,
+// each row `stride` bytes after the one before. Grey pictures come as grey colours, CMYK ones
+// (Adobe's inverted inks) as RGB. Warnings of damaged data (a file cut short) leave the rest
+// of the picture grey and are no failure, as everywhere JPEG files are read. 251, 255 as
+// above (255 also when the size is no longer the one given), else 0.
+int ReadJpegPixels(JpegConversionInfo &jpeg, std::uint32_t *pixels, std::ptrdiff_t stride);
+// Converts the JPEG into the 24-bit BMP BitmapPath: 251, 255 as above, 254 too large, 255
+// when the BMP cannot be written.
 int ReadJpegImage(JpegConversionInfo &jpeg, Durability durability);
 
 } // namespace voz

@@ -8,6 +8,7 @@
 #include "observatory/windows/tarvwindow.h"
 
 #include "core/fileio.h"
+#include "core/picturefiles.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 
@@ -25,15 +26,11 @@ using core::IntKey;
 
 namespace {
 
-// A camera image is a few megabytes at most; a larger file is no camera image.
-constexpr qint64 kImageFileLimit = qint64(64) << 20;
-
+// A camera's picture within the bound of every picture the program opens, scaled to `size`
+// when it is valid.
 QImage decode(QImageReader &reader, const QSize &size)
 {
-    reader.setAllocationLimit(256);
-    if (size.isValid() && !size.isEmpty())
-        reader.setScaledSize(size);
-    QImage image = reader.read();
+    QImage image = core::DecodePicture(reader, size).image;
     if (!image.isNull() && size.isValid() && !size.isEmpty() && image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
@@ -68,7 +65,7 @@ void DecodeScaledImageFileAsync(QObject *context, const QString &path, const QSi
         // Read whole first: the next download may replace the file meanwhile.
         QByteArray bytes;
         QImage image;
-        if (core::ReadRegularFile(path, bytes, kImageFileLimit) == core::FileReadStatus::Read)
+        if (core::ReadRegularFile(path, bytes, core::kPictureFileLimit) == core::FileReadStatus::Read)
             image = DecodeScaledImage(bytes, size);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

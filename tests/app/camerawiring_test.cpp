@@ -10,6 +10,7 @@
 #include "observing/windows/acquisitionwindows.h"
 #include "support/runningprogram.h"
 #include "support/screenconfig.h"
+#include "starcamera.h"
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -38,109 +39,12 @@ using namespace qor;
 // A 1600 x 1000 screen, as the desktop of the window census.
 const bool kScreenChosen = qor::test::ChooseTestScreen();
 
-// A 160 × 120 sensor with one star at (starX, starY), 0-based with row 0 at the bottom.
-class StarCamera : public telescope::Camera {
-public:
-    static constexpr int W = 160, H = 120;
-    double starX = 60, starY = 45;
-    int exposures = 0;
-
-    void link(int, std::function<void(bool)> done) override
-    {
-        m_linked = true;
-        done(true);
-    }
-    bool serverFailed() const override { return false; }
-    bool linked() const override { return m_linked; }
-    bool unlink() override
-    {
-        m_linked = false;
-        return true;
-    }
-    bool hasFilterWheel() const override { return true; }
-    QStringList filterNames() const override { return {"L", "R", "G", "B", "Filter 5"}; }
-    bool setFilter(int) override { return true; }
-    bool canSetTemperature() const override { return true; }
-    std::optional<int> sensorWidth() const override { return W; }
-    std::optional<int> sensorHeight() const override { return H; }
-    bool setBinning(int bin) override { return (m_bin = bin) > 0; }
-    int binX() const override { return m_bin; }
-    int binY() const override { return m_bin; }
-    bool setFullFrame() override { return setSubFrame(0, 0, W, H); }
-    bool setSubFrame(int x, int y, int w, int h) override
-    {
-        m_frame = {x, y, w, h};
-        return true;
-    }
-    bool expose(double seconds, bool) override
-    {
-        ++exposures;
-        m_readyMs = qint64(seconds * 1000);
-        m_clock.start();
-        return m_exposing = true;
-    }
-    bool imageReady() const override { return m_exposing && m_clock.elapsed() >= m_readyMs; }
-    bool abortExposure() override
-    {
-        m_exposing = false;
-        return true;
-    }
-    bool saveImage(const QString &path) override
-    {
-        if (!imageReady())
-            return false;
-        m_exposing = false;
-        const int w = m_frame[2] / m_bin, h = m_frame[3] / m_bin;
-        const double sx = (starX - m_frame[0]) / m_bin, sy = (starY - m_frame[1]) / m_bin;
-        // A plain 16-bit FITS: header cards of 80 characters, 2880-byte blocks, big-endian
-        // signed values around BZERO 32768.
-        QByteArray header;
-        auto card = [&header](const QString &text) { header += text.leftJustified(80, QLatin1Char(' ')).toLatin1(); };
-        card(QStringLiteral("SIMPLE  =                    T"));
-        card(QStringLiteral("BITPIX  =                   16"));
-        card(QStringLiteral("NAXIS   =                    2"));
-        card(QStringLiteral("NAXIS1  = %1").arg(w, 20));
-        card(QStringLiteral("NAXIS2  = %1").arg(h, 20));
-        card(QStringLiteral("BZERO   =                32768"));
-        card(QStringLiteral("BSCALE  =                    1"));
-        card(QStringLiteral("END"));
-        header = header.leftJustified(2880, ' ');
-        QByteArray data;
-        data.reserve(w * h * 2);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const double r2 = (x - sx) * (x - sx) + (y - sy) * (y - sy);
-                const int v = 1000 + ((x * 7 + y * 13) % 17) + int(20000 * std::exp(-r2 / 8.0)) - 32768;
-                data += char((v >> 8) & 0xff);
-                data += char(v & 0xff);
-            }
-        const qsizetype padded = (data.size() + 2879) / 2880 * 2880;
-        data = data.leftJustified(padded, '\0');
-        QSaveFile f(path);
-        return f.open(QIODevice::WriteOnly) && f.write(header + data) > 0 && f.commit();
-    }
-    std::optional<int> cameraStatus() const override { return 2; }
-    std::optional<bool> coolerOn() const override { return true; }
-    bool setCoolerOn(bool) override { return true; }
-    std::optional<double> temperature() const override { return -10.0; }
-    std::optional<double> coolerPower() const override { return 42.0; }
-    std::optional<double> temperatureSetpoint() const override { return -10.0; }
-    bool setTemperatureSetpoint(double) override { return true; }
-
-private:
-    bool m_linked = false, m_exposing = false;
-    int m_bin = 1;
-    std::array<int, 4> m_frame{0, 0, W, H};
-    qint64 m_readyMs = 0;
-    QElapsedTimer m_clock;
-};
-
 class CameraWiring : public test::RunningProgram {
 public:
     images::PictureWindow *pw = nullptr;
     images::CameraTab *tab = nullptr;
     observing::AcquisitionLogWindow *info = nullptr;
-    StarCamera *camera = nullptr;
+    test::StarCamera *camera = nullptr;
 
     template <class T = QWidget> T *control(const char *name) const
     {
@@ -194,7 +98,7 @@ TEST_F(CameraWiring, AcquireAndKingToTheSubFrameLoopWithRealClicks)
     ASSERT_NE(tab, nullptr);
     info = &services.observing().acquisitionWindow();
     tab->makeCamera = [this] {
-        auto c = std::make_unique<StarCamera>();
+        auto c = std::make_unique<test::StarCamera>();
         camera = c.get();
         return c;
     };
@@ -215,7 +119,7 @@ TEST_F(CameraWiring, AcquireAndKingToTheSubFrameLoopWithRealClicks)
     // The click has returned while the camera exposes.
     EXPECT_TRUE(tab->busy()) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
     ASSERT_TRUE(test::waitFor([&] { return logShows(6307); }));
-    EXPECT_EQ(pw->model().image().Width, StarCamera::W);
+    EXPECT_EQ(pw->model().image().Width, test::StarCamera::W);
     EXPECT_TRUE(info->isVisible());
     // The log, without a place of its own, opens on the screen where it hides none of the
     // acquisition buttons.
@@ -262,7 +166,7 @@ TEST_F(CameraWiring, AcquireAndKingToTheSubFrameLoopWithRealClicks)
     ASSERT_TRUE(test::waitFor([&] { return camera->exposures >= 6; }, 10000));
     EXPECT_EQ(tab->kingStep(), images::CameraTab::KingStep::SubFrames);
     EXPECT_EQ(infoButton("cmdAction2")->text(), app->texts().text(6327));
-    EXPECT_LT(pw->model().image().Width, StarCamera::W);
+    EXPECT_LT(pw->model().image().Width, test::StarCamera::W);
     shot(pw, QStringLiteral("camera-king-subframes.png"));
     shot(info, QStringLiteral("camera-king-log.png"));
     click(infoButton("cmdAction2")); // Arrêter

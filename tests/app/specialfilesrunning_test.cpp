@@ -8,6 +8,7 @@
 // The start argument "qor x.fits" runs the program again in a child process (this test program
 // under a filter), which must reach the end of its start-up and close.
 #include "support/runningprogram.h"
+#include "support/childsteps.h"
 #include "support/specialfiles.h"
 
 #include "images/wiring/pictureservice.h"
@@ -451,23 +452,13 @@ TEST(SpecialFilesAsStartArgument, TheStartUpEndsAndSaysSo)
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("x.fits"));
         ASSERT_TRUE(makeSpecial(kind, path));
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kStartChildVariable), path);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=SpecialStartArgument.StartsWithTheArgumentAndSaysWhatItShowed")});
         // A bound for a frozen start-up, not a measure of its speed.
-        const bool finished = child.waitForFinished(120000);
-        if (!finished) {
-            child.kill();
-            child.waitForFinished(5000);
-        }
-        const QString output = QString::fromUtf8(child.readAll());
-        ASSERT_TRUE(finished) << "the start-up froze:\n" << output.toStdString();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        const test::ChildRun child = test::RunTestChild(
+            QStringLiteral("SpecialStartArgument.StartsWithTheArgumentAndSaysWhatItShowed"), kStartChildVariable, path, 120000);
+        const QString &output = child.output;
+        ASSERT_TRUE(child.finished) << "the start-up froze:\n" << output.toStdString();
+        EXPECT_EQ(child.status, QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(child.exitCode, 0) << output.toStdString();
         EXPECT_TRUE(output.contains(QStringLiteral("STARTED"))) << output.toStdString();
         // The box names the file and says that it is not a regular file.
         EXPECT_TRUE(output.contains(QStringLiteral("BOX:Impossible d'ouvrir le fichier image: ") + path)) << output.toStdString();

@@ -261,7 +261,8 @@ TEST_F(Loader, FailuresAreReportedAndLeaveTheDisplayedImageAsItWas)
     const QImage picture = model->picture();
 
     test::writeFile(file("bad.fits"), QByteArray("SIMPLE  =                    T").leftJustified(2880, ' '));
-    test::writeFile(file("bad.pgm"), "P5\n70000 70000\n65535\n");
+    // Cut short (a PGM beyond the bound says so instead: bigpictures_test).
+    test::writeFile(file("bad.pgm"), "P5\n70 70\n65535\n");
     test::writeFile(file("bad.jpg"), "not a jpeg");
     test::writeFile(file("bad.bmp"), "BMnot a bitmap");
     test::writeFile(file("bad.pic"), "QORPIC");
