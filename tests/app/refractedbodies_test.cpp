@@ -26,6 +26,10 @@
 #include "elements/windows/elementwindow.h"
 #include "elements/wiring/elementdatabase.h"
 #include "find/wiring/findservice.h"
+#include "output/chartprint.h"
+#include "output/printtarget.h"
+#include "output/windows/pagesetupservice.h"
+#include "output/wiring/printingservice.h"
 #include "planner/windows/plannerwindow.h"
 #include "planning/windows/ephemeriswindow.h"
 #include "planner/wiring/plannerservice.h"
@@ -39,6 +43,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -698,6 +705,68 @@ TEST_P(RefractedVesta, TheExportListsVestaWhenItIsDrawnInTheView)
         const QByteArray text = qor::test::readFile(file);
         ASSERT_FALSE(text.isEmpty());
         EXPECT_EQ(text.contains(" Vesta\r\n"), row.listed) << text.right(400).toStdString();
+    }
+}
+
+// The printed chart (File, Imprimer, into a PDF file) shows Vesta, and the point of its
+// trajectory at the chart's instant, at the printed chart's centre when the socket centred the
+// chart on Vesta: what a print with the layer adds to the page, rendered at 100 dots per inch.
+TEST_P(RefractedVesta, ThePrintedChartShowsVestaAndItsTrajectoryOnItsPlace)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    const double jd = julianDay();
+    importElements(elementLine(kVesta, 4, QStringLiteral("Vesta"), jd, jd), {QStringLiteral("Vesta")},
+                   {QStringLiteral("Vesta")});
+    const std::vector<Reference> r = pyephem(app->site(), {{&kVesta, nullptr, jd}});
+    ASSERT_EQ(r.size(), 1u) << "PyEphem failed";
+    centreBySocket(r[0].ra, r[0].de, 1.0);
+    const QString pdf = dir.filePath(QStringLiteral("carte.pdf"));
+    qor::output::PrintingService &printing = app->services()->printing();
+    printing.openPrinter = [&pdf]() -> std::unique_ptr<qor::output::PrintTarget> {
+        return std::make_unique<qor::output::PdfTarget>(pdf, 300, 15, 15);
+    };
+    constexpr int dpi = 100;
+    // File, Imprimer, then "Imprimer" in the page set-up; the page at 100 dots per inch.
+    auto page = [&] {
+        QFile::remove(pdf);
+        QTimer::singleShot(0, [&] {
+            qor::output::PageSetupDialog &d = printing.pageSetup().pageSetupDialog();
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("cmdPaperSizeOk")), Qt::LeftButton);
+        });
+        action(QStringLiteral("PrintMenuItem"))->trigger();
+        const QString base = dir.filePath(QStringLiteral("page"));
+        QProcess p;
+        p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), pdf, base});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    };
+    struct Row {
+        const char *name;
+        IntKey layer; // the other layer of the two is off
+        IntKey other;
+    };
+    for (const Row row : {Row{"position", IntKey::Solsys_ac, IntKey::Solsys_paths},
+                          Row{"trajectory's point", IntKey::Solsys_paths, IntKey::Solsys_ac}}) {
+        SCOPED_TRACE(trace(row.name));
+        app->params().set(row.other, 0);
+        app->params().set(row.layer, 0);
+        const QImage without = page();
+        app->params().set(row.layer, 1);
+        const QImage with = page();
+        app->params().set(row.other, 1);
+        ASSERT_FALSE(with.isNull());
+        ASSERT_EQ(with.size(), without.size());
+        const qor::chart::PrintPageGeometry &g = printing.chartPrinter().state().geometry;
+        const QPointF centre(g.CentreX * dpi / 1440.0, g.CentreY * dpi / 1440.0);
+        const std::vector<Patch> added = patches(without, with);
+        const Patch *symbol = nearest(added, centre, 8);
+        ASSERT_NE(symbol, nullptr) << "nothing printed";
+        // Whole seconds of the centre (15" is 2 dots here) and the rendering's dot.
+        EXPECT_LT(distance(symbol->centre(), centre), 3.0)
+            << "printed at " << symbol->centre().x() << "," << symbol->centre().y() << ", the chart's centre at "
+            << centre.x() << "," << centre.y();
     }
 }
 
