@@ -89,8 +89,12 @@ void ACChartPoint(const ACPositionContext &c, double ra, double de, double &x, d
     Equa2XY(ra, de, c.CentreRA, c.CentreDE, c.Field, c.Rotation, c.Mirror, x, y);
     if (!c.Refraction.on || !(x * x + y * y < c.RefractionRadius2))
         return;
-    c.Refraction.refract(ra, de);
-    Equa2XY(ra, de, c.CentreRA, c.CentreDE, c.Field, c.Rotation, c.Mirror, x, y);
+    // The direction raised and projected as it stands (what SkyRefraction::refract and
+    // Equa2XY do through right ascension and declination, to rounding).
+    const double cd = std::cos(de);
+    double v[3] = {cd * std::cos(ra), cd * std::sin(ra), std::sin(de)};
+    c.Refraction.refract(v);
+    c.Projection.projectUnit(v, &x, &y);
 }
 
 std::int16_t PrepareACPositionInstant(std::int16_t equinoxOfDate, std::int16_t topocentric, double julianDay,
@@ -131,6 +135,7 @@ std::int16_t PrepareACPositionInstant(std::int16_t equinoxOfDate, std::int16_t t
     c.Rotation = rotation;
     c.Mirror = mirror;
     c.Refraction = refraction;
+    c.Projection.reset(centreRA, centreDE, field, rotation, mirror);
     c.RefractionRadius2 = refraction.on ? refractionRadius2(field) : 0.0;
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Apparent places and magnitudes of asteroids and comets from their osculating elements.
 #include "vur/acrecord.h"
+#include "vur/projection.h"
 #include "vur/refraction.h"
 #include "vur/solarsystem.h"
 #include "vur/vurtypes.h"
@@ -32,6 +33,7 @@ struct ACPositionContext {
     // place are where the chart shows it, raised by it; the right ascension and declination
     // stay the place itself. Off, X and Y are the place's own projection.
     SkyRefraction Refraction;
+    ChartProjection Projection; // of the chart view above
     // Squared chart-plane radius within which places are raised. A place farther out cannot be
     // lifted (0.7 degree at most) into the view nor within a pick of its edge: it keeps its
     // own projection, which lies out of the view as well.

@@ -449,7 +449,7 @@ protected:
 };
 
 // The socket's centre on Vesta's place (PyEphem's): its symbol is drawn at the centre pixel, in a
-// 2-degree field and in a 20' one.
+// 2-degree field and in a 20' one, and its name label beside it.
 TEST_P(RefractedVesta, TheSocketsCentreOnVestaDrawsItAtTheCentre)
 {
     showVesta();
@@ -462,6 +462,19 @@ TEST_P(RefractedVesta, TheSocketsCentreOnVestaDrawsItAtTheCentre)
         EXPECT_LT(distance(*symbol, centrePixel()), 1.5 + centreRounding(place.de))
             << "Vesta at " << symbol->x() << "," << symbol->y() << ", centre " << centrePixel().x() << ","
             << centrePixel().y();
+        // The label: what the names add near the symbol, its nearest pixel within the label
+        // engine's clearance of the symbol (the symbol's 11 pixels, and a few more).
+        const std::vector<Patch> names = drawnBy(setting(IntKey::Solsys_label_names));
+        app->params().set(IntKey::Solsys_label_names, 0);
+        QRect label;
+        for (const Patch &q : names)
+            if (distance(q.centre(), *symbol) < 100)
+                label = label.isNull() ? q.box : label.united(q.box);
+        ASSERT_FALSE(label.isNull()) << "no label drawn";
+        const double dx = std::max({double(label.left()) - symbol->x(), symbol->x() - double(label.right() + 1), 0.0});
+        const double dy = std::max({double(label.top()) - symbol->y(), symbol->y() - double(label.bottom() + 1), 0.0});
+        EXPECT_LT(std::hypot(dx, dy), 20.0) << "label at " << label.x() << "," << label.y() << " " << label.width()
+                                            << "x" << label.height();
     }
 }
 

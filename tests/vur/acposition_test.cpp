@@ -216,10 +216,11 @@ TEST_F(ACPosition, BulkEqualsOneObjectAtATimeWithin1e12Rad)
             }
             EXPECT_EQ(failed, 6) << ofDate << topocentric;
             // Raised where the chart can show them, and only under refraction.
-            if (refraction.on)
+            if (refraction.on) {
                 EXPECT_GT(raised, 100) << ofDate << topocentric;
-            else
+            } else {
                 EXPECT_EQ(raised, 0) << ofDate << topocentric;
+            }
             EXPECT_LT(worstAngle, 1e-12) << ofDate << topocentric;
             EXPECT_LT(worstPlane, 1e-12) << ofDate << topocentric;
             EXPECT_LT(worstMagnitude, 1e-10) << ofDate << topocentric;
@@ -336,8 +337,9 @@ TEST_F(ACPosition, PlacesAreRaisedWhereverTheChartCanShowThem)
     // site and an instant, and a place within three fields of the view's centre. Under the
     // chart's refraction a chart point is the refracted place projected, as the chart's layers
     // project it (SkyRefraction::refract, Equa2XY), wherever that lands within 1.45 of the
-    // centre (the view's corners lie within sqrt(2), a pick reaches 0.03 beyond); a place left
-    // as it is lies beyond that radius both ways. Off, the point is the place's projection.
+    // centre (the view's corners lie within sqrt(2), a pick reaches 0.03 beyond), to rounding;
+    // a place left as it is lies beyond that radius both ways. Off, the point is the place's
+    // projection, bit for bit.
     vur::InitP1901(file().c_str());
     std::mt19937_64 random(20240116);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -372,15 +374,18 @@ TEST_F(ACPosition, PlacesAreRaisedWhereverTheChartCanShowThem)
         vur::Equa2XY(shownRA, shownDE, centreRA, centreDE, field, rotation, mirror, sx, sy);
         SCOPED_TRACE(::testing::Message() << "draw " << n << ": field " << field / Deg << " deg, place " << ra << " "
                                           << de << ", centre " << centreRA << " " << centreDE);
+        // Equal to rounding: 1e-12 rad of sky. A radian of sky near the centre spans
+        // 1 / (2 tan(field / 4)) of the plane, stretched by 1 + x^2 + y^2 away from it.
+        const double stretch = (1.0 + sx * sx + sy * sy) / (2.0 * std::tan(field / 4.0));
+        const bool same = std::hypot(x - sx, y - sy) < 1e-12 * stretch;
         if (std::hypot(sx, sy) < 1.45) {
             ++inView;
-            ASSERT_EQ(x, sx);
-            ASSERT_EQ(y, sy);
-        } else if (x != sx || y != sy) {
+            ASSERT_TRUE(same) << x << " " << y << " against " << sx << " " << sy;
+        } else if (!same) {
             ++left;
             ASSERT_GT(std::hypot(x, y), 1.45);
         }
-        raised += x == sx && y == sy && (shownRA != ra || shownDE != de) ? 1 : 0;
+        raised += same && (shownRA != ra || shownDE != de) ? 1 : 0;
         // Off: the place's own projection, bit for bit.
         vur::ACPositionContext off;
         vur::PrepareACPositionInstant(0, 0, jd, site, centreRA, centreDE, field, rotation, mirror, off);
