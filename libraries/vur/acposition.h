@@ -56,8 +56,9 @@ std::int16_t PrepareACPositionInstant(std::int16_t equinoxOfDate, std::int16_t t
                                       const SkyRefraction &refraction = {});
 
 // The chart-plane point (x, y) where the context's chart shows a J2000 place (radians): the
-// place raised by the chart's refraction, as every layer of the chart raises it, then Equa2XY;
-// without refraction, or beyond RefractionRadius2, Equa2XY of the place itself.
+// place raised by the chart's refraction, as every layer of the chart raises it, then projected
+// (Equa2XY's projection, to 1e-12 rad); without refraction, or beyond RefractionRadius2,
+// Equa2XY of the place itself, bit for bit.
 void ACChartPoint(const ACPositionContext &context, double ra, double de, double &x, double &y);
 
 // One object at the context's instant: right ascension and declination (radians; astrometric

@@ -72,6 +72,8 @@ struct Case {
     int refraction; // Refraction_used
 };
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+const auto kBothRefractions = ::testing::Values(Case{"refraction on", 1}, Case{"refraction off", 0});
+std::string refractionName(const ::testing::TestParamInfo<Case> &i) { return i.param.refraction ? "On" : "Off"; }
 
 // Vesta's elements (the example file's, epoch 2022-08-09) and C/2023 A3's (Tsuchinshan-ATLAS,
 // perihelion 2024-09-27.74 TT; PyEphem is given the same elements, so only the computation is
@@ -297,6 +299,19 @@ protected:
             return std::nullopt;
         return p->centre();
     }
+    // The asteroid or comet symbol drawn nearest the centre, checked on the centre pixel within
+    // `tolerance` pixels.
+    std::optional<QPointF> expectSymbolAtCentre(double tolerance)
+    {
+        const std::optional<QPointF> symbol = drawnSymbol(centrePixel());
+        EXPECT_TRUE(symbol) << "no symbol drawn";
+        if (symbol) {
+            EXPECT_LT(distance(*symbol, centrePixel()), tolerance)
+                << "symbol at " << symbol->x() << "," << symbol->y() << ", centre " << centrePixel().x() << ","
+                << centrePixel().y();
+        }
+        return symbol;
+    }
     // The pointer's read-out after a real mouse move to a picture pixel: right ascension and
     // declination (degrees), or azimuth and altitude.
     std::pair<double, double> readout(QPoint p, bool equatorial)
@@ -457,11 +472,8 @@ TEST_P(RefractedVesta, TheSocketsCentreOnVestaDrawsItAtTheCentre)
     for (double field : {2.0, 20.0 / 60.0}) {
         SCOPED_TRACE(trace("field " + std::to_string(field) + " deg"));
         centreBySocket(place.ra, place.de, field);
-        const std::optional<QPointF> symbol = drawnSymbol(centrePixel());
-        ASSERT_TRUE(symbol) << "no symbol drawn";
-        EXPECT_LT(distance(*symbol, centrePixel()), 1.5 + centreRounding(place.de))
-            << "Vesta at " << symbol->x() << "," << symbol->y() << ", centre " << centrePixel().x() << ","
-            << centrePixel().y();
+        const std::optional<QPointF> symbol = expectSymbolAtCentre(1.5 + centreRounding(place.de));
+        ASSERT_TRUE(symbol);
         // The label: what the names add near the symbol, its nearest pixel within the label
         // engine's clearance of the symbol (the symbol's 11 pixels, and a few more).
         const std::vector<Patch> names = drawnBy(setting(IntKey::Solsys_label_names));
@@ -489,11 +501,8 @@ TEST_P(RefractedVesta, TheQuickSearchCentresSelectsAndMarksTheDrawnVesta)
     drawn();
     EXPECT_EQ(current().Catalogue, 8);
     EXPECT_EQ(current().Number, vesta);
-    const std::optional<QPointF> symbol = drawnSymbol(centrePixel());
-    ASSERT_TRUE(symbol) << "no symbol drawn";
-    EXPECT_LT(distance(*symbol, centrePixel()), 1.5 + centreRounding(place.de))
-        << "Vesta at " << symbol->x() << "," << symbol->y() << ", centre " << centrePixel().x() << ","
-        << centrePixel().y();
+    const std::optional<QPointF> symbol = expectSymbolAtCentre(1.5 + centreRounding(place.de));
+    ASSERT_TRUE(symbol);
     const qor::chart::ChartMarkers &m = engine().markers();
     const QPointF marker = pixels(m.TargetMarkerX, m.TargetMarkerY);
     EXPECT_LT(distance(marker, *symbol), 1.5) << "marker at " << marker.x() << "," << marker.y();
@@ -544,17 +553,15 @@ TEST_P(RefractedVesta, ThePointerReadsADoubleClickSelectsAndCentrerCentresTheDra
     ASSERT_NE(centre, nullptr);
     centre->trigger();
     drawn();
-    const std::optional<QPointF> symbol = drawnSymbol(centrePixel());
-    ASSERT_TRUE(symbol) << "no symbol drawn";
-    EXPECT_LT(distance(*symbol, centrePixel()), 1.5)
-        << "Vesta at " << symbol->x() << "," << symbol->y() << " after Centrer, centre " << centrePixel().x() << ","
-        << centrePixel().y();
+    SCOPED_TRACE("after Centrer");
+    expectSymbolAtCentre(1.5);
 }
 
-// "Position" ticked in the element window, the quick search of a record not shown and the
-// ephemeris window (whose last row's place the record keeps) place the record themselves,
-// before any new chart computation: the chart redrawn shows it on its place.
-TEST_P(RefractedVesta, VestaPlacedByTheElementWindowTheQuickSearchOrTheEphemerisIsDrawnOnItsPlace)
+// "Position" ticked in the element window, the quick search of a record not shown, the
+// ephemeris window (whose last row's place the record keeps) and the planner's search (which
+// shows on the chart the asteroids it finds) place the record themselves, before any new chart
+// computation: the chart redrawn shows it on its place.
+TEST_P(RefractedVesta, VestaPlacedByEveryRoadIsDrawnOnItsPlace)
 {
     showVesta();
     ASSERT_FALSE(HasFatalFailure());
@@ -627,6 +634,21 @@ TEST_P(RefractedVesta, VestaPlacedByTheElementWindowTheQuickSearchOrTheEphemeris
              window->close();
              ASSERT_GT(r.X, vur::ACNotComputed) << "the ephemeris left no place";
          }},
+        {"planner's search for asteroids about the chart's centre",
+         [&] {
+             r.ShowPosition = 0;
+             r.X = r.Y = vur::ACNotComputed;
+             qor::core::ParamStore &p = app->params();
+             p.set(IntKey::Plnr_object_type, 0);
+             p.set(IntKey::Plnr_solsys_planets, 0);
+             p.set(IntKey::Plnr_solsys_asteroids, 1);
+             p.set(IntKey::Plnr_solsys_comets, 0);
+             action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
+             qor::planner::PlannerWindow &planner = app->services()->planner().window();
+             ASSERT_TRUE(waitFor([&] { return planner.isVisible(); }));
+             QTest::mouseClick(planner.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
+             planner.close();
+         }},
     };
     for (const Road &road : roads) {
         SCOPED_TRACE(trace(road.name));
@@ -634,40 +656,8 @@ TEST_P(RefractedVesta, VestaPlacedByTheElementWindowTheQuickSearchOrTheEphemeris
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(r.ShowPosition, 1);
         drawn();
-        const std::optional<QPointF> symbol = drawnSymbol(centrePixel());
-        ASSERT_TRUE(symbol) << "no symbol drawn";
-        EXPECT_LT(distance(*symbol, centrePixel()), 1.5 + centreRounding(place.de))
-            << "Vesta at " << symbol->x() << "," << symbol->y() << ", centre " << centrePixel().x() << ","
-            << centrePixel().y();
+        expectSymbolAtCentre(1.5 + centreRounding(place.de));
     }
-}
-
-// The planner's search for asteroids around the chart's centre shows on the chart the asteroids
-// it finds: Vesta drawn on its place.
-TEST_P(RefractedVesta, ThePlannersSearchShowsVestaOnItsPlace)
-{
-    showVesta();
-    ASSERT_FALSE(HasFatalFailure());
-    centreBySocket(place.ra, place.de, 1.0);
-    qor::core::OrbitalElementRecord &r = app->services()->elementDatabase().repository().table().record(vesta);
-    r.ShowPosition = 0;
-    r.X = r.Y = vur::ACNotComputed;
-    app->params().set(IntKey::Plnr_object_type, 0);
-    app->params().set(IntKey::Plnr_solsys_planets, 0);
-    app->params().set(IntKey::Plnr_solsys_asteroids, 1);
-    app->params().set(IntKey::Plnr_solsys_comets, 0);
-    action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
-    qor::planner::PlannerWindow &planner = app->services()->planner().window();
-    ASSERT_TRUE(waitFor([&] { return planner.isVisible(); }));
-    QTest::mouseClick(planner.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
-    ASSERT_EQ(r.ShowPosition, 1) << "the planner did not find Vesta";
-    planner.close();
-    drawn();
-    const std::optional<QPointF> symbol = drawnSymbol(centrePixel());
-    ASSERT_TRUE(symbol) << "no symbol drawn";
-    EXPECT_LT(distance(*symbol, centrePixel()), 1.5 + centreRounding(place.de))
-        << "Vesta at " << symbol->x() << "," << symbol->y() << ", centre " << centrePixel().x() << ","
-        << centrePixel().y();
 }
 
 // The list's mark (the planner's circle about a place) is drawn about the drawn Vesta.
@@ -784,8 +774,7 @@ TEST_P(RefractedVesta, ThePrintedChartShowsVestaAndItsTrajectoryOnItsPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Refraction, RefractedVesta,
-                         ::testing::Values(Case{"refraction on", 1}, Case{"refraction off", 0}),
-                         [](const ::testing::TestParamInfo<Case> &i) { return i.param.refraction ? "On" : "Off"; });
+                         kBothRefractions, refractionName);
 
 // ---------------------------------------------------------------------------------------------
 // Vesta's trajectory
@@ -849,8 +838,7 @@ TEST_P(RefractedTrajectory, EachPointAndDateMarkStandsOnItsPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Refraction, RefractedTrajectory,
-                         ::testing::Values(Case{"refraction on", 1}, Case{"refraction off", 0}),
-                         [](const ::testing::TestParamInfo<Case> &i) { return i.param.refraction ? "On" : "Off"; });
+                         kBothRefractions, refractionName);
 
 // ---------------------------------------------------------------------------------------------
 // The telescope's marker
@@ -901,8 +889,7 @@ TEST_P(RefractedMountTarget, TheTelescopesMarkerStandsOnVestaAfterAGoto)
 }
 
 INSTANTIATE_TEST_SUITE_P(Refraction, RefractedMountTarget,
-                         ::testing::Values(Case{"refraction on", 1}, Case{"refraction off", 0}),
-                         [](const ::testing::TestParamInfo<Case> &i) { return i.param.refraction ? "On" : "Off"; });
+                         kBothRefractions, refractionName);
 
 // ---------------------------------------------------------------------------------------------
 // C/2023 A3
@@ -952,14 +939,9 @@ TEST_P(RefractedComet, TheCometAndItsTailAreDrawnOnItsPlace)
         // Away first: a centre sent again as it stands computes nothing anew.
         socket(QStringLiteral("setra=0;setde=0;"));
         centreBySocket(p.ra, p.de, 2.0);
-        const std::optional<QPointF> symbol = drawnSymbol(centrePixel());
-        EXPECT_TRUE(symbol) << "no symbol drawn";
-        if (!symbol)
-            return std::nullopt;
-        EXPECT_LT(distance(*symbol, centrePixel()), 1.5 + centreRounding(p.de))
-            << "refraction " << refraction << ": comet at " << symbol->x() << "," << symbol->y() << ", centre "
-            << centrePixel().x() << "," << centrePixel().y();
-        return tailAngle(*symbol);
+        SCOPED_TRACE(::testing::Message() << "refraction " << refraction);
+        const std::optional<QPointF> symbol = expectSymbolAtCentre(1.5 + centreRounding(p.de));
+        return symbol ? tailAngle(*symbol) : std::nullopt;
     };
     const std::optional<double> off = tailAngleAtCentre(0), on = tailAngleAtCentre(GetParam().refraction);
     ASSERT_TRUE(off && on) << "no tail drawn";
@@ -996,16 +978,14 @@ TEST_P(RefractedComet, TheCometAndItsTailAreDrawnOnItsPlace)
     drawn();
     EXPECT_EQ(current().Catalogue, 8);
     EXPECT_EQ(current().Number, comet);
-    const std::optional<QPointF> found = drawnSymbol(centrePixel());
-    ASSERT_TRUE(found) << "no symbol drawn";
-    EXPECT_LT(distance(*found, centrePixel()), 1.5 + centreRounding(p.de));
+    const std::optional<QPointF> found = expectSymbolAtCentre(1.5 + centreRounding(p.de));
+    ASSERT_TRUE(found);
     const qor::chart::ChartMarkers &m = engine().markers();
     EXPECT_LT(distance(pixels(m.TargetMarkerX, m.TargetMarkerY), *found), 1.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refraction, RefractedComet,
-                         ::testing::Values(Case{"refraction on", 1}, Case{"refraction off", 0}),
-                         [](const ::testing::TestParamInfo<Case> &i) { return i.param.refraction ? "On" : "Off"; });
+                         kBothRefractions, refractionName);
 
 // ---------------------------------------------------------------------------------------------
 // A natural moon
@@ -1044,8 +1024,7 @@ TEST_P(RefractedMoon, CallistoIsDrawnOnItsPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Refraction, RefractedMoon,
-                         ::testing::Values(Case{"refraction on", 1}, Case{"refraction off", 0}),
-                         [](const ::testing::TestParamInfo<Case> &i) { return i.param.refraction ? "On" : "Off"; });
+                         kBothRefractions, refractionName);
 
 // ---------------------------------------------------------------------------------------------
 // An artificial satellite
@@ -1101,7 +1080,6 @@ TEST_P(RefractedSatellite, TheSatelliteIsDrawnOnItsPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Refraction, RefractedSatellite,
-                         ::testing::Values(Case{"refraction on", 1}, Case{"refraction off", 0}),
-                         [](const ::testing::TestParamInfo<Case> &i) { return i.param.refraction ? "On" : "Off"; });
+                         kBothRefractions, refractionName);
 
 } // namespace
