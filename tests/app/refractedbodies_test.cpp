@@ -903,9 +903,10 @@ protected:
     }
 };
 
-// The socket's centre and the quick search on the comet draw it at the centre; its tail leaves it
-// in the same direction as without refraction (the refraction bends directions by 2 degrees at
-// most at this height), and so does the tail of its trajectory's point at the chart's instant.
+// The socket's centre and the quick search on the comet draw it at the centre, the find marker on
+// it; its tail leaves it in the same direction as without refraction (the refraction bends
+// directions by 2 degrees at most at this height), and so does the tail of its trajectory's
+// point at the chart's instant; the pointer reads its place and a double-click selects it.
 TEST_P(RefractedComet, TheCometAndItsTailAreDrawnOnItsPlace)
 {
     const double jd = julianDay();
@@ -982,6 +983,19 @@ TEST_P(RefractedComet, TheCometAndItsTailAreDrawnOnItsPlace)
     ASSERT_TRUE(found);
     const qor::chart::ChartMarkers &m = engine().markers();
     EXPECT_LT(distance(pixels(m.TargetMarkerX, m.TargetMarkerY), *found), 1.5);
+
+    // The pointer on the drawn comet reads its place (20": see Vesta's read-out); a double-click
+    // there selects it again once nothing is selected.
+    const QPoint at = found->toPoint();
+    const std::pair<double, double> read = readout(at, true);
+    EXPECT_LT(arcseconds(read.first * kDeg, read.second * kDeg, p.ra, p.de), 20.0)
+        << "read " << read.first / 15.0 << " h " << read.second << " deg";
+    mouse().interaction().picker.ResetCurrentObject();
+    QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(current().Catalogue, 8);
+    EXPECT_EQ(current().Number, comet);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refraction, RefractedComet,
