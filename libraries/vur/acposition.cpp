@@ -135,7 +135,10 @@ std::int16_t PrepareACPositionInstant(std::int16_t equinoxOfDate, std::int16_t t
     c.Rotation = rotation;
     c.Mirror = mirror;
     c.Refraction = refraction;
-    c.Projection.reset(centreRA, centreDE, field, rotation, mirror);
+    // Only a raised place is projected from its direction (ACChartPoint): without refraction
+    // the projection is not wanted, and a trajectory prepares one context per sample date.
+    if (refraction.on)
+        c.Projection.reset(centreRA, centreDE, field, rotation, mirror);
     c.RefractionRadius2 = refraction.on ? refractionRadius2(field) : 0.0;
     return 0;
 }
