@@ -12,6 +12,8 @@
 #include "tests/elements/elementsenv.h"
 #include "vur/acparsers.h"
 #include "vur/acposition.h"
+#include "vur/refraction.h"
+#include "vur/vur.h"
 #include "benchmarks/referenceloop.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -340,6 +343,29 @@ void BM_Positions1600kOneCore(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * db.repo.ElementCount());
 }
 BENCHMARK(BM_Positions1600kOneCore)->Unit(benchmark::kMillisecond);
+
+// The same under the chart's refraction: a 57-degree field centred 10 degrees above the
+// eastern horizon of Paris, where the places near the view are raised (one core).
+void BM_Positions1600kOneCoreRefracted(benchmark::State &state)
+{
+    Db db;
+    fillTable(db, 1600000);
+    elements::ACComputeInputs in;
+    in.julianDay = 2460400.5;
+    in.site.Latitude = 0.8527;
+    in.site.Longitude = -0.0410;
+    const double lst = vur::SideralTimeForSite(in.julianDay, in.site.Longitude);
+    // East, 10 degrees up: hour angle -90 degrees less a little, declination from the latitude.
+    in.centreRA = std::fmod(lst + 1.4 + 2.0 * 3.14159265358979, 2.0 * 3.14159265358979);
+    in.centreDE = 0.12;
+    in.field = 1.0;
+    in.threads = 1;
+    in.refraction = vur::ChartSkyRefraction(lst, 2024.25, in.site, true);
+    for (auto _ : state)
+        elements::UpdateAsteroidCometPositions(db.repo, db.params, db.messages, {}, 2, in, 0);
+    state.SetItemsProcessed(state.iterations() * db.repo.ElementCount());
+}
+BENCHMARK(BM_Positions1600kOneCoreRefracted)->Unit(benchmark::kMillisecond);
 
 // The baseline: one ComputeACObjectPositionAt call per record, on one thread.
 void BM_Positions1600kPerRecord(benchmark::State &state)

@@ -304,7 +304,7 @@ bool SearchAsteroidComet(ACrepository &repository, ACNameIndex &index, const cor
                 const ACComputeInputs in = inputs ? inputs() : ACComputeInputs{};
                 vur::PrepareACPositionContext(params.get(IntKey::Solsys_equinox_date), params.get(IntKey::Solsys_topo),
                                               in.julianDay, in.site, in.centreRA, in.centreDE, in.field, in.rotation,
-                                              in.mirror, in.theoryPath.constData(), context);
+                                              in.mirror, in.theoryPath.constData(), context, in.refraction);
                 prepared = true;
             }
             float pRA = 0, pDE = 0, x = 0, y = 0, magnitude = 0, distance = 0;

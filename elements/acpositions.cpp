@@ -38,7 +38,7 @@ ACPositionRun UpdateAsteroidCometPositions(ACrepository &repository, const core:
     vur::ACPositionContext context;
     vur::PrepareACPositionContext(params.get(IntKey::Solsys_equinox_date), params.get(IntKey::Solsys_topo),
                                   in.julianDay, in.site, in.centreRA, in.centreDE, in.field, in.rotation, in.mirror,
-                                  in.theoryPath.constData(), context);
+                                  in.theoryPath.constData(), context, in.refraction);
     // Records are independent: the table is cut into contiguous slices, one per core, each
     // writing only its own records and counting its own results. Within a slice the records
     // go to the bulk computation in batches; its results do not depend on how the records

@@ -1,6 +1,7 @@
 #pragma once
 // Positions and magnitudes of the displayed asteroids and comets at the chart instant.
 #include "elements/acrepository.h"
+#include "vur/refraction.h"
 #include "vur/vurtypes.h"
 
 #include <QByteArray>
@@ -17,6 +18,9 @@ struct ACComputeInputs {
     vur::ObserverSite site;
     double centreRA = 0.0, centreDE = 0.0, field = 1.0, rotation = 0.0;
     std::int16_t mirror = 0;
+    // The refraction of the chart the places are drawn on (ChartEngine::drawnRefraction): the
+    // records' X and Y are where that chart shows them.
+    vur::SkyRefraction refraction;
     QByteArray theoryPath; // Catalog_path / PlanetaryTheoryFile
     unsigned threads = 0;  // threads sharing the table; 0: one per core
 };

@@ -255,7 +255,7 @@ const vur::ACPositionContext &ACInstantCache::at(double jd)
             m_theoryReady = true;
         }
         vur::PrepareACPositionInstant(m_s.equinoxOfDate, m_s.topocentric, jd, m_s.site, m_v.CentreRA, m_v.CentreDE,
-                                      m_v.LargerField, m_v.Rotation, m_v.MirrorBits, it->second);
+                                      m_v.LargerField, m_v.Rotation, m_v.MirrorBits, it->second, m_s.refraction);
     }
     return it->second;
 }

@@ -3,6 +3,7 @@
 // name labels and trajectories, from the element table and the positions stored in it.
 #include "chart/layers/layercontext.h"
 #include "core/orbitalelementtable.h"
+#include "vur/refraction.h"
 #include "vur/vurtypes.h"
 
 #include <QByteArray>
@@ -50,6 +51,8 @@ struct ACDrawSettings {
     std::int16_t topocentric = 1;
     LabelFont font;
     vur::ObserverSite site;
+    // The refraction the chart is drawn with: trajectory points stand where it shows their places.
+    vur::SkyRefraction refraction;
     QByteArray theoryPath;
     double sunRA = 0.0, sunDE = 0.0; // the Sun at the chart instant (radians), for tails
 };

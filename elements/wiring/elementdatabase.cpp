@@ -155,6 +155,7 @@ ElementDatabaseService::ElementDatabaseService(const core::ServiceContext &conte
         s.font = {p.get(StrKey::Font_objects_name), p.get(SngKey::Font_objects_size),
                   p.get(IntKey::Font_objects_bold) == 1, p.get(IntKey::Font_objects_italic) == 1};
         s.site = m_ctx.site;
+        s.refraction = m_engine.drawnRefraction();
         s.theoryPath = QFile::encodeName(m_links.theoryPath ? m_links.theoryPath() : QString());
         // The Sun of the chart instant: the Earth's heliocentric direction reversed.
         const elements::ACComputeInputs in = computeInputs();
@@ -230,7 +231,8 @@ void ElementDatabaseService::makeWindow()
                                             p.get(IntKey::Solsys_equinox_date), p.get(IntKey::Solsys_topo),
                                             r.Elements, r.H, r.G, r.MagnitudeLaw, jd, in.site, in.centreRA,
                                             in.centreDE, in.field, in.rotation, in.mirror, 1.0,
-                                            in.theoryPath.constData(), ra, de, x, y, magnitude, distance) == 0;
+                                            in.theoryPath.constData(), ra, de, x, y, magnitude, distance,
+                                            in.refraction) == 0;
     };
     hooks.chartJulianDay = [this] { return vur::Date2JulianDay(m_ctx.instant.Date); };
     hooks.todayJulianDay = [] {
@@ -326,6 +328,7 @@ elements::ACComputeInputs ElementDatabaseService::computeInputs() const
     in.field = v.LargerField;
     in.rotation = v.Rotation;
     in.mirror = v.MirrorBits;
+    in.refraction = m_engine.drawnRefraction();
     in.theoryPath = QFile::encodeName(m_links.theoryPath ? m_links.theoryPath() : QString());
     return in;
 }

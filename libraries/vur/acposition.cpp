@@ -5,6 +5,7 @@
 #include "vur/vur.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vur {
 
@@ -53,19 +54,53 @@ std::int16_t ACHelioEquatorial(std::int16_t isAsteroid, const OrbitalElements &e
 std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t topocentric, double julianDay,
                                       const ObserverSite &site, double centreRA, double centreDE, double field,
                                       double rotation, std::int16_t mirror, const char *theoryPath,
-                                      ACPositionContext &c)
+                                      ACPositionContext &c, const SkyRefraction &refraction)
 {
     if (theoryPath && *theoryPath)
         InitP1901(theoryPath);
     else
         InitP1901();
     return PrepareACPositionInstant(equinoxOfDate, topocentric, julianDay, site, centreRA, centreDE, field, rotation,
-                                    mirror, c);
+                                    mirror, c, refraction);
+}
+
+namespace {
+// The squared chart-plane radius beyond which refraction cannot bring a place into a view of
+// larger side `field` (radians) nor within a pick of it. The view's corners lie within a
+// radius of sqrt(2) (the larger side spans -1..1) and a pick reaches 0.03 beyond: 1.5 covers
+// both. The largest lift is R(-1 deg), 0.67 degree at sea level (0.70 at 400 m below it); 1
+// degree of margin covers every site. The stereographic radius of an angle c from the centre
+// is tan(c / 2) / tan(field / 4) (projection.h).
+double refractionRadius2(double field)
+{
+    const double q = std::tan(field / 4.0);
+    if (!(q > 0.0) || !std::isfinite(q))
+        return std::numeric_limits<double>::infinity();
+    const double reach = 2.0 * std::atan(1.5 * q) + Pi / 180.0;
+    if (reach >= Pi)
+        return std::numeric_limits<double>::infinity();
+    const double r = std::tan(reach / 2.0) / q;
+    return r * r;
+}
+} // namespace
+
+void ACChartPoint(const ACPositionContext &c, double ra, double de, double &x, double &y)
+{
+    Equa2XY(ra, de, c.CentreRA, c.CentreDE, c.Field, c.Rotation, c.Mirror, x, y);
+    if (!c.Refraction.on || !(x * x + y * y < c.RefractionRadius2))
+        return;
+    // The direction raised and projected as it stands (what SkyRefraction::refract and
+    // Equa2XY do through right ascension and declination, to rounding).
+    const double cd = std::cos(de);
+    double v[3] = {cd * std::cos(ra), cd * std::sin(ra), std::sin(de)};
+    c.Refraction.refract(v);
+    c.Projection.projectUnit(v, &x, &y);
 }
 
 std::int16_t PrepareACPositionInstant(std::int16_t equinoxOfDate, std::int16_t topocentric, double julianDay,
                                       const ObserverSite &site, double centreRA, double centreDE, double field,
-                                      double rotation, std::int16_t mirror, ACPositionContext &c)
+                                      double rotation, std::int16_t mirror, ACPositionContext &c,
+                                      const SkyRefraction &refraction)
 {
     c.EquinoxOfDate = equinoxOfDate == 1 ? 1 : 0;
     c.Topocentric = topocentric == 1 ? 1 : 0;
@@ -99,6 +134,12 @@ std::int16_t PrepareACPositionInstant(std::int16_t equinoxOfDate, std::int16_t t
     c.Field = field;
     c.Rotation = rotation;
     c.Mirror = mirror;
+    c.Refraction = refraction;
+    // Only a raised place is projected from its direction (ACChartPoint): without refraction
+    // the projection is not wanted, and a trajectory prepares one context per sample date.
+    if (refraction.on)
+        c.Projection.reset(centreRA, centreDE, field, rotation, mirror);
+    c.RefractionRadius2 = refraction.on ? refractionRadius2(field) : 0.0;
     return 0;
 }
 
@@ -148,7 +189,7 @@ std::int16_t ComputeACPlaceAt(const ACPositionContext &c, std::int16_t isAsteroi
             de = td;
         }
     }
-    Equa2XY(ra, de, c.CentreRA, c.CentreDE, c.Field, c.Rotation, c.Mirror, place.X, place.Y);
+    ACChartPoint(c, ra, de, place.X, place.Y);
     place.RA = ra;
     place.DE = de;
     place.Distance = delta;
@@ -196,11 +237,12 @@ std::int16_t ComputeACObjectPosition(std::int16_t, std::int16_t isAsteroid, std:
                                      std::int16_t magnitudeLaw, double julianDay, const ObserverSite &site,
                                      double centreRA, double centreDE, double field, double rotation,
                                      std::int16_t mirror, double, const char *theoryPath, float &ra, float &de,
-                                     float &x, float &y, float &magnitude, float &distance)
+                                     float &x, float &y, float &magnitude, float &distance,
+                                     const SkyRefraction &refraction)
 {
     ACPositionContext c;
     PrepareACPositionContext(equinoxOfDate, topocentric, julianDay, site, centreRA, centreDE, field, rotation, mirror,
-                             theoryPath, c);
+                             theoryPath, c, refraction);
     return ComputeACObjectPositionAt(c, isAsteroid, elements, h, g, magnitudeLaw, ra, de, x, y, magnitude, distance);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Apparent places and magnitudes of asteroids and comets from their osculating elements.
 #include "vur/acrecord.h"
+#include "vur/projection.h"
+#include "vur/refraction.h"
 #include "vur/solarsystem.h"
 #include "vur/vurtypes.h"
 
@@ -10,7 +12,8 @@
 namespace vur {
 
 // What every object of one instant shares: the Earth's heliocentric position and velocity,
-// the rotation to the equator of date, the sidereal time, the site and the chart view.
+// the rotation to the equator of date, the sidereal time, the site and the chart view with
+// its refraction.
 // Prepared once per instant so that a bulk computation costs one Earth and one precession.
 struct ACPositionContext {
     std::int16_t EquinoxOfDate = 0; // 1: true equator and equinox of date with annual aberration
@@ -26,24 +29,41 @@ struct ACPositionContext {
     ObserverSite Site;
     double CentreRA = 0.0, CentreDE = 0.0, Field = 1.0, Rotation = 0.0;
     std::int16_t Mirror = 0;
+    // The chart's refraction (SkyRefraction::refract, J2000): the chart-plane X and Y of a
+    // place are where the chart shows it, raised by it; the right ascension and declination
+    // stay the place itself. Off, X and Y are the place's own projection.
+    SkyRefraction Refraction;
+    ChartProjection Projection; // of the chart view above
+    // Squared chart-plane radius within which places are raised. A place farther out cannot be
+    // lifted (0.7 degree at most) into the view nor within a pick of its edge: it keeps its
+    // own projection, which lies out of the view as well.
+    double RefractionRadius2 = 0.0;
 };
 
 // Prepares the context of an instant. julianDay is UT (Delta T added for the orbits and the
 // Earth); the Earth comes from the theory file at theoryPath (VSOP87 fit, theoryfile.h; the
-// full series when the file cannot be read). Returns 0.
+// full series when the file cannot be read). `refraction` is the chart's (the one its stars
+// are drawn with; off by default). Returns 0.
 std::int16_t PrepareACPositionContext(std::int16_t equinoxOfDate, std::int16_t topocentric, double julianDay,
                                       const ObserverSite &site, double centreRA, double centreDE, double field,
                                       double rotation, std::int16_t mirror, const char *theoryPath,
-                                      ACPositionContext &context);
+                                      ACPositionContext &context, const SkyRefraction &refraction = {});
 // The same with the theory file already made current (InitP1901): for callers preparing
 // many instants, which would otherwise check the file at each one.
 std::int16_t PrepareACPositionInstant(std::int16_t equinoxOfDate, std::int16_t topocentric, double julianDay,
                                       const ObserverSite &site, double centreRA, double centreDE, double field,
-                                      double rotation, std::int16_t mirror, ACPositionContext &context);
+                                      double rotation, std::int16_t mirror, ACPositionContext &context,
+                                      const SkyRefraction &refraction = {});
+
+// The chart-plane point (x, y) where the context's chart shows a J2000 place (radians): the
+// place raised by the chart's refraction, as every layer of the chart raises it, then projected
+// (Equa2XY's projection, to 1e-12 rad); without refraction, or beyond RefractionRadius2,
+// Equa2XY of the place itself, bit for bit.
+void ACChartPoint(const ACPositionContext &context, double ra, double de, double &x, double &y);
 
 // One object at the context's instant: right ascension and declination (radians; astrometric
 // J2000 with light time, or true of date with annual aberration), chart-plane x and y
-// (Equa2XY of that place), apparent magnitude (-1000 when H is -1000) and distance from the
+// (ACChartPoint of that place), apparent magnitude (-1000 when H is -1000) and distance from the
 // Earth (AU). Two-body motion (CometAsteroidEcliRect), light time from a second evaluation
 // at t - D/c (error below 1e-7 day).
 // Magnitude laws: acrecord.h; a comet without G takes n = 4 (Meeus ch. 33, eq. 33.13).
@@ -134,15 +154,16 @@ struct ACTrack {
 void ComputeACObjectTrack(std::int16_t isAsteroid, const OrbitalElements &elements, float h, float g,
                           std::int16_t magnitudeLaw, ACTrack &track);
 
-// The single-object form the callers use: PrepareACPositionContext then
-// ComputeACObjectPositionAt. theory and earthSunDistance are accepted as the callers pass them;
-// the Earth computed here gives the Sun's distance. Returns 0 or -1.
+// The single-object form the callers use: PrepareACPositionContext (with the chart's
+// refraction) then ComputeACObjectPositionAt. theory and earthSunDistance are accepted as the
+// callers pass them; the Earth computed here gives the Sun's distance. Returns 0 or -1.
 std::int16_t ComputeACObjectPosition(std::int16_t theory, std::int16_t isAsteroid, std::int16_t equinoxOfDate,
                                      std::int16_t topocentric, const OrbitalElements &elements, float h, float g,
                                      std::int16_t magnitudeLaw, double julianDay, const ObserverSite &site,
                                      double centreRA, double centreDE, double field, double rotation,
                                      std::int16_t mirror, double earthSunDistance, const char *theoryPath, float &ra,
-                                     float &de, float &x, float &y, float &magnitude, float &distance);
+                                     float &de, float &x, float &y, float &magnitude, float &distance,
+                                     const SkyRefraction &refraction = {});
 
 // Heliocentric equatorial J2000 position (AU) of the object at a TT Julian day; the orbit
 // part of the above, for trajectories and tails. Returns 0 or -1.

@@ -545,9 +545,14 @@ template <class Out> void takePlace(std::int16_t result, const ACPlace &place, i
     out.Magnitude[i] = place.Magnitude;
     out.Distance[i] = place.Distance;
 }
-template <class Out> void takeLane(const Lanes &l, int i, Out &out)
+// Output i from lane i. The lanes project the place itself; under the chart's refraction the
+// place is raised as ComputeACPlaceAt raises it (ACChartPoint), a few places of a whole table
+// only, those near the view.
+template <class Out> void takeLane(const Lanes &l, const ACPositionContext &c, int i, Out &out)
 {
     takePlace(0, {l.RA[i], l.DE[i], l.X[i], l.Y[i], l.Magnitude[i], l.Distance[i]}, i, out);
+    if (c.Refraction.on && l.X[i] * l.X[i] + l.Y[i] * l.Y[i] < c.RefractionRadius2)
+        ACChartPoint(c, l.RA[i], l.DE[i], out.X[i], out.Y[i]);
 }
 
 } // namespace
@@ -576,7 +581,7 @@ void ComputeACObjectPositions(const ACPositionContext &c, ACBatch &batch)
     chooseLaneLoop(s.OfDate, s.Topocentric, false)(s, l, padded, ahead);
     for (int k = 0; k < count; ++k) {
         if (l.Good[k] == 1.0) {
-            takeLane(l, k, batch);
+            takeLane(l, c, k, batch);
             continue;
         }
         ACPlace place;
@@ -613,7 +618,7 @@ void ComputeACObjectTrack(std::int16_t isAsteroid, const OrbitalElements &elemen
         for (int i = 0; i < count; ++i) {
             laneDone[i] = l.Good[i] == 1.0 && sameFrame(*track.Instants[i], first);
             if (laneDone[i])
-                takeLane(l, i, track);
+                takeLane(l, *track.Instants[i], i, track);
         }
     }
     const OrbitOrientation orientation = OrientationOf(elements);

@@ -81,7 +81,7 @@ PlannerService::PlannerService(const core::ServiceContext &context, Chart chart,
         vur::ACPositionContext context;
         vur::PrepareACPositionContext(p.get(IntKey::Solsys_equinox_date), p.get(IntKey::Solsys_topo), in.julianDay,
                                       in.site, in.centreRA, in.centreDE, in.field, in.rotation, in.mirror,
-                                      in.theoryPath.constData(), context);
+                                      in.theoryPath.constData(), context, in.refraction);
         return PlannerMinorBodies(repository.table(), context, asteroids, comets, out);
     };
     h.minorBodiesReached = [&repository](std::int32_t first, std::int32_t last) {

@@ -296,7 +296,8 @@ bool EphemerisJob::computeRow()
             return vur::ComputeACObjectPosition(m_req.theory, body.isAsteroid, equinoxOfDate, 0, body.elements,
                                                 body.h, body.g, body.magnitudeLaw, jd, site, m_req.centreRA,
                                                 m_req.centreDE, m_req.field, m_req.rotation, m_req.mirror,
-                                                m_req.earthSunDistance, path.constData(), ra, de, x, y, mag, dist)
+                                                m_req.earthSunDistance, path.constData(), ra, de, x, y, mag, dist,
+                                                m_req.refraction)
                    >= 0;
         };
         float ra = 0, de = 0, x = 0, y = 0, mag = 0, dist = 0;

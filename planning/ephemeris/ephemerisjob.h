@@ -6,6 +6,7 @@
 // view, the chosen element records), so what the program does meanwhile changes nothing.
 #include "planning/ephemeris/ephemeristable.h"
 #include "planning/ephemeris/sharedrisetransitset.h"
+#include "vur/refraction.h"
 #include "vur/solarsystem.h"
 #include "vur/vurtypes.h"
 
@@ -56,9 +57,11 @@ struct EphemerisRequest {
     std::int16_t theory = 1;
     int firstYear = 1800, lastYear = 2200;
     double firstJd = 0, lastJd = 0;
-    // Chart view of ComputeACObjectPosition's chart-plane outputs.
+    // Chart view of ComputeACObjectPosition's chart-plane outputs, and the refraction the
+    // chart is drawn with: the element records keep where the chart shows the last row's place.
     double centreRA = 0, centreDE = 0, field = 1, rotation = 0;
     std::int16_t mirror = 0;
+    vur::SkyRefraction refraction;
     double earthSunDistance = 1.0;
 
     std::array<QString, 10> bodyNames;                  // UI texts 385..394

@@ -76,6 +76,7 @@ EphemerisWindowHooks AlmanacService::ephemerisHooks()
         r.field = v.LargerField;
         r.rotation = v.Rotation;
         r.mirror = v.MirrorBits;
+        r.refraction = engine.drawnRefraction();
         r.earthSunDistance = solsys.positions().SunDistanceAU;
     };
     h.elements = [&links] { return &links.elements; };

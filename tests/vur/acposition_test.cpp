@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -169,13 +170,18 @@ TEST_F(ACPosition, BulkEqualsOneObjectAtATimeWithin1e12Rad)
     site.Longitude = -1.44 * Deg;
     site.Altitude = 150;
     auto batch = std::make_unique<vur::ACBatch>();
+    // Off, and the chart's refraction for the instant (the places near the view raised).
+    const vur::SkyRefraction refractions[2] = {
+        {}, vur::ChartSkyRefraction(vur::SideralTimeForSite(2460812.3, site.Longitude), 2025.4, site, true)};
+    for (const vur::SkyRefraction &refraction : refractions)
     for (const int ofDate : {0, 1})
         for (const int topocentric : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "refraction " << refraction.on);
             vur::ACPositionContext c;
             vur::PrepareACPositionContext(ofDate, topocentric, 2460812.3, site, 2.0, 0.4, 1.2, 0.2, 1,
-                                          file().c_str(), c);
+                                          file().c_str(), c, refraction);
             double worstAngle = 0, worstPlane = 0, worstMagnitude = 0;
-            int failed = 0;
+            int failed = 0, raised = 0;
             std::size_t next = 0;
             for (int fill = 1; next < elements.size(); fill = (fill * 7 + 37) % vur::ACBatch::Capacity + 1) {
                 const std::size_t first = next;
@@ -198,6 +204,9 @@ TEST_F(ACPosition, BulkEqualsOneObjectAtATimeWithin1e12Rad)
                     const double stretch = 1.0 + want.X * want.X + want.Y * want.Y;
                     worstPlane = std::max({worstPlane, std::abs(batch->X[k] - want.X) / stretch,
                                            std::abs(batch->Y[k] - want.Y) / stretch});
+                    double x = 0, y = 0;
+                    vur::Equa2XY(want.RA, want.DE, 2.0, 0.4, 1.2, 0.2, 1, x, y);
+                    raised += std::hypot(x - want.X, y - want.Y) > 1e-9 ? 1 : 0;
                     if (want.Magnitude == vur::ACNotComputed)
                         ASSERT_EQ(batch->Magnitude[k], want.Magnitude) << i;
                     else
@@ -206,6 +215,12 @@ TEST_F(ACPosition, BulkEqualsOneObjectAtATimeWithin1e12Rad)
                 }
             }
             EXPECT_EQ(failed, 6) << ofDate << topocentric;
+            // Raised where the chart can show them, and only under refraction.
+            if (refraction.on) {
+                EXPECT_GT(raised, 100) << ofDate << topocentric;
+            } else {
+                EXPECT_EQ(raised, 0) << ofDate << topocentric;
+            }
             EXPECT_LT(worstAngle, 1e-12) << ofDate << topocentric;
             EXPECT_LT(worstPlane, 1e-12) << ofDate << topocentric;
             EXPECT_LT(worstMagnitude, 1e-10) << ofDate << topocentric;
@@ -241,6 +256,10 @@ TEST_F(ACPosition, TrackEqualsOneInstantAtATime)
     site.Longitude = -1.44 * Deg;
     site.Altitude = 150;
     auto track = std::make_unique<vur::ACTrack>();
+    // Off, and the refraction of the chart the track is drawn on (its instant's, for every date).
+    const vur::SkyRefraction refractions[2] = {
+        {}, vur::ChartSkyRefraction(vur::SideralTimeForSite(2460100.25, site.Longitude), 2023.5, site, true)};
+    for (const vur::SkyRefraction &refraction : refractions)
     for (const int ofDate : {0, 1})
         for (const int topocentric : {0, 1}) {
             std::vector<vur::ACPositionContext> instants(700);
@@ -248,10 +267,11 @@ TEST_F(ACPosition, TrackEqualsOneInstantAtATime)
                 // Every 97th instant on another chart view.
                 const double centreRA = n % 97 == 50 ? 2.5 : 2.0;
                 vur::PrepareACPositionContext(ofDate, topocentric, 2460100.25 + 1.37 * double(n), site, centreRA, 0.4,
-                                              1.2, 0.2, 1, file().c_str(), instants[n]);
+                                              1.2, 0.2, 1, file().c_str(), instants[n], refraction);
             }
             for (const Orbit &o : orbits) {
-                SCOPED_TRACE(::testing::Message() << o.name << " of date " << ofDate << " topocentric " << topocentric);
+                SCOPED_TRACE(::testing::Message() << o.name << " of date " << ofDate << " topocentric " << topocentric
+                                                  << " refraction " << refraction.on);
                 vur::OrbitalElements el;
                 el.Eccentricity = o.e;
                 el.SemiMajorAxis = o.a;
@@ -309,6 +329,76 @@ TEST_F(ACPosition, TrackEqualsOneInstantAtATime)
                 }
             }
         }
+}
+
+TEST_F(ACPosition, PlacesAreRaisedWhereverTheChartCanShowThem)
+{
+    // 40,000 draws: a view (any centre, rotation and mirror, fields from 1' to 200 degrees), a
+    // site and an instant, and a place within three fields of the view's centre. Under the
+    // chart's refraction a chart point is the refracted place projected, as the chart's layers
+    // project it (SkyRefraction::refract, Equa2XY), wherever that lands within 1.45 of the
+    // centre (the view's corners lie within sqrt(2), a pick reaches 0.03 beyond), to rounding;
+    // a place left as it is lies beyond that radius both ways. Off, the point is the place's
+    // projection, bit for bit.
+    vur::InitP1901(file().c_str());
+    std::mt19937_64 random(20240116);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int raised = 0, left = 0, inView = 0;
+    for (int n = 0; n < 40000; ++n) {
+        vur::ObserverSite site;
+        site.Latitude = (unit(random) * 140.0 - 70.0) * Deg;
+        site.Longitude = (unit(random) * 360.0 - 180.0) * Deg;
+        site.Altitude = std::int16_t(unit(random) * 3000.0);
+        const double jd = 2451545.0 + unit(random) * 9000.0;
+        const double field = std::exp(std::log(Deg / 60.0) + unit(random) * std::log(200.0 * 60.0));
+        const double centreRA = unit(random) * 2.0 * Pi, centreDE = std::asin(unit(random) * 2.0 - 1.0);
+        const double rotation = unit(random) * 2.0 * Pi;
+        const std::int16_t mirror = std::int16_t(unit(random) * 4.0);
+        // The place: a step from the centre of up to three fields, in any direction.
+        const double step = unit(random) * 3.0 * field, bearing = unit(random) * 2.0 * Pi;
+        const double de = std::asin(std::clamp(std::sin(centreDE) * std::cos(step) +
+                                                   std::cos(centreDE) * std::sin(step) * std::cos(bearing),
+                                               -1.0, 1.0));
+        double ra = centreRA + std::atan2(std::sin(bearing) * std::sin(step) * std::cos(centreDE),
+                                          std::cos(step) - std::sin(centreDE) * std::sin(de));
+        ra = std::fmod(ra + 4.0 * Pi, 2.0 * Pi);
+        const vur::SkyRefraction refraction =
+            vur::ChartSkyRefraction(vur::SideralTimeForSite(jd, site.Longitude), 2000.0 + (jd - 2451545.0) / 365.25,
+                                    site, true);
+        vur::ACPositionContext c;
+        vur::PrepareACPositionInstant(0, 0, jd, site, centreRA, centreDE, field, rotation, mirror, c, refraction);
+        double x = 0, y = 0;
+        vur::ACChartPoint(c, ra, de, x, y);
+        double shownRA = ra, shownDE = de, sx = 0, sy = 0;
+        refraction.refract(shownRA, shownDE);
+        vur::Equa2XY(shownRA, shownDE, centreRA, centreDE, field, rotation, mirror, sx, sy);
+        SCOPED_TRACE(::testing::Message() << "draw " << n << ": field " << field / Deg << " deg, place " << ra << " "
+                                          << de << ", centre " << centreRA << " " << centreDE);
+        // Equal to rounding: 1e-12 rad of sky. A radian of sky near the centre spans
+        // 1 / (2 tan(field / 4)) of the plane, stretched by 1 + x^2 + y^2 away from it.
+        const double stretch = (1.0 + sx * sx + sy * sy) / (2.0 * std::tan(field / 4.0));
+        const bool same = std::hypot(x - sx, y - sy) < 1e-12 * stretch;
+        if (std::hypot(sx, sy) < 1.45) {
+            ++inView;
+            ASSERT_TRUE(same) << x << " " << y << " against " << sx << " " << sy;
+        } else if (!same) {
+            ++left;
+            ASSERT_GT(std::hypot(x, y), 1.45);
+        }
+        raised += same && (shownRA != ra || shownDE != de) ? 1 : 0;
+        // Off: the place's own projection, bit for bit.
+        vur::ACPositionContext off;
+        vur::PrepareACPositionInstant(0, 0, jd, site, centreRA, centreDE, field, rotation, mirror, off);
+        double ox = 0, oy = 0, px = 0, py = 0;
+        vur::ACChartPoint(off, ra, de, ox, oy);
+        vur::Equa2XY(ra, de, centreRA, centreDE, field, rotation, mirror, px, py);
+        ASSERT_EQ(ox, px);
+        ASSERT_EQ(oy, py);
+    }
+    // Both sides were met: places raised into the view, places left far out.
+    EXPECT_GT(inView, 5000);
+    EXPECT_GT(raised, 5000);
+    EXPECT_GT(left, 5000);
 }
 
 TEST_F(ACPosition, HgMagnitudeOfMeeusExample33)
