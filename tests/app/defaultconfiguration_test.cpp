@@ -4,6 +4,7 @@
 #include "core/fileio.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
+#include "support/ordinaryrights.h"
 #include "support/specialfiles.h"
 
 #include <QDir>
@@ -12,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <vector>
+
+#include <sys/stat.h>
 
 using namespace qor;
 using namespace qor::app;
@@ -128,6 +133,192 @@ TEST_F(DefaultConfiguration, ADefaultConfigurationThatCannotBeReadIsSaidWithTheR
         EXPECT_TRUE(said.contains(texts.text(row.reason))) << "the box does not say why: " << said.toStdString();
         EXPECT_EQ(read(path("vur.ac")), "user's elements");
     }
+}
+
+// What may stand where the default configuration's element files are read or written: each
+// row makes it at `path` and names the reason the box must give (a UI text; 0 for a file
+// that reads, -1 for nothing there).
+struct ElementFileShape {
+    const char *name;
+    std::function<void(const QString &path)> make;
+    int reason;
+    bool ordinary = false; // shown only to a user without the root's rights
+};
+
+std::vector<ElementFileShape> elementFileShapes(const QByteArray &good)
+{
+    return {
+        {"missing", [](const QString &) {}, -1},
+        {"a folder", [](const QString &p) { QDir().mkpath(p); }, 9340},
+        {"a FIFO", [](const QString &p) { test::makeSpecial(test::Special::Fifo, p); }, 9340},
+        {"a link to /dev/zero", [](const QString &p) { test::makeSpecial(test::Special::DevZero, p); }, 9340},
+        {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 9384},
+        {"no access",
+         [good](const QString &p) {
+             write(p, good);
+             ::chmod(QFile::encodeName(p).constData(), 0);
+         },
+         9303, true},
+        {"a good file", [good](const QString &p) { write(p, good); }, 0},
+    };
+}
+
+// Ctrl+Home with the default configuration's element file in every shape: a missing one is
+// the normal case of a configuration saved without elements (nothing said, nothing changed);
+// one that cannot be read is said with box 11120, the file and the reason, never waited on,
+// and the user's database stays; a good one replaces it without a word.
+TEST_F(DefaultConfiguration, TheDefaultElementFileIsReadOrSaidWithTheReason)
+{
+    int round = 0;
+    for (const ElementFileShape &shape : elementFileShapes("default elements")) {
+        SCOPED_TRACE(shape.name);
+        QTemporaryDir work;
+        const QDir w(work.path());
+        const QString acf = w.filePath(QStringLiteral("qor_default.acf"));
+        write(w.filePath(QStringLiteral("qor_default.ccf")), "Map_field 1\n$\n");
+        write(w.filePath(QStringLiteral("vur.ac")), "user's elements");
+        shape.make(acf);
+        std::optional<test::OrdinaryRights> rights;
+        if (shape.ordinary) {
+            rights.emplace(work.path());
+            if (!rights->held())
+                continue;
+        }
+        sink.clear();
+        int loads = 0, reloads = 0;
+        QString status;
+        DefaultConfigurationHooks h;
+        h.load = [&](const QString &) { ++loads; };
+        h.reloadElements = [&](const QString &) { ++reloads; };
+        h.status = [&](const QString &s) { status = s; };
+        {
+            const test::FifoWatchdog watchdog(acf, 5000);
+            EXPECT_TRUE(LoadDefaultConfiguration(work.path(), messages, h));
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        }
+        rights.reset();
+        EXPECT_EQ(loads, 1);
+        ++round;
+        if (shape.reason == 0) {
+            EXPECT_TRUE(sink.boxes().empty());
+            EXPECT_EQ(read(w.filePath(QStringLiteral("vur.ac"))), "default elements");
+            EXPECT_EQ(reloads, 1);
+            EXPECT_EQ(status, texts.text(8843));
+            continue;
+        }
+        EXPECT_EQ(read(w.filePath(QStringLiteral("vur.ac"))), "user's elements");
+        EXPECT_EQ(reloads, 0);
+        EXPECT_FALSE(QFile::exists(w.filePath(QStringLiteral("vur.ac.bak"))));
+        if (shape.reason < 0) {
+            EXPECT_TRUE(sink.boxes().empty());
+            EXPECT_EQ(status, texts.text(8843));
+            continue;
+        }
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        const QString said = sink.boxes()[0].text;
+        EXPECT_TRUE(said.startsWith(texts.text(11120))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(acf))) << said.toStdString();
+        EXPECT_TRUE(said.contains(texts.text(shape.reason))) << "the box does not say why: " << said.toStdString();
+        EXPECT_EQ(sink.boxes()[0].icon, core::MessageIcon::Error);
+    }
+    EXPECT_EQ(round, 7);
+}
+
+// Ctrl+Home when the user's database cannot be replaced (a folder stands at vur.ac): said with
+// box 11121, the file and the reason, and nothing else changes.
+TEST_F(DefaultConfiguration, AnElementDatabaseThatCannotBeReplacedIsSaid)
+{
+    write(path("qor_default.ccf"), "Map_field 1\n$\n");
+    write(path("qor_default.acf"), "default elements");
+    QDir().mkpath(path("vur.ac"));
+    int reloads = 0;
+    QString status;
+    DefaultConfigurationHooks h;
+    h.load = [](const QString &) {};
+    h.reloadElements = [&](const QString &) { ++reloads; };
+    h.status = [&](const QString &s) { status = s; };
+    EXPECT_TRUE(LoadDefaultConfiguration(dir.path(), messages, h));
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    const QString said = sink.boxes()[0].text;
+    EXPECT_TRUE(said.startsWith(texts.text(11121))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path("vur.ac")))) << said.toStdString();
+    EXPECT_TRUE(said.contains(texts.text(9340))) << said.toStdString();
+    EXPECT_TRUE(QFileInfo(path("vur.ac")).isDir());
+    EXPECT_EQ(reloads, 0);
+    EXPECT_NE(status, texts.text(8843)) << "a failure reported as success";
+}
+
+// Ctrl+End with the user's database in every shape: a missing one leaves the default's element
+// file as it was, without a word; one that cannot be read is said with box 11122, the file and
+// the reason, never waited on, and the default's element file of an earlier save stays; a good
+// one is copied. A default element file that cannot be written (a folder in its place) is
+// said too.
+TEST_F(DefaultConfiguration, TheElementDatabaseIsSavedOrSaidWithTheReason)
+{
+    int round = 0;
+    for (const ElementFileShape &shape : elementFileShapes("user's elements")) {
+        SCOPED_TRACE(shape.name);
+        QTemporaryDir work;
+        const QDir w(work.path());
+        const QString elements = w.filePath(QStringLiteral("vur.ac"));
+        const QString acf = w.filePath(QStringLiteral("qor_default.acf"));
+        write(acf, "earlier default");
+        shape.make(elements);
+        std::optional<test::OrdinaryRights> rights;
+        if (shape.ordinary) {
+            rights.emplace(work.path());
+            if (!rights->held())
+                continue;
+        }
+        sink.clear();
+        sink.presetAnswer(core::Yes);
+        QString status;
+        DefaultConfigurationHooks h;
+        h.save = [](const QString &) { return true; };
+        h.status = [&](const QString &s) { status = s; };
+        bool saved = false;
+        {
+            const test::FifoWatchdog watchdog(elements, 5000);
+            saved = SaveDefaultConfiguration(work.path(), messages, h);
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        }
+        rights.reset();
+        ++round;
+        // The question, then what was said.
+        ASSERT_GE(sink.boxes().size(), 1u);
+        EXPECT_EQ(sink.boxes()[0].text, texts.text(8833));
+        if (shape.reason <= 0) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(sink.boxes().size(), 1u);
+            EXPECT_EQ(read(acf), shape.reason == 0 ? "user's elements" : "earlier default");
+            EXPECT_EQ(status, texts.text(8842));
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(read(acf), "earlier default");
+        ASSERT_EQ(sink.boxes().size(), 2u);
+        const QString said = sink.boxes()[1].text;
+        EXPECT_TRUE(said.startsWith(texts.text(11122))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(elements))) << said.toStdString();
+        EXPECT_TRUE(said.contains(texts.text(shape.reason))) << "the box does not say why: " << said.toStdString();
+        EXPECT_NE(status, texts.text(8842)) << "a failure reported as success";
+    }
+    EXPECT_EQ(round, 7);
+
+    // The default's element file cannot be written: a folder in its place.
+    write(path("vur.ac"), "user's elements");
+    QDir().mkpath(path("qor_default.acf"));
+    sink.clear();
+    sink.presetAnswer(core::Yes);
+    DefaultConfigurationHooks h;
+    h.save = [](const QString &) { return true; };
+    EXPECT_FALSE(SaveDefaultConfiguration(dir.path(), messages, h));
+    ASSERT_EQ(sink.boxes().size(), 2u);
+    const QString said = sink.boxes()[1].text;
+    EXPECT_TRUE(said.startsWith(texts.text(11122))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path("qor_default.acf")))) << said.toStdString();
+    EXPECT_TRUE(said.contains(texts.text(9340))) << said.toStdString();
+    EXPECT_TRUE(QFileInfo(path("qor_default.acf")).isDir());
 }
 
 TEST_F(DefaultConfiguration, AFailedSaveKeepsTheOldImagesAndANewOneReplacesThem)
