@@ -483,6 +483,75 @@ TEST_F(SessionTest, ALogbookOnAFullDiskIsRefusedWithWhy)
     EXPECT_TRUE(said.contains(texts.text(9301))) << "the box does not say why: " << said.toStdString();
 }
 
+// A file in the logbook's place that is no logbook, a logbook cut short, one a later version
+// wrote: box 7529 with the file and what it is, never the path alone; the file and its folder
+// as they were. The full disk says so too, and leaves no logbook of its making behind.
+TEST_F(SessionTest, ALogbookThatIsNoneOrDamagedIsSaidForWhatItIs)
+{
+    // A logbook of a few entries to cut.
+    const QString keptFolder = dir.filePath(QStringLiteral("kept"));
+    QDir().mkpath(keptFolder);
+    params.set(StrKey::Logbook_path, keptFolder);
+    ASSERT_TRUE(session->OpenLogbook());
+    EntryTarget t;
+    t.object = QStringLiteral("NGC 224");
+    for (int i = 0; i < 30; ++i)
+        session->AddLogbookEntry(0, t);
+    session->CloseLogbook();
+    const QByteArray good = test::readFile(QDir(keptFolder).filePath(QStringLiteral("Logbook.sqlite")));
+    ASSERT_GT(good.size(), 4096);
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int reason;
+    } rows[] = {
+        {"a text file", QByteArray("Liste de courses : pain, lait.\r\n").repeated(100), 11126},
+        {"a logbook cut in half", good.left(good.size() / 2), 11127},
+        {"a logbook cut in its header", good.left(40), 11127},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = dir.filePath(QStringLiteral("row%1").arg(++n));
+        QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(QStringLiteral("Logbook.sqlite"));
+        test::writeFile(path, row.bytes);
+        params.set(StrKey::Logbook_path, folder);
+        sink.clear();
+        LogbookSession other(params, messages, texts, {});
+        EXPECT_FALSE(other.OpenLogbook());
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        const QString said = sink.boxes()[0].text;
+        EXPECT_TRUE(said.startsWith(texts.text(7529).section(QLatin1Char('\n'), 0, 0))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << "the box does not name the file: " << said.toStdString();
+        EXPECT_TRUE(said.contains(texts.text(row.reason))) << "the box does not say what the file is: " << said.toStdString();
+        EXPECT_EQ(test::readFile(path), row.bytes) << "the refused file was changed";
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Logbook.sqlite")});
+    }
+
+    // A new logbook on a full disk: said, and no empty logbook left to be taken for one.
+    const QString full = dir.filePath(QStringLiteral("full"));
+    test::FullDisk disk(full);
+    if (!disk.held())
+        GTEST_SKIP() << "no file system can be mounted here";
+    ASSERT_TRUE(disk.fill());
+    params.set(StrKey::Logbook_path, full);
+    sink.clear();
+    LogbookSession other(params, messages, texts, {});
+    EXPECT_FALSE(other.OpenLogbook());
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_TRUE(sink.boxes()[0].text.contains(texts.text(9301))) << sink.boxes()[0].text.toStdString();
+    EXPECT_EQ(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral(".filler")});
+    // Space freed, the same folder takes a new logbook.
+    disk.free();
+    sink.clear();
+    EXPECT_TRUE(other.OpenLogbook());
+    EXPECT_TRUE(sink.boxes().empty());
+}
+
 TEST_F(SessionTest, ALogbookIsOpenedThroughLinksAndOneThatCannotBeWrittenIsRefusedWithWhy)
 {
     // A logbook of one entry, in a folder of its own.
