@@ -534,7 +534,9 @@ bool ImportDialog::fetch(std::int16_t src, QString &file)
     m_transferActive = false;
     unsetCursor();
     if (r.state == core::TransferState::BadUrl) {
-        m_messages.sink().show(core::MessageIcon::Warning, t.text(632), t.text(src == 1 ? 887 : 630));
+        // The address is not one: the transfer says so and names it.
+        m_messages.sink().show(core::MessageIcon::Warning, t.text(632),
+                               r.error.isEmpty() ? t.text(src == 1 ? 887 : 630) : r.error);
         return false;
     }
     AddRecentSource(QDir(m_workFolder).filePath(QStringLiteral("vur.ref")), recentKey, recentValue,
