@@ -174,13 +174,24 @@ public:
         default: {
             if (choice.listPath.isEmpty())
                 return refuse(8392);
-            if (!QFile::exists(choice.listPath))
+            // Only a name that leads nowhere is a list not found; anything else there that
+            // cannot be read is said with why.
+            core::FileReadStatus found = core::FileReadStatus::Read;
+            int error = 0;
+            QFile list;
+            const bool opened = core::OpenRegularFile(list, choice.listPath, &found, &error);
+            if (found == core::FileReadStatus::Missing)
                 return refuse(8393);
             if (!localFile)
                 return refuse(7181, 7182);
-            QFile list;
-            if (!core::OpenRegularFile(list, choice.listPath))
-                return refuse(8394);
+            if (!opened) {
+                legend(t.text(8394));
+                messages.MsgResText(8394,
+                                    QDir::toNativeSeparators(choice.listPath) + core::kCrLf
+                                        + core::FileReadStatusText(t, found, error),
+                                    0);
+                return false;
+            }
             while (!list.atEnd()) {
                 const QByteArray raw = list.readLine(4096);
                 if (raw.isEmpty() && list.error() != QFileDevice::NoError)

@@ -6,6 +6,7 @@
 
 #include "elements/elementimport.h"
 #include "support/currentfolder.h"
+#include "support/specialfiles.h"
 #include "support/testsupport.h"
 
 #include "elementsenv.h"
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -330,6 +333,52 @@ TEST_F(AutoImportWindow, CloseWithoutAnImportAsksNothing)
 // A list file typed relative to the program's current folder is kept whole: the setting and
 // the next window name it whole, and it still names the list once the current folder has
 // moved on. A whole path and an empty box are kept as they are.
+// The asteroid list of the list option, whatever stands in its place, with the local Astorb
+// file named: only a name that leads nowhere is a list not found (8393); anything else there
+// that cannot be read is said with the file and the system's reason (8394), never waited on;
+// the database keeps its elements.
+TEST_F(AutoImportWindow, AListThatCannotBeReadIsSaidWithTheReason)
+{
+    const QString astorb = env.dir.filePath(QStringLiteral("astorb.dat"));
+    test::writeFile(astorb, "");
+    env.params.set(StrKey::Solsys_astorb_path, astorb);
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> make;
+        int text, reason;
+    } rows[] = {
+        {"missing", [](const QString &) {}, 8393, 0},
+        {"a folder", [](const QString &p) { QDir().mkpath(p); }, 8394, 9340},
+        {"a FIFO", [](const QString &p) { test::makeSpecial(test::Special::Fifo, p); }, 8394, 9340},
+        {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 8394, 9384},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString list = env.dir.filePath(QStringLiteral("list%1.txt").arg(++n));
+        row.make(list);
+        env.params.set(IntKey::Oe_autoimport_bowell, std::int16_t(6)); // the list option
+        env.params.set(StrKey::Oe_autoimport_asteroid_list, list);
+        env.sink.clear();
+        auto d = dialog(base);
+        tick(*d, "chkAsteroidBowell");
+        {
+            const test::FifoWatchdog watchdog(list, 5000);
+            QTest::mouseClick(button(*d, "cmdUpdate"), Qt::LeftButton);
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        }
+        ASSERT_EQ(env.sink.boxes().size(), 1u);
+        const QString said = env.sink.boxes()[0].text;
+        EXPECT_TRUE(said.startsWith(env.texts.text(row.text))) << said.toStdString();
+        if (row.reason) {
+            EXPECT_TRUE(said.contains(QDir::toNativeSeparators(list))) << said.toStdString();
+            EXPECT_TRUE(said.contains(env.texts.text(row.reason))) << said.toStdString();
+        }
+        EXPECT_EQ(names(true), QStringList{QStringLiteral("Mine")});
+        QTest::keyClick(d.get(), Qt::Key_Escape);
+    }
+}
+
 TEST_F(AutoImportWindow, AListFileTypedInAFolderIsKeptWhole)
 {
     struct Case {

@@ -8,6 +8,7 @@
 
 #include "elementsenv.h"
 #include "elementstestpeers.h"
+#include "support/specialfiles.h"
 #include "support/testsupport.h"
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -117,6 +119,46 @@ TEST(ImportDialogParts, ClipboardShownAndAnEmptyOneRefused)
     EXPECT_EQ(env.legends, (QStringList{env.texts.text(578), env.texts.text(579)}));
     EXPECT_EQ(env.repo.ElementCount(), 1);
     EXPECT_TRUE(env.d->importDataReady());
+}
+
+// A file typed into the dialog that cannot be read, whatever stands there: only a name that
+// leads nowhere is "the file does not exist" (551); anything else is the reading refused
+// (555) with the file and the system's reason, never waited on; nothing imported.
+TEST(ImportDialogParts, ATypedFileThatCannotBeReadIsSaidWithTheReason)
+{
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> make;
+        int text, reason; // reason 0: none said
+    } rows[] = {
+        {"missing", [](const QString &) {}, 551, 0},
+        {"a folder", [](const QString &p) { QDir().mkpath(p); }, 555, 9340},
+        {"a FIFO", [](const QString &p) { test::makeSpecial(test::Special::Fifo, p); }, 555, 9340},
+        {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 555, 9384},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Dialog env;
+        env.d->show();
+        env.get<QRadioButton>("optImportSource0")->click();
+        const QString path = env.dir.filePath(QStringLiteral("elements%1.qor").arg(++n));
+        row.make(path);
+        env.get<QLineEdit>("txtFile")->setText(path);
+        {
+            const test::FifoWatchdog watchdog(path, 5000);
+            EXPECT_FALSE(env.d->runImport());
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        }
+        ASSERT_EQ(env.sink.boxes().size(), 1u);
+        const QString said = env.sink.boxes()[0].text;
+        EXPECT_TRUE(said.startsWith(env.texts.text(row.text))) << said.toStdString();
+        if (row.reason) {
+            EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << said.toStdString();
+            EXPECT_TRUE(said.contains(env.texts.text(row.reason))) << said.toStdString();
+        }
+        EXPECT_EQ(env.repo.ElementCount(), 0);
+    }
 }
 
 TEST(ImportDialogParts, FileRefusalsAndFiltersPerFormat)
