@@ -379,6 +379,52 @@ TEST_F(AutoImportWindow, AListThatCannotBeReadIsSaidWithTheReason)
     }
 }
 
+// The local Astorb file the list option reads, whatever stands in its place, the database to
+// be cleared first: said with the file and the reason (555) before anything is cleared, never
+// waited on; only a name that leads nowhere is "not found" (7181).
+TEST_F(AutoImportWindow, ALocalAstorbThatCannotBeReadIsSaidAndClearsNothing)
+{
+    const QString list = env.dir.filePath(QStringLiteral("list.txt"));
+    test::writeFile(list, "Ceres\r\n");
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> make;
+        int text, reason;
+    } rows[] = {
+        {"missing", [](const QString &) {}, 7182, 0},
+        {"a folder", [](const QString &p) { QDir().mkpath(p); }, 555, 9340},
+        {"a FIFO", [](const QString &p) { test::makeSpecial(test::Special::Fifo, p); }, 555, 9340},
+        {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 555, 9384},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString astorb = env.dir.filePath(QStringLiteral("astorb%1.dat").arg(++n));
+        row.make(astorb);
+        env.params.set(StrKey::Solsys_astorb_path, astorb);
+        env.params.set(IntKey::Oe_autoimport_bowell, std::int16_t(6)); // the list option
+        env.params.set(StrKey::Oe_autoimport_asteroid_list, list);
+        env.sink.clear();
+        auto d = dialog(base);
+        tick(*d, "chkAsteroidBowell");
+        tick(*d, "chkACimportClearBeforeImport");
+        {
+            const test::FifoWatchdog watchdog(astorb, 5000);
+            QTest::mouseClick(button(*d, "cmdUpdate"), Qt::LeftButton);
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        }
+        ASSERT_EQ(env.sink.boxes().size(), 1u);
+        const QString said = env.sink.boxes()[0].text;
+        EXPECT_TRUE(said.startsWith(env.texts.text(row.text))) << said.toStdString();
+        if (row.reason) {
+            EXPECT_TRUE(said.contains(QDir::toNativeSeparators(astorb))) << said.toStdString();
+            EXPECT_TRUE(said.contains(env.texts.text(row.reason))) << said.toStdString();
+        }
+        EXPECT_EQ(names(true), QStringList{QStringLiteral("Mine")}) << "the asteroids were cleared";
+        QTest::keyClick(d.get(), Qt::Key_Escape);
+    }
+}
+
 TEST_F(AutoImportWindow, AListFileTypedInAFolderIsKeptWhole)
 {
     struct Case {
