@@ -1287,7 +1287,9 @@ std::int16_t LogbookStore::LogbookBackup(const std::string &targetPath)
         // The copy is a plain rollback-journal file, whole on its own.
         ok = ok && exec(copy, "PRAGMA journal_mode=DELETE");
         if (!ok)
-            file.Fail(sqlite3_system_errno(copy) != 0 ? sqlite3_system_errno(copy) : EIO);
+            file.Fail(sqlite3_system_errno(copy) != 0                    ? sqlite3_system_errno(copy)
+                      : (sqlite3_extended_errcode(copy) & 0xFF) == SQLITE_FULL ? ENOSPC
+                                                                          : EIO);
     } else {
         file.Fail(EIO);
     }

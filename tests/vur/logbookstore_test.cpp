@@ -753,6 +753,41 @@ TEST_F(LogbookStoreTest, AFailedOpeningOnAFullDiskLeavesNothingOfItsOwn)
     }
 }
 
+// A backup and an export that fail on a full disk leave nothing beside the target: neither the
+// writer's temporary file nor SQLite's journal of it; an older backup stays as it was.
+TEST_F(LogbookStoreTest, AFailedBackupOrExportOnAFullDiskLeavesNothingBeside)
+{
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    for (int i = 0; i < 200; ++i)
+        add(s, makeEntry(i, "observer " + std::to_string(i), "NGC " + std::to_string(i)), std::string(2000, 'n'));
+    const QString folder = dir.filePath(QStringLiteral("full"));
+    qor::test::FullDisk disk(folder, 192);
+    if (!disk.held())
+        GTEST_SKIP() << "no file system can be mounted here";
+    const std::string backup = (folder + QStringLiteral("/Logbook.bak")).toStdString();
+    writeBytes(backup, QByteArray("an older backup"));
+    ASSERT_TRUE(disk.fill());
+    const std::vector<std::string> before = namesIn(folder);
+    EXPECT_EQ(s.LogbookBackup(backup), 9752);
+    EXPECT_EQ(s.LastFileError(), ENOSPC);
+    EXPECT_EQ(namesIn(folder), before);
+    EXPECT_EQ(bytesOf(backup), QByteArray("an older backup"));
+    const std::string exchange = (folder + QStringLiteral("/export.lgb")).toStdString();
+    auto ids = list(s);
+    if (s.LogbookExportOpen(std::int32_t(ids.size()), exchange) == 0) {
+        std::int16_t rc = 0;
+        for (std::int32_t id : ids)
+            if ((rc = s.LogbookExportEntry(id)) != 0)
+                break;
+        if (rc == 0)
+            rc = s.LogbookExportClose();
+        EXPECT_NE(rc, 0);
+        s.LogbookExportAbort();
+    }
+    EXPECT_EQ(namesIn(folder), before);
+}
+
 // A child process adds and updates entries in a loop and reports each id once the call has
 // returned; it is killed at random moments, also during imports and backups. What it
 // acknowledged must be there afterwards, whole.
