@@ -573,14 +573,14 @@ void ChartEngine::ComputeChart(std::int16_t recordInHistory, std::int16_t fieldO
     // A whole-sky computation only lists the user catalogues, which the library writes first:
     // a buffer filled by the other catalogues after them has lost nothing it was asked for.
     // A listing's full buffer is its caller's to say, with the count it takes of it.
-    bool listedWhole = false;
+    bool fullBufferNotAFault = false;
     if (status < 0 && fieldOnly == 0 && m_request.ErrorNumber == vur::ChartError::TooManyObjects) {
         const std::int32_t count = std::min(m_request.ObjectCount, b.ChartObjects.capacity());
-        listedWhole = m_onlyUserCatalogue >= 0
-                      || (count > 0 && b.ChartObjects.records[std::size_t(count - 1)].Catalogue
-                                           != vur::CatalogueCode::UserCatalogue);
+        fullBufferNotAFault = m_onlyUserCatalogue >= 0
+                                  || (count > 0 && b.ChartObjects.records[std::size_t(count - 1)].Catalogue
+                                                       != vur::CatalogueCode::UserCatalogue);
     }
-    if (status < 0 && !listedWhole)
+    if (status < 0 && !fullBufferNotAFault)
         reportError();
     else
         m_shownPrompt.clear();

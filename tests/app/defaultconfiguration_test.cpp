@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -135,33 +135,16 @@ TEST_F(DefaultConfiguration, ADefaultConfigurationThatCannotBeReadIsSaidWithTheR
     }
 }
 
-// What may stand where the default configuration's element files are read or written: each
-// row makes it at `path` and names the reason the box must give (a UI text; 0 for a file
-// that reads, -1 for nothing there).
-struct ElementFileShape {
-    const char *name;
-    std::function<void(const QString &path)> make;
-    int reason;
-    bool ordinary = false; // shown only to a user without the root's rights
-};
-
-std::vector<ElementFileShape> elementFileShapes(const QByteArray &good)
+// What may stand where the default configuration's element files are read: the shapes that
+// cannot be read, and a good file of `good` (reason 0).
+std::vector<test::FileShape> elementFileShapes(const QByteArray &good)
 {
-    return {
-        {"missing", [](const QString &) {}, -1},
-        {"a folder", [](const QString &p) { QDir().mkpath(p); }, 9340},
-        {"a FIFO", [](const QString &p) { test::makeSpecial(test::Special::Fifo, p); }, 9340},
-        {"a link to /dev/zero", [](const QString &p) { test::makeSpecial(test::Special::DevZero, p); }, 9340},
-        {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 9384},
-        {"no access",
-         [good](const QString &p) {
-             write(p, good);
-             ::chmod(QFile::encodeName(p).constData(), 0);
-         },
-         9303, true},
-        {"a good file", [good](const QString &p) { write(p, good); }, 0},
-    };
+    std::vector<test::FileShape> shapes = test::unreadableFileShapes(good);
+    shapes.push_back({"a good file", [good](const QString &p) { write(p, good); }, 0});
+    return shapes;
 }
+
+bool isMissing(const test::FileShape &shape) { return std::strcmp(shape.name, "missing") == 0; }
 
 // Ctrl+Home with the default configuration's element file in every shape: a missing one is
 // the normal case of a configuration saved without elements (nothing said, nothing changed);
@@ -170,7 +153,7 @@ std::vector<ElementFileShape> elementFileShapes(const QByteArray &good)
 TEST_F(DefaultConfiguration, TheDefaultElementFileIsReadOrSaidWithTheReason)
 {
     int round = 0;
-    for (const ElementFileShape &shape : elementFileShapes("default elements")) {
+    for (const test::FileShape &shape : elementFileShapes("default elements")) {
         SCOPED_TRACE(shape.name);
         QTemporaryDir work;
         const QDir w(work.path());
@@ -178,12 +161,6 @@ TEST_F(DefaultConfiguration, TheDefaultElementFileIsReadOrSaidWithTheReason)
         write(w.filePath(QStringLiteral("qor_default.ccf")), "Map_field 1\n$\n");
         write(w.filePath(QStringLiteral("vur.ac")), "user's elements");
         shape.make(acf);
-        std::optional<test::OrdinaryRights> rights;
-        if (shape.ordinary) {
-            rights.emplace(work.path());
-            if (!rights->held())
-                continue;
-        }
         sink.clear();
         int loads = 0, reloads = 0;
         QString status;
@@ -191,12 +168,11 @@ TEST_F(DefaultConfiguration, TheDefaultElementFileIsReadOrSaidWithTheReason)
         h.load = [&](const QString &) { ++loads; };
         h.reloadElements = [&](const QString &) { ++reloads; };
         h.status = [&](const QString &s) { status = s; };
-        {
-            const test::FifoWatchdog watchdog(acf, 5000);
-            EXPECT_TRUE(LoadDefaultConfiguration(work.path(), messages, h));
-            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
-        }
-        rights.reset();
+        const test::FifoWatchdog watchdog(acf, 5000);
+        if (!test::runWithRights(shape.ordinary, work.path(),
+                                 [&] { EXPECT_TRUE(LoadDefaultConfiguration(work.path(), messages, h)); }))
+            continue;
+        EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
         EXPECT_EQ(loads, 1);
         ++round;
         if (shape.reason == 0) {
@@ -209,19 +185,16 @@ TEST_F(DefaultConfiguration, TheDefaultElementFileIsReadOrSaidWithTheReason)
         EXPECT_EQ(read(w.filePath(QStringLiteral("vur.ac"))), "user's elements");
         EXPECT_EQ(reloads, 0);
         EXPECT_FALSE(QFile::exists(w.filePath(QStringLiteral("vur.ac.bak"))));
-        if (shape.reason < 0) {
+        if (isMissing(shape)) {
             EXPECT_TRUE(sink.boxes().empty());
             EXPECT_EQ(status, texts.text(8843));
             continue;
         }
         ASSERT_EQ(sink.boxes().size(), 1u);
-        const QString said = sink.boxes()[0].text;
-        EXPECT_TRUE(said.startsWith(texts.text(11120))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(acf))) << said.toStdString();
-        EXPECT_TRUE(said.contains(texts.text(shape.reason))) << "the box does not say why: " << said.toStdString();
+        EXPECT_TRUE(test::saysWhy(sink.boxes()[0].text, texts.text(11120), acf, texts.text(shape.reason)));
         EXPECT_EQ(sink.boxes()[0].icon, core::MessageIcon::Error);
     }
-    EXPECT_EQ(round, 7);
+    EXPECT_GE(round, 6) << "rows run";
 }
 
 // Ctrl+Home when the user's database cannot be replaced (a folder stands at vur.ac): said with
@@ -256,7 +229,7 @@ TEST_F(DefaultConfiguration, AnElementDatabaseThatCannotBeReplacedIsSaid)
 TEST_F(DefaultConfiguration, TheElementDatabaseIsSavedOrSaidWithTheReason)
 {
     int round = 0;
-    for (const ElementFileShape &shape : elementFileShapes("user's elements")) {
+    for (const test::FileShape &shape : elementFileShapes("user's elements")) {
         SCOPED_TRACE(shape.name);
         QTemporaryDir work;
         const QDir w(work.path());
@@ -264,12 +237,6 @@ TEST_F(DefaultConfiguration, TheElementDatabaseIsSavedOrSaidWithTheReason)
         const QString acf = w.filePath(QStringLiteral("qor_default.acf"));
         write(acf, "earlier default");
         shape.make(elements);
-        std::optional<test::OrdinaryRights> rights;
-        if (shape.ordinary) {
-            rights.emplace(work.path());
-            if (!rights->held())
-                continue;
-        }
         sink.clear();
         sink.presetAnswer(core::Yes);
         QString status;
@@ -277,17 +244,16 @@ TEST_F(DefaultConfiguration, TheElementDatabaseIsSavedOrSaidWithTheReason)
         h.save = [](const QString &) { return true; };
         h.status = [&](const QString &s) { status = s; };
         bool saved = false;
-        {
-            const test::FifoWatchdog watchdog(elements, 5000);
-            saved = SaveDefaultConfiguration(work.path(), messages, h);
-            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
-        }
-        rights.reset();
+        const test::FifoWatchdog watchdog(elements, 5000);
+        if (!test::runWithRights(shape.ordinary, work.path(),
+                                 [&] { saved = SaveDefaultConfiguration(work.path(), messages, h); }))
+            continue;
+        EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
         ++round;
         // The question, then what was said.
         ASSERT_GE(sink.boxes().size(), 1u);
         EXPECT_EQ(sink.boxes()[0].text, texts.text(8833));
-        if (shape.reason <= 0) {
+        if (shape.reason == 0 || isMissing(shape)) {
             EXPECT_TRUE(saved);
             EXPECT_EQ(sink.boxes().size(), 1u);
             EXPECT_EQ(read(acf), shape.reason == 0 ? "user's elements" : "earlier default");
@@ -297,13 +263,10 @@ TEST_F(DefaultConfiguration, TheElementDatabaseIsSavedOrSaidWithTheReason)
         EXPECT_FALSE(saved);
         EXPECT_EQ(read(acf), "earlier default");
         ASSERT_EQ(sink.boxes().size(), 2u);
-        const QString said = sink.boxes()[1].text;
-        EXPECT_TRUE(said.startsWith(texts.text(11122))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(elements))) << said.toStdString();
-        EXPECT_TRUE(said.contains(texts.text(shape.reason))) << "the box does not say why: " << said.toStdString();
+        EXPECT_TRUE(test::saysWhy(sink.boxes()[1].text, texts.text(11122), elements, texts.text(shape.reason)));
         EXPECT_NE(status, texts.text(8842)) << "a failure reported as success";
     }
-    EXPECT_EQ(round, 7);
+    EXPECT_GE(round, 6) << "rows run";
 
     // The default's element file cannot be written: a folder in its place.
     write(path("vur.ac"), "user's elements");

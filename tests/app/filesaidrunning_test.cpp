@@ -24,21 +24,15 @@ using core::StrKey;
 
 namespace {
 
-// A shape that may stand where a file is read, made at `path`; the reason its box gives.
-struct Shape {
-    const char *name;
-    std::function<void(const QString &path)> make;
-    int reason; // UI text
-};
-
-std::vector<Shape> unreadableShapes()
+// The shapes a running program is shown: all but the file without access, which needs the
+// rights of an ordinary user for the whole program.
+std::vector<test::FileShape> unreadableShapes()
 {
-    return {
-        {"missing", [](const QString &) {}, 9341},
-        {"a folder", [](const QString &p) { QDir().mkpath(p); }, 9340},
-        {"a FIFO", [](const QString &p) { test::makeSpecial(test::Special::Fifo, p); }, 9340},
-        {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 9384},
-    };
+    std::vector<test::FileShape> shapes;
+    for (const test::FileShape &shape : test::unreadableFileShapes())
+        if (!shape.ordinary)
+            shapes.push_back(shape);
+    return shapes;
 }
 
 // The horizon view looking south, low: the ground and the user's skyline fill the lower part.
@@ -94,7 +88,7 @@ TEST_F(HorizonProgram, AnUnreadableHorizonIsSaidOnceAndTheChartDrawnWithoutIt)
     app->params().set(IntKey::User_horizon, 1);
 
     int round = 0;
-    for (const Shape &shape : unreadableShapes()) {
+    for (const test::FileShape &shape : unreadableShapes()) {
         SCOPED_TRACE(shape.name);
         const QString path = dir.filePath(QStringLiteral("horizon-%1.txt").arg(++round));
         shape.make(path);
@@ -176,7 +170,7 @@ TEST_F(FilesProgram, CtrlHomeSaysAnElementFileItCannotRead)
     ASSERT_TRUE(QFileInfo(work("qor_default.ccf")).isFile());
     const QByteArray database = test::readFile(work("vur.ac"));
 
-    for (const Shape &shape : unreadableShapes()) {
+    for (const test::FileShape &shape : unreadableShapes()) {
         SCOPED_TRACE(shape.name);
         QFile::remove(work("qor_default.acf"));
         QDir(work("qor_default.acf")).removeRecursively();

@@ -22,21 +22,30 @@ namespace {
 
 constexpr int kCount = 2000;
 
+// `n` objects of `kind` evenly over the sky (a Fibonacci lattice), without magnitudes (no
+// filter drops them), named prefix0, prefix1...
+std::vector<vur::UserCatalogueRecord> lattice(int n, std::int16_t kind, const char *prefix)
+{
+    std::vector<vur::UserCatalogueRecord> records;
+    for (int i = 0; i < n; ++i) {
+        vur::UserCatalogueRecord r;
+        r.kind = kind;
+        r.declination = std::asin(1.0 - 2.0 * (i + 0.5) / n);
+        r.rightAscension = std::fmod(i * M_PI * (3.0 - std::sqrt(5.0)), 2 * M_PI);
+        r.name = prefix + std::to_string(i);
+        records.push_back(r);
+    }
+    return records;
+}
+
 class UserCatalogueProgram : public test::RunningProgram {
 protected:
     UserCatalogueProgram()
     {
-        // A Fibonacci lattice: the objects evenly over the sky, galaxies without magnitude.
-        std::vector<vur::UserCatalogueRecord> recs;
-        for (int i = 0; i < kCount; ++i) {
-            vur::UserCatalogueRecord r;
-            r.kind = vur::ObjectKind::Galaxy;
-            r.declination = std::asin(1.0 - 2.0 * (i + 0.5) / kCount);
-            r.rightAscension = std::fmod(i * M_PI * (3.0 - std::sqrt(5.0)), 2 * M_PI);
-            r.name = "U" + std::to_string(i);
-            recs.push_back(r);
+        // Galaxies evenly over the sky.
+        const std::vector<vur::UserCatalogueRecord> recs = lattice(kCount, vur::ObjectKind::Galaxy, "U");
+        for (const vur::UserCatalogueRecord &r : recs)
             places.push_back({r.rightAscension, r.declination});
-        }
         catalogue = QDir(cat.path()).filePath(QStringLiteral("sky.ccc"));
         std::ofstream(catalogue.toStdString(), std::ios::binary) << vur::CompiledCatalogueBytes("Ciel", recs);
     }
@@ -102,21 +111,12 @@ protected:
         clickAdd("cmdScheduler2", row, {answer});
         return offered();
     }
-    // A compiled catalogue of `n` stars without magnitudes (no filter drops them), evenly
-    // over the sky, named S0, S1...
+    // A compiled catalogue of `n` stars evenly over the sky, named S0, S1...
     QString writeStars(const char *name, int n)
     {
-        std::vector<vur::UserCatalogueRecord> stars;
-        for (int i = 0; i < n; ++i) {
-            vur::UserCatalogueRecord r;
-            r.kind = vur::ObjectKind::Star;
-            r.declination = std::asin(1.0 - 2.0 * (i + 0.5) / n);
-            r.rightAscension = std::fmod(i * M_PI * (3.0 - std::sqrt(5.0)), 2 * M_PI);
-            r.name = "S" + std::to_string(i);
-            stars.push_back(r);
-        }
         const QString path = QDir(cat.path()).filePath(QLatin1String(name));
-        std::ofstream(path.toStdString(), std::ios::binary) << vur::CompiledCatalogueBytes("Etoiles", stars);
+        std::ofstream(path.toStdString(), std::ios::binary)
+            << vur::CompiledCatalogueBytes("Etoiles", lattice(n, vur::ObjectKind::Star, "S"));
         return path;
     }
     int listed() { return app->services()->observationList().list().count(); }

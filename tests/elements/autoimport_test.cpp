@@ -6,6 +6,7 @@
 
 #include "elements/elementimport.h"
 #include "support/currentfolder.h"
+#include "support/ordinaryrights.h"
 #include "support/specialfiles.h"
 #include "support/testsupport.h"
 
@@ -25,7 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <functional>
+#include <cstring>
 
 namespace {
 
@@ -333,95 +334,45 @@ TEST_F(AutoImportWindow, CloseWithoutAnImportAsksNothing)
 // A list file typed relative to the program's current folder is kept whole: the setting and
 // the next window name it whole, and it still names the list once the current folder has
 // moved on. A whole path and an empty box are kept as they are.
-// The asteroid list of the list option, whatever stands in its place, with the local Astorb
-// file named: only a name that leads nowhere is a list not found (8393); anything else there
-// that cannot be read is said with the file and the system's reason (8394), never waited on;
-// the database keeps its elements.
-TEST_F(AutoImportWindow, AListThatCannotBeReadIsSaidWithTheReason)
+// The asteroid list of the list option and the local Astorb file it reads, whatever stands in
+// the place of either, the database to be cleared first: only a name that leads nowhere is
+// "not found" (8393 for the list, 7181 for Astorb); anything else that cannot be read is said
+// with the file and the system's reason (8394, 555) before anything is cleared, never waited
+// on.
+TEST_F(AutoImportWindow, AListOrALocalAstorbThatCannotBeReadIsSaidAndClearsNothing)
 {
-    const QString astorb = env.dir.filePath(QStringLiteral("astorb.dat"));
-    test::writeFile(astorb, "");
-    env.params.set(StrKey::Solsys_astorb_path, astorb);
-    const struct {
-        const char *name;
-        std::function<void(const QString &)> make;
-        int text, reason;
-    } rows[] = {
-        {"missing", [](const QString &) {}, 8393, 0},
-        {"a folder", [](const QString &p) { QDir().mkpath(p); }, 8394, 9340},
-        {"a FIFO", [](const QString &p) { test::makeSpecial(test::Special::Fifo, p); }, 8394, 9340},
-        {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 8394, 9384},
-    };
+    const QString goodList = env.dir.filePath(QStringLiteral("list.txt"));
+    test::writeFile(goodList, "Ceres\r\n");
+    const QString goodAstorb = env.dir.filePath(QStringLiteral("astorb.dat"));
+    test::writeFile(goodAstorb, "");
     int n = 0;
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        const QString list = env.dir.filePath(QStringLiteral("list%1.txt").arg(++n));
-        row.make(list);
-        env.params.set(IntKey::Oe_autoimport_bowell, std::int16_t(6)); // the list option
-        env.params.set(StrKey::Oe_autoimport_asteroid_list, list);
-        env.sink.clear();
-        auto d = dialog(base);
-        tick(*d, "chkAsteroidBowell");
-        {
-            const test::FifoWatchdog watchdog(list, 5000);
-            QTest::mouseClick(button(*d, "cmdUpdate"), Qt::LeftButton);
+    for (bool list : {true, false}) {
+        for (const test::FileShape &shape : test::unreadableFileShapes()) {
+            SCOPED_TRACE(std::string(list ? "the list, " : "the local Astorb file, ") + shape.name);
+            const QString path = env.dir.filePath(QStringLiteral("shape%1").arg(++n));
+            shape.make(path);
+            env.params.set(StrKey::Solsys_astorb_path, list ? goodAstorb : path);
+            env.params.set(IntKey::Oe_autoimport_bowell, std::int16_t(6)); // the list option
+            env.params.set(StrKey::Oe_autoimport_asteroid_list, list ? path : goodList);
+            env.sink.clear();
+            auto d = dialog(base);
+            tick(*d, "chkAsteroidBowell");
+            tick(*d, "chkACimportClearBeforeImport");
+            const test::FifoWatchdog watchdog(path, 5000);
+            if (!test::runWithRights(shape.ordinary, env.dir.path(),
+                                     [&] { QTest::mouseClick(button(*d, "cmdUpdate"), Qt::LeftButton); }))
+                continue;
             EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+            ASSERT_EQ(env.sink.boxes().size(), 1u);
+            const QString said = env.sink.boxes()[0].text;
+            if (std::strcmp(shape.name, "missing") == 0) {
+                EXPECT_EQ(said, env.texts.text(list ? 8393 : 7182));
+            } else {
+                EXPECT_TRUE(test::saysWhy(said, env.texts.text(list ? 8394 : 555), path, env.texts.text(shape.reason)));
+            }
+            EXPECT_EQ(names(true), QStringList{QStringLiteral("Mine")}) << "the asteroids were cleared";
+            QTest::keyClick(d.get(), Qt::Key_Escape);
         }
-        ASSERT_EQ(env.sink.boxes().size(), 1u);
-        const QString said = env.sink.boxes()[0].text;
-        EXPECT_TRUE(said.startsWith(env.texts.text(row.text))) << said.toStdString();
-        if (row.reason) {
-            EXPECT_TRUE(said.contains(QDir::toNativeSeparators(list))) << said.toStdString();
-            EXPECT_TRUE(said.contains(env.texts.text(row.reason))) << said.toStdString();
-        }
-        EXPECT_EQ(names(true), QStringList{QStringLiteral("Mine")});
-        QTest::keyClick(d.get(), Qt::Key_Escape);
-    }
-}
-
-// The local Astorb file the list option reads, whatever stands in its place, the database to
-// be cleared first: said with the file and the reason (555) before anything is cleared, never
-// waited on; only a name that leads nowhere is "not found" (7181).
-TEST_F(AutoImportWindow, ALocalAstorbThatCannotBeReadIsSaidAndClearsNothing)
-{
-    const QString list = env.dir.filePath(QStringLiteral("list.txt"));
-    test::writeFile(list, "Ceres\r\n");
-    const struct {
-        const char *name;
-        std::function<void(const QString &)> make;
-        int text, reason;
-    } rows[] = {
-        {"missing", [](const QString &) {}, 7182, 0},
-        {"a folder", [](const QString &p) { QDir().mkpath(p); }, 555, 9340},
-        {"a FIFO", [](const QString &p) { test::makeSpecial(test::Special::Fifo, p); }, 555, 9340},
-        {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 555, 9384},
-    };
-    int n = 0;
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        const QString astorb = env.dir.filePath(QStringLiteral("astorb%1.dat").arg(++n));
-        row.make(astorb);
-        env.params.set(StrKey::Solsys_astorb_path, astorb);
-        env.params.set(IntKey::Oe_autoimport_bowell, std::int16_t(6)); // the list option
-        env.params.set(StrKey::Oe_autoimport_asteroid_list, list);
-        env.sink.clear();
-        auto d = dialog(base);
-        tick(*d, "chkAsteroidBowell");
-        tick(*d, "chkACimportClearBeforeImport");
-        {
-            const test::FifoWatchdog watchdog(astorb, 5000);
-            QTest::mouseClick(button(*d, "cmdUpdate"), Qt::LeftButton);
-            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
-        }
-        ASSERT_EQ(env.sink.boxes().size(), 1u);
-        const QString said = env.sink.boxes()[0].text;
-        EXPECT_TRUE(said.startsWith(env.texts.text(row.text))) << said.toStdString();
-        if (row.reason) {
-            EXPECT_TRUE(said.contains(QDir::toNativeSeparators(astorb))) << said.toStdString();
-            EXPECT_TRUE(said.contains(env.texts.text(row.reason))) << said.toStdString();
-        }
-        EXPECT_EQ(names(true), QStringList{QStringLiteral("Mine")}) << "the asteroids were cleared";
-        QTest::keyClick(d.get(), Qt::Key_Escape);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "elementsenv.h"
 #include "elementstestpeers.h"
+#include "support/ordinaryrights.h"
 #include "support/specialfiles.h"
 #include "support/testsupport.h"
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <functional>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -126,36 +127,25 @@ TEST(ImportDialogParts, ClipboardShownAndAnEmptyOneRefused)
 // (555) with the file and the system's reason, never waited on; nothing imported.
 TEST(ImportDialogParts, ATypedFileThatCannotBeReadIsSaidWithTheReason)
 {
-    const struct {
-        const char *name;
-        std::function<void(const QString &)> make;
-        int text, reason; // reason 0: none said
-    } rows[] = {
-        {"missing", [](const QString &) {}, 551, 0},
-        {"a folder", [](const QString &p) { QDir().mkpath(p); }, 555, 9340},
-        {"a FIFO", [](const QString &p) { test::makeSpecial(test::Special::Fifo, p); }, 555, 9340},
-        {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 555, 9384},
-    };
     int n = 0;
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
+    for (const test::FileShape &shape : test::unreadableFileShapes()) {
+        SCOPED_TRACE(shape.name);
         Dialog env;
         env.d->show();
         env.get<QRadioButton>("optImportSource0")->click();
         const QString path = env.dir.filePath(QStringLiteral("elements%1.qor").arg(++n));
-        row.make(path);
+        shape.make(path);
         env.get<QLineEdit>("txtFile")->setText(path);
-        {
-            const test::FifoWatchdog watchdog(path, 5000);
-            EXPECT_FALSE(env.d->runImport());
-            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
-        }
+        const test::FifoWatchdog watchdog(path, 5000);
+        if (!test::runWithRights(shape.ordinary, env.dir.path(), [&] { EXPECT_FALSE(env.d->runImport()); }))
+            continue;
+        EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
         ASSERT_EQ(env.sink.boxes().size(), 1u);
         const QString said = env.sink.boxes()[0].text;
-        EXPECT_TRUE(said.startsWith(env.texts.text(row.text))) << said.toStdString();
-        if (row.reason) {
-            EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << said.toStdString();
-            EXPECT_TRUE(said.contains(env.texts.text(row.reason))) << said.toStdString();
+        if (std::strcmp(shape.name, "missing") == 0) {
+            EXPECT_EQ(said, env.texts.text(551));
+        } else {
+            EXPECT_TRUE(test::saysWhy(said, env.texts.text(555), path, env.texts.text(shape.reason)));
         }
         EXPECT_EQ(env.repo.ElementCount(), 0);
     }

@@ -268,6 +268,22 @@ protected:
         session->CloseLogbook();
         ASSERT_TRUE(session->OpenLogbook());
     }
+    // A logbook of `entries` entries on NGC 224 (galaxies), made in the test's folder `folder`
+    // and closed; its file.
+    QString keptLogbook(const QString &folder, int entries)
+    {
+        const QString keptFolder = dir.filePath(folder);
+        QDir().mkpath(keptFolder);
+        params.set(StrKey::Logbook_path, keptFolder);
+        EXPECT_TRUE(session->OpenLogbook());
+        EntryTarget t;
+        t.object = QStringLiteral("NGC 224");
+        t.kind = 8;
+        for (int i = 0; i < entries; ++i)
+            session->AddLogbookEntry(0, t);
+        session->CloseLogbook();
+        return QDir(keptFolder).filePath(QStringLiteral("Logbook.sqlite"));
+    }
     QTemporaryDir dir;
     core::ParamStore params;
     core::UiTexts texts;
@@ -489,16 +505,7 @@ TEST_F(SessionTest, ALogbookOnAFullDiskIsRefusedWithWhy)
 TEST_F(SessionTest, ALogbookThatIsNoneOrDamagedIsSaidForWhatItIs)
 {
     // A logbook of a few entries to cut.
-    const QString keptFolder = dir.filePath(QStringLiteral("kept"));
-    QDir().mkpath(keptFolder);
-    params.set(StrKey::Logbook_path, keptFolder);
-    ASSERT_TRUE(session->OpenLogbook());
-    EntryTarget t;
-    t.object = QStringLiteral("NGC 224");
-    for (int i = 0; i < 30; ++i)
-        session->AddLogbookEntry(0, t);
-    session->CloseLogbook();
-    const QByteArray good = test::readFile(QDir(keptFolder).filePath(QStringLiteral("Logbook.sqlite")));
+    const QByteArray good = test::readFile(keptLogbook(QStringLiteral("kept"), 30));
     ASSERT_GT(good.size(), 4096);
 
     const struct {
@@ -555,16 +562,11 @@ TEST_F(SessionTest, ALogbookThatIsNoneOrDamagedIsSaidForWhatItIs)
 TEST_F(SessionTest, ALogbookIsOpenedThroughLinksAndOneThatCannotBeWrittenIsRefusedWithWhy)
 {
     // A logbook of one entry, in a folder of its own.
-    const QString keptFolder = dir.filePath(QStringLiteral("kept"));
-    QDir().mkpath(keptFolder);
-    params.set(StrKey::Logbook_path, keptFolder);
-    ASSERT_TRUE(session->OpenLogbook());
+    const QString kept = keptLogbook(QStringLiteral("kept"), 1);
+    const QString keptFolder = QFileInfo(kept).path();
     EntryTarget t;
     t.object = QStringLiteral("NGC 224");
     t.kind = 8;
-    session->AddLogbookEntry(0, t);
-    session->CloseLogbook();
-    const QString kept = QDir(keptFolder).filePath(QStringLiteral("Logbook.sqlite"));
     const QByteArray keptBytes = test::readFile(kept);
     ASSERT_FALSE(keptBytes.isEmpty());
 
