@@ -497,11 +497,19 @@ TEST_F(SessionTest, ALogbookOnAFullDiskIsRefusedWithWhy)
     const QString path = QDir(folder).filePath(QStringLiteral("Logbook.sqlite"));
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << "the box does not name the file: " << said.toStdString();
     EXPECT_TRUE(said.contains(texts.text(9301))) << "the box does not say why: " << said.toStdString();
+    // No empty logbook, no journal left to be taken for one; space freed, the same folder takes
+    // a new logbook.
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral(".filler")});
+    disk.free();
+    sink.clear();
+    EXPECT_TRUE(session->OpenLogbook());
+    EXPECT_TRUE(sink.boxes().empty());
 }
 
 // A file in the logbook's place that is no logbook, a logbook cut short, one a later version
 // wrote: box 7529 with the file and what it is, never the path alone; the file and its folder
-// as they were. The full disk says so too, and leaves no logbook of its making behind.
+// as they were.
 TEST_F(SessionTest, ALogbookThatIsNoneOrDamagedIsSaidForWhatItIs)
 {
     // A logbook of a few entries to cut.
@@ -538,25 +546,6 @@ TEST_F(SessionTest, ALogbookThatIsNoneOrDamagedIsSaidForWhatItIs)
                   QStringList{QStringLiteral("Logbook.sqlite")});
     }
 
-    // A new logbook on a full disk: said, and no empty logbook left to be taken for one.
-    const QString full = dir.filePath(QStringLiteral("full"));
-    test::FullDisk disk(full);
-    if (!disk.held())
-        GTEST_SKIP() << "no file system can be mounted here";
-    ASSERT_TRUE(disk.fill());
-    params.set(StrKey::Logbook_path, full);
-    sink.clear();
-    LogbookSession other(params, messages, texts, {});
-    EXPECT_FALSE(other.OpenLogbook());
-    ASSERT_EQ(sink.boxes().size(), 1u);
-    EXPECT_TRUE(sink.boxes()[0].text.contains(texts.text(9301))) << sink.boxes()[0].text.toStdString();
-    EXPECT_EQ(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral(".filler")});
-    // Space freed, the same folder takes a new logbook.
-    disk.free();
-    sink.clear();
-    EXPECT_TRUE(other.OpenLogbook());
-    EXPECT_TRUE(sink.boxes().empty());
 }
 
 TEST_F(SessionTest, ALogbookIsOpenedThroughLinksAndOneThatCannotBeWrittenIsRefusedWithWhy)
