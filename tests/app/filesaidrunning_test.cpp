@@ -12,9 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -282,4 +285,73 @@ TEST_F(SurveyAddressProgram, TheSurveyWindowSaysAnAddressIsNone)
         EXPECT_FALSE(box.contains(QStringLiteral("connexion Internet"))) << box.toStdString();
     }
     window->close();
+}
+
+namespace {
+
+// The window of the menu entry `entry`, modal, given to `act` once it is the active one; the
+// window is closed with Escape afterwards.
+void inModal(test::RunningProgram &program, const char *entry, const char *window, std::function<void(QWidget *)> act)
+{
+    bool ran = false;
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&ran, timer, window, act] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (!m || m->objectName() != QLatin1String(window))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(m);
+        ran = true;
+        QTest::keyClick(m, Qt::Key_Escape);
+    });
+    timer->start();
+    program.action(QLatin1String(entry))->trigger();
+    EXPECT_TRUE(ran) << window;
+}
+
+} // namespace
+
+// The Edit buttons of the user catalogues' and the satellites' windows on a listed file in
+// every shape: only a name that leads nowhere is a file that does not exist (5389, 8740);
+// anything else is said with the file and the reason (5223, 11129), never waited on, and no
+// editor is started on it.
+TEST_F(FilesProgram, TheEditButtonsSayWhyAListedFileCannotBeOpened)
+{
+    const struct {
+        const char *entry, *window, *list;
+        int missing, other;
+    } windows[] = {
+        {"UserCatalogueListMenuItem", "fmUserCatalogue", "vur.ucl", 5389, 5223},
+        {"ArtificialSatellitesMenuItem", "fmArtificialSatellites", "vur.sat", 8740, 11129},
+    };
+    int n = 0;
+    for (const auto &win : windows) {
+        for (const test::FileShape &shape : unreadableShapes()) {
+            SCOPED_TRACE(std::string(win.window) + ", " + shape.name);
+            const QString path = work("listed") + QString::number(++n) + QStringLiteral(".txt");
+            shape.make(path);
+            // Listed, not shown on the chart.
+            test::writeFile(work(win.list), ("0 " + path + "\r\n").toUtf8());
+            sink.clear();
+            opened.clear();
+            const test::FifoWatchdog watchdog(path, 5000);
+            inModal(*this, win.entry, win.window, [](QWidget *w) {
+                auto *list = w->findChild<QListWidget *>();
+                ASSERT_NE(list, nullptr);
+                list->setCurrentRow(0);
+                QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdEdit")), Qt::LeftButton);
+            });
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+            ASSERT_EQ(sink.boxes().size(), 1u);
+            const QString box = sink.boxes()[0].text;
+            if (std::strcmp(shape.name, "missing") == 0) {
+                EXPECT_EQ(box, app->texts().text(win.missing));
+            } else {
+                EXPECT_TRUE(test::saysWhy(box, app->texts().text(win.other), path, app->texts().text(shape.reason)));
+            }
+            EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
+        }
+    }
 }
