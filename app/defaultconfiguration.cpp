@@ -12,7 +12,19 @@ namespace qor::app {
 
 namespace {
 
+// The element files' failures: the default's element file that cannot be read, the user's
+// database that cannot be replaced, the database that cannot be saved with the default.
+constexpr int kTextDefaultElementsUnread = 11120;
+constexpr int kTextElementsNotReplaced = 11121;
+constexpr int kTextElementsNotSaved = 11122;
+
 QString inWork(const QString &work, const QString &name) { return QDir(work).filePath(name); }
+
+// The box of a failure on `path`: the text, the file and the reason.
+void sayFileFailure(core::Messages &messages, int text, const QString &path, const QString &reason)
+{
+    messages.MsgResText(text, QDir::toNativeSeparators(path) + core::kCrLf + reason, -1);
+}
 
 } // namespace
 
@@ -37,10 +49,22 @@ bool SaveDefaultConfiguration(const QString &work, core::Messages &messages, con
         return false;
     }
     QDir(aside).removeRecursively();
+    // Without an element database there is nothing to keep with the default: its element
+    // file of an earlier save stays. One that cannot be read, or a default element file that
+    // cannot be written, is said: the default would come back without the user's elements.
     const QString elements = inWork(work, QStringLiteral("vur.ac"));
-    if (QFileInfo(elements).isFile())
-        core::ReplaceFileKeepingBackup(elements, inWork(work, QStringLiteral("qor_default.acf")), QString(),
-                                       core::Durability::Kept);
+    const QString acf = inWork(work, QStringLiteral("qor_default.acf"));
+    int error = 0;
+    const core::FileReadStatus found = core::RegularFileStatus(elements, &error);
+    if (found != core::FileReadStatus::Read && found != core::FileReadStatus::Missing) {
+        sayFileFailure(messages, kTextElementsNotSaved, elements, core::FileReadStatusText(messages.texts(), found, error));
+        return false;
+    }
+    if (found == core::FileReadStatus::Read
+        && !core::ReplaceFileKeepingBackup(elements, acf, QString(), core::Durability::Kept, &error)) {
+        sayFileFailure(messages, kTextElementsNotSaved, acf, core::FileErrorText(messages.texts(), error));
+        return false;
+    }
     if (h.status)
         h.status(messages.texts().text(8842));
     return true;
@@ -64,17 +88,28 @@ bool LoadDefaultConfiguration(const QString &work, core::Messages &messages, con
     }
     if (h.load)
         h.load(ccf);
+    // A default saved without elements has no element file: nothing to say. Anything else
+    // there that cannot be read is said, and the user's database stays.
     const QString acf = inWork(work, QStringLiteral("qor_default.acf"));
-    if (QFileInfo(acf).isFile()) {
+    const core::FileReadStatus acfFound = core::RegularFileStatus(acf, &error);
+    if (acfFound != core::FileReadStatus::Read && acfFound != core::FileReadStatus::Missing) {
+        sayFileFailure(messages, kTextDefaultElementsUnread, acf,
+                       core::FileReadStatusText(messages.texts(), acfFound, error));
+        return true;
+    }
+    if (acfFound == core::FileReadStatus::Read) {
         const QString elements = inWork(work, QStringLiteral("vur.ac"));
         // The element database replaced stays beside as vur.ac.bak; an older one kept there
         // moves to vur.ac.bak.1, .2... rather than being lost.
-        if (core::ReplaceFileKeepingBackup(acf, elements, elements + QStringLiteral(".bak"), core::Durability::Kept)) {
-            if (h.reloadElements)
-                h.reloadElements(elements);
-            if (h.refreshChart)
-                h.refreshChart();
+        if (!core::ReplaceFileKeepingBackup(acf, elements, elements + QStringLiteral(".bak"), core::Durability::Kept,
+                                            &error)) {
+            sayFileFailure(messages, kTextElementsNotReplaced, elements, core::FileErrorText(messages.texts(), error));
+            return true;
         }
+        if (h.reloadElements)
+            h.reloadElements(elements);
+        if (h.refreshChart)
+            h.refreshChart();
     }
     if (h.status)
         h.status(messages.texts().text(8843));

@@ -543,6 +543,12 @@ ProgramWiring::ProgramWiring(Application &app)
                         items.push_back(listItem(o.name, o.ra, o.de, o.magnitude, std::int32_t(o.start), QString()));
                     return m_observationList->AppendObjects(items);
                 },
+            .observationListFill =
+                [this] {
+                    m_observationList->window();
+                    return catalogues::ObservationListFill{m_observationList->list().count(),
+                                                           obslist::kObservationAddLimit};
+                },
             .pickDate = [editDateTime](double julianDay) -> std::optional<double> {
                 info::DateTimeExchange x;
                 x.FromJulianDay = -1;

@@ -373,20 +373,25 @@ bool sameContent(const QString &a, const QString &b)
 } // namespace
 
 bool ReplaceFileKeepingBackup(const QString &source, const QString &target, const QString &backup,
-                              Durability durability)
+                              Durability durability, int *error)
 {
+    int ignored = 0;
+    int &why = error ? *error : ignored;
+    why = 0;
     const QFileInfo info(target);
     // A folder or a special file in the way is left alone; a link whose file is not made yet
     // is written through, as the writer does.
-    if (info.exists() && !IsRegularFile(target))
+    if (info.exists() && !IsRegularFile(target)) {
+        why = vur::files::NotRegularError;
         return false;
+    }
     const bool had = info.exists();
     if (had && sameContent(source, target)) {
         // Nothing changes; a backup kept stays as it is, and without one the file of the
         // moment is kept there as on every replacement.
         const QFileInfo kept(backup);
         if (!backup.isEmpty() && !kept.exists() && !kept.isSymLink())
-            return CopyRegularFile(target, backup, durability);
+            return CopyRegularFile(target, backup, durability, &why);
         return true;
     }
     if (had && !backup.isEmpty()) {
@@ -403,8 +408,10 @@ bool ReplaceFileKeepingBackup(const QString &source, const QString &target, cons
                     ::unlink(from.constData());
                     break;
                 }
-                if (errno != EEXIST)
+                if (errno != EEXIST) {
+                    why = errno;
                     return false;
+                }
             }
         }
         // The replaced file gets its second name before the copy takes its place, so that
@@ -413,10 +420,10 @@ bool ReplaceFileKeepingBackup(const QString &source, const QString &target, cons
         // The file itself, not a link to it: a second name of the link would follow it to the
         // copy.
         const QByteArray from = QFile::encodeName(info.canonicalFilePath()), to = QFile::encodeName(backup);
-        if (::link(from.constData(), to.constData()) != 0 && !CopyRegularFile(target, backup, durability))
+        if (::link(from.constData(), to.constData()) != 0 && !CopyRegularFile(target, backup, durability, &why))
             return false;
     }
-    return CopyRegularFile(source, target, durability);
+    return CopyRegularFile(source, target, durability, &why);
 }
 
 QStringList RemoveLeftTemporaries(const QString &folder)
@@ -524,6 +531,15 @@ QString FileReadStatusText(const UiTexts &texts, FileReadStatus status, int erro
     case FileReadStatus::CannotOpen: return error ? FileErrorText(texts, error) : texts.text(kTextNoAccess);
     }
     return QString();
+}
+
+QString ReadFailureText(const UiTexts &texts, int number)
+{
+    switch (number) {
+    case ENOENT: return texts.text(kTextFileMissing);
+    case EFBIG: return texts.text(kTextFileTooLarge);
+    default: return FileErrorText(texts, number);
+    }
 }
 
 } // namespace qor::core

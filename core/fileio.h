@@ -134,9 +134,11 @@ bool CopyRegularFile(const QString &from, const QString &to, Durability durabili
 // replaces as `backup` (none when empty). Nothing of the user's is deleted: when `target`
 // already holds `source`'s bytes nothing changes; a `backup` that holds neither `source`'s
 // nor `target`'s bytes moves first to the first free name `backup` + ".1", ".2"... False when
-// anything failed (a folder in `target`'s place is left alone); `target` is then unchanged.
+// anything failed (a folder in `target`'s place is left alone), with the system's error
+// number in `error` when given (vur::files::NotRegularError for something else than a
+// regular file in `target`'s place); `target` is then unchanged.
 bool ReplaceFileKeepingBackup(const QString &source, const QString &target, const QString &backup,
-                              Durability durability);
+                              Durability durability, int *error = nullptr);
 
 // The n-th backup name of `path`: path + ".bak" for 0, then ".bak.1", ".bak.2"...
 QString BackupName(const QString &path, int n);
@@ -185,5 +187,10 @@ QString FileErrorText(const UiTexts &texts, int error);
 // unreadable; empty for Read. For a file that could not be opened or read, the system's
 // error number `error` (when known) gives the precise reason (FileErrorText).
 QString FileReadStatusText(const UiTexts &texts, FileReadStatus status, int error = 0);
+
+// The reason a reading failed, in French, from the one number a reader handed on
+// (vur::files::ReadFailureNumber): the file missing for ENOENT, too large for EFBIG, else
+// as FileErrorText.
+QString ReadFailureText(const UiTexts &texts, int number);
 
 } // namespace qor::core

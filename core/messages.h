@@ -59,6 +59,8 @@ public:
                       MessageButton defaultButton) override;
 
     void presetAnswer(MessageButton answer) { m_answers.push_back(answer); }
+    // Forgets the answers no question took.
+    void dropAnswers() { m_answers.clear(); }
     const std::vector<Box> &boxes() const { return m_boxes; }
     void clear() { m_boxes.clear(); }
 

@@ -216,6 +216,7 @@ constexpr struct {
 constexpr int kTextOtherTransferError = 9489;
 constexpr int kTextLibraryCode = 9490;
 constexpr int kTextReplyTooLarge = 9491;
+constexpr int kTextBadAddress = 11125;
 
 } // namespace
 
@@ -230,18 +231,27 @@ QString TransferErrorText(int curlCode)
 
 QString KiloBytesText(std::int64_t bytes) { return QString::number(bytes / 1024) + QStringLiteral(" Ko"); }
 
+bool IsTransferAddress(const QString &url)
+{
+    const QUrl address(url);
+    const QString scheme = address.scheme().toLower();
+    return address.isValid() && !address.host().isEmpty()
+           && (scheme == QLatin1String("ftp") || scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 TransferResult TransferToFile(const TransferRequest &request, const std::atomic<bool> *cancel,
                               const std::function<void(std::int64_t)> &progress,
                               const std::function<void(TransferStage)> &stage)
 {
     TransferResult result;
+    if (!IsTransferAddress(request.url)) {
+        result.state = TransferState::BadUrl;
+        result.error = EmbeddedUiTexts().text(kTextBadAddress).arg(request.url);
+        return result;
+    }
     const QUrl url(request.url);
     const QString scheme = url.scheme().toLower();
     const bool ftp = scheme == QLatin1String("ftp");
-    if (!url.isValid() || url.host().isEmpty() || !(ftp || scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
-        result.state = TransferState::BadUrl;
-        return result;
-    }
     core::SaveFile file(request.target, request.durability);
     if (!file.open(QIODevice::WriteOnly)) {
         result.state = TransferState::FileError;

@@ -72,6 +72,11 @@ enum class TransferStage {
     Closed,
 };
 
+// True when `url` is an address the transfer takes: http, https or ftp (any case) with a
+// server's name. TransferToFile refuses any other (BadUrl) before anything is sent or written,
+// its error saying in French that the address is not valid and naming it.
+bool IsTransferAddress(const QString &url);
+
 // Runs the transfer on the calling thread (run it on a worker thread for a window). cancel,
 // when given, is polled during the transfer; progress receives the bytes received so far;
 // stage receives each stage as the transfer reaches it, in order, each once (a stage the

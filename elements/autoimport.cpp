@@ -147,10 +147,23 @@ public:
     {
         const core::UiTexts &t = messages.texts();
         const QString maker = env.makerBase + QStringLiteral("/qor/orbel/");
-        const bool localFile = [&] {
-            const QString path = params.get(StrKey::Solsys_astorb_path);
-            return !path.isEmpty() && QFile::exists(path);
-        }();
+        // The local Astorb file: only a name that leads nowhere is no file (7181); anything
+        // else there that cannot be read is said with why before anything is cleared.
+        const QString astorb = params.get(StrKey::Solsys_astorb_path);
+        int astorbError = 0;
+        const core::FileReadStatus astorbFound =
+            astorb.isEmpty() ? core::FileReadStatus::Missing : core::RegularFileStatus(astorb, &astorbError);
+        const auto localFileRefused = [&] {
+            if (astorbFound == core::FileReadStatus::Missing)
+                return refuse(7181, 7182);
+            legend(t.text(555));
+            messages.MsgResText(555,
+                                QDir::toNativeSeparators(astorb) + core::kCrLf
+                                    + core::FileReadStatusText(t, astorbFound, astorbError),
+                                0);
+            return false;
+        };
+        const bool localFile = astorbFound == core::FileReadStatus::Read;
         switch (choice.bowellOption) {
         case 0:
             return step(1, Own, 0, maker + QStringLiteral("ast_500.qor"), {}, t.text(6598), 60);
@@ -165,7 +178,7 @@ public:
             if (choice.asteroidName.isEmpty())
                 return refuse(7183);
             if (choice.bowellOption == 4 && !localFile)
-                return refuse(7181, 7182);
+                return localFileRefused();
             if (choice.bowellOption == 4)
                 cancel(false);
             return step(1, Bowell, 0,
@@ -174,13 +187,24 @@ public:
         default: {
             if (choice.listPath.isEmpty())
                 return refuse(8392);
-            if (!QFile::exists(choice.listPath))
+            // Only a name that leads nowhere is a list not found; anything else there that
+            // cannot be read is said with why.
+            core::FileReadStatus found = core::FileReadStatus::Read;
+            int error = 0;
+            QFile list;
+            const bool opened = core::OpenRegularFile(list, choice.listPath, &found, &error);
+            if (found == core::FileReadStatus::Missing)
                 return refuse(8393);
             if (!localFile)
-                return refuse(7181, 7182);
-            QFile list;
-            if (!core::OpenRegularFile(list, choice.listPath))
-                return refuse(8394);
+                return localFileRefused();
+            if (!opened) {
+                legend(t.text(8394));
+                messages.MsgResText(8394,
+                                    QDir::toNativeSeparators(choice.listPath) + core::kCrLf
+                                        + core::FileReadStatusText(t, found, error),
+                                    0);
+                return false;
+            }
             while (!list.atEnd()) {
                 const QByteArray raw = list.readLine(4096);
                 if (raw.isEmpty() && list.error() != QFileDevice::NoError)

@@ -118,7 +118,8 @@ bool DownloadElementFile(const core::TransferRequest &request, const TransferRun
         return true;
     }
     case core::TransferState::BadUrl:
-        warn(t.text(887));
+        // The address is not one: the transfer says so and names it.
+        warn(r.error.isEmpty() ? t.text(887) : r.error);
         return false;
     case core::TransferState::TimedOut:
         warn(t.text(timeoutText));

@@ -34,6 +34,18 @@ template <typename F> void forTextCriteria(LogbookEntry &f, F fn)
     fn(f.obsTag, sizeof f.obsTag, StrKey::Logbook_f_obstag);
 }
 
+// What a refused logbook is: "not a logbook", "damaged", "written by a later version".
+int openFaultText(vur::LogbookFault fault)
+{
+    switch (fault) {
+    case vur::LogbookFault::NotALogbook: return 11126;
+    case vur::LogbookFault::Damaged: return 11127;
+    case vur::LogbookFault::Newer:
+    case vur::LogbookFault::None: break;
+    }
+    return 11128;
+}
+
 } // namespace
 
 LogbookSession::LogbookSession(core::ParamStore &params, core::Messages &messages, const core::UiTexts &texts,
@@ -59,6 +71,8 @@ void LogbookSession::showFileError(int code, const QString &path)
         reason = core::FileErrorText(m_texts, m_store.LastFileError());
     else if (code == 7639)
         reason = core::FileReadStatusText(m_texts, core::ToFileReadStatus(m_store.LastReadStatus()));
+    else if (code == 7529 && m_store.LastOpenFault() != vur::LogbookFault::None)
+        reason = m_texts.text(openFaultText(m_store.LastOpenFault()));
     m_messages.MsgText(m_texts.text(code & 0xFFFF) + core::kCrLf + QDir::toNativeSeparators(path)
                            + (reason.isEmpty() ? QString() : core::kCrLf + reason),
                        -1);

@@ -21,6 +21,9 @@ using core::StrKey;
 
 namespace {
 
+// "The archive's address is not valid (setting %1 of qor.ini): « %2 »."
+constexpr int kTextBadArchiveAddress = 11124;
+
 struct EsoSurvey {
     const char *name, *form, *suffix;
 };
@@ -263,11 +266,20 @@ void SurveyDownload::Send()
         request.url = m_params.get(StrKey::Dss_eso_url);
         request.postData = EsoFormBody(r);
     }
+    // An archive address that the transfer does not take is the setting's fault, not the
+    // connection's: it is said with the setting that holds it.
+    const QString address = m_params.get(stsciServer ? StrKey::Dss_stsci_url : StrKey::Dss_eso_url);
+    if (!core::IsTransferAddress(request.url)) {
+        m_messages.MsgText(m_messages.texts()
+                               .text(kTextBadArchiveAddress)
+                               .arg(QLatin1String(stsciServer ? "Dss_stsci_url" : "Dss_eso_url"), address),
+                           -1);
+        return;
+    }
     say(stsciServer ? 5259 : 5034);
     m_stopped = false;
     m_cancel = false;
-    const QUrl url(request.url);
-    if (!url.isValid() || url.host().isEmpty() || !m_hooks.transfer) {
+    if (!m_hooks.transfer) {
         m_messages.sink().show(core::MessageIcon::Error, m_messages.texts().text(632),
                                m_messages.texts().text(stsciServer ? 5260 : 5060));
         return;

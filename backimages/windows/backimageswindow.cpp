@@ -428,7 +428,9 @@ void BackImagesWindow::cmdEdit()
         m_messages.MsgRes(5257, -1);
         return;
     }
-    if (!QFileInfo::exists(e.SourceFile)) {
+    // Only a name that leads nowhere is a picture not found; the picture window says why it
+    // cannot read anything else there.
+    if (core::RegularFileStatus(e.SourceFile) == core::FileReadStatus::Missing) {
         m_messages.MsgRes(5258, -1);
         return;
     }

@@ -1,6 +1,7 @@
 #include "catalogues/windows/usercataloguedialog.h"
 
 #include "catalogues/usercataloguelist.h"
+#include "core/fileio.h"
 #include "core/numbertext.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -21,9 +22,17 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace qor::catalogues {
+
+namespace {
+
+// "The list holds %1 objects and takes %2 at most: only the first %3 can be added."
+constexpr int kTextListTakesFewer = 11123;
+
+} // namespace
 
 using core::IntKey;
 using core::StrKey;
@@ -210,8 +219,19 @@ void UserCatalogueDialog::edit()
     if (!item)
         return;
     const QString path = item->text();
-    if (!QFileInfo(path).isFile()) {
+    // Only a name that leads nowhere is a catalogue that does not exist; anything else there
+    // that cannot be read is said with why.
+    int error = 0;
+    const core::FileReadStatus found = core::RegularFileStatus(path, &error);
+    if (found == core::FileReadStatus::Missing) {
         m_messages.MsgRes(5389, 0);
+        return;
+    }
+    if (found != core::FileReadStatus::Read) {
+        m_messages.MsgResText(5223,
+                              QDir::toNativeSeparators(path) + core::kCrLf
+                                  + core::FileReadStatusText(m_messages.texts(), found, error),
+                              0);
         return;
     }
     std::string description;
@@ -241,7 +261,7 @@ void UserCatalogueDialog::edit()
         m_messages.MsgRes(5230, -1);
 }
 
-void UserCatalogueDialog::ApplyUserCatalogueList(bool hide)
+bool UserCatalogueDialog::ApplyUserCatalogueList(bool hide)
 {
     std::vector<UserCatalogueEntry> entries;
     bool anyShown = false;
@@ -254,7 +274,7 @@ void UserCatalogueDialog::ApplyUserCatalogueList(bool hide)
     if (!WriteUserCatalogueList(m_workFolder, entries, &why)) {
         // The old list stays whole; the dialog stays open so the user keeps the edits.
         m_messages.MsgResText(9902, UserCatalogueListPath(m_workFolder) + core::kCrLf + why, -1);
-        return;
+        return false;
     }
     const bool tag = m_markObjects->isChecked();
     m_params.set(IntKey::Tag_user_objects, tag ? 1 : 0);
@@ -272,8 +292,10 @@ void UserCatalogueDialog::ApplyUserCatalogueList(bool hide)
                 m_hooks.displaySwitchedOn();
         }
     }
+    m_displayChosen = m_params.get(IntKey::Display_user_catalogues) != 0;
     if (m_hooks.refreshChart)
         m_hooks.refreshChart();
+    return true;
 }
 
 void UserCatalogueDialog::AddUserCatalogueObjectsToList(bool all)
@@ -283,8 +305,13 @@ void UserCatalogueDialog::AddUserCatalogueObjectsToList(bool all)
     if (m_files->count() == 0 || row < 0 || !LoadUserCatalogueList(m_workFolder, before)
         || !m_hooks.addToObservationList || !m_hooks.chartObjects)
         return;
-    ApplyUserCatalogueList(false);
-    const std::vector<vur::ChartObject> objects = m_hooks.chartObjects(all ? 0 : 1, std::int16_t(row));
+    // Without vur.ucl as the list shows it, list places are not catalogue indices.
+    if (!ApplyUserCatalogueList(false))
+        return;
+    // The whole sky is listed with the display as the user left it at the question: the
+    // refresh since may have switched it off for another catalogue's fault, which takes
+    // nothing from this one.
+    const std::vector<vur::ChartObject> objects = m_hooks.chartObjects(all ? 0 : 1, std::int16_t(row), m_displayChosen);
     std::vector<const vur::ChartObject *> chosen;
     for (const vur::ChartObject &o : objects)
         if (o.Catalogue == vur::CatalogueCode::UserCatalogue && o.Attribute4 == row)
@@ -299,7 +326,22 @@ void UserCatalogueDialog::AddUserCatalogueObjectsToList(bool all)
         restore();
         return;
     }
-    const QString question = t.text(8940) + QLatin1Char(' ') + QString::number(chosen.size()) + t.text(all ? 8946 : 8941);
+    // The list takes so many more: the question offers what will be added, and says why
+    // when that is fewer than the catalogue gave; a full list is said as the list says it.
+    const ObservationListFill fill =
+        m_hooks.observationListFill ? m_hooks.observationListFill() : ObservationListFill{0, int(chosen.size())};
+    const int room = std::max(0, fill.bound - fill.held);
+    if (room == 0) {
+        m_messages.MsgRes(8945, -1);
+        restore();
+        return;
+    }
+    QString question;
+    if (std::size_t(room) < chosen.size()) {
+        chosen.resize(std::size_t(room));
+        question = t.text(kTextListTakesFewer).arg(fill.held).arg(fill.bound).arg(room) + core::kCrLf + core::kCrLf;
+    }
+    question += t.text(8940) + QLatin1Char(' ') + QString::number(chosen.size()) + t.text(all ? 8946 : 8941);
     if (m_messages.sink().ask(core::MessageIcon::Warning, t.text(8942), question, core::Yes | core::No, core::No)
         != core::Yes) {
         restore();

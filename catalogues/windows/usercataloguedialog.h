@@ -29,6 +29,10 @@ struct ObservationListObject {
     double ra = 0, de = 0, magnitude = -1000, start = 0;
 };
 
+struct ObservationListFill {
+    int held = 0, bound = 0;
+};
+
 struct UserCatalogueDialogHooks {
     // The Open dialog: Qt filter list (";;"), the filter shown first (1-based, updated to the
     // one the user left) and the initial folder; the chosen path or an empty text.
@@ -42,8 +46,10 @@ struct UserCatalogueDialogHooks {
     std::function<void()> displaySwitchedOn;
     // The chart's objects: of the field (fieldOnly 1, the chart as it is) or of the whole
     // sky (0, computed for this call with only the ticked user catalogue at `row` of the
-    // list, from 0); restoreField computes the field's objects again.
-    std::function<std::vector<vur::ChartObject>(std::int16_t fieldOnly, std::int16_t row)> chartObjects;
+    // list, from 0, the user catalogues shown when `displayed`); restoreField computes the
+    // field's objects again.
+    std::function<std::vector<vur::ChartObject>(std::int16_t fieldOnly, std::int16_t row, bool displayed)>
+        chartObjects;
     std::function<void()> restoreField;
     // UT seconds after 0 h of the chart instant.
     std::function<double()> chartSecondsOfDay;
@@ -51,6 +57,8 @@ struct UserCatalogueDialogHooks {
     // write of its working copy); the number appended, fewer when the list became full.
     // Unset until the observation list exists: the two buttons are then disabled.
     std::function<int(const std::vector<ObservationListObject> &objects)> addToObservationList;
+    // What the observation list holds and the most it holds after an addition.
+    std::function<ObservationListFill()> observationListFill;
 };
 
 class UserCatalogueDialog : public QDialog {
@@ -61,8 +69,9 @@ public:
     // Activate: the list from vur.ucl, the buttons, the mark option, the tool tips.
     void activate();
     // Writes vur.ucl from the list; hides the dialog when `hide`; asks to switch the display
-    // on; refreshes the chart.
-    void ApplyUserCatalogueList(bool hide);
+    // on; refreshes the chart. False (said, the dialog left open) when vur.ucl cannot be
+    // written.
+    bool ApplyUserCatalogueList(bool hide);
     void AddUserCatalogueObjectsToList(bool all);
 
 protected:
@@ -86,6 +95,9 @@ private:
     QCheckBox *m_markObjects = nullptr;
     QPushButton *m_add = nullptr, *m_remove = nullptr, *m_clear = nullptr, *m_edit = nullptr;
     QPushButton *m_ok = nullptr, *m_cancel = nullptr, *m_scheduler1 = nullptr, *m_scheduler2 = nullptr;
+    // Whether the user catalogues are shown as the last Apply left them, before its refresh
+    // of the chart (which a faulty catalogue's report switches them off in).
+    bool m_displayChosen = false;
 };
 
 } // namespace qor::catalogues

@@ -235,9 +235,9 @@ void CataloguesService::ShowUserCatalogues()
             commands.setChecked(QStringLiteral("UserCataloguesMenuItem"), true);
             commands.setChecked(QStringLiteral("usercat"), true);
         };
-        h.chartObjects = [this](std::int16_t fieldOnly, std::int16_t row) {
+        h.chartObjects = [this](std::int16_t fieldOnly, std::int16_t row, bool displayed) {
             if (fieldOnly == 0)
-                m_engine.ComputeUserCatalogueListing(row);
+                m_engine.ComputeUserCatalogueListing(row, displayed);
             const chart::ChartObjectList &list = m_engine.buffers().ChartObjects;
             return std::vector<vur::ChartObject>(list.records.begin(), list.records.begin() + list.count);
         };
@@ -245,6 +245,7 @@ void CataloguesService::ShowUserCatalogues()
         h.addToObservationList = [this](const std::vector<ObservationListObject> &objects) {
             return m_links.addToObservationList ? m_links.addToObservationList(objects) : 0;
         };
+        h.observationListFill = m_links.observationListFill;
         h.chartSecondsOfDay = [&instant = m_ctx.instant] {
             const vur::DateRecord &d = instant.Date;
             return d.Hour * 3600.0 + d.Minute * 60.0 + d.Second;

@@ -33,6 +33,8 @@ public:
     struct Links {
         // Objects appended to the observation list at once; the number appended.
         std::function<int(const std::vector<ObservationListObject> &objects)> addToObservationList;
+        // What the observation list holds and the most it holds after an addition.
+        std::function<ObservationListFill()> observationListFill;
         // The date dialog in date-only mode, opened on a UT Julian day: the day chosen, none
         // when cancelled.
         std::function<std::optional<double>(double julianDay)> pickDate;

@@ -50,6 +50,16 @@ bool within(float field, double limit)
 }
 
 
+// The file at `path` as it stands (size and time of change, links followed), "-" when
+// nothing can be found there: a report said for one state is news for the next.
+QString fileState(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? QString::number(info.size()) + QLatin1Char('|')
+                               + QString::number(info.lastModified().toMSecsSinceEpoch())
+                         : QStringLiteral("-");
+}
+
 QString twoDigits(int v)
 {
     return (v < 0 ? QStringLiteral("-") : QString()) + QStringLiteral("%1").arg(std::abs(v), 2, 10, QLatin1Char('0'));
@@ -216,9 +226,11 @@ void ChartEngine::buildRequest(std::int16_t fieldOnly)
     r.MeteorShowersPath = joined(work, "vur.met");
     r.AdiPath = joined(work, "vur.adi");
 
-    // User horizon, only when its file exists.
+    // User horizon, only when its file reads; one that cannot be read is said.
     const QString horizon = p.get(StrKey::User_horizon_path);
-    if (p.get(IntKey::User_horizon) == 1 && !horizon.isEmpty() && QFileInfo(horizon).isFile()) {
+    if (p.get(IntKey::User_horizon) != 1 || horizon.isEmpty()) {
+        m_reportedHorizon.clear();
+    } else if (userHorizonReadable(horizon)) {
         r.User_horizon_path = utf8(horizon);
         r.User_horizon_name = utf8(p.get(StrKey::User_horizon_name));
     }
@@ -302,8 +314,9 @@ void ChartEngine::buildRequest(std::int16_t fieldOnly)
         chooseDeepSkyCatalogue(field);
 
     // User and dynamic catalogues.
-    r.UserCataloguesDisplayed = flag(p.get(IntKey::Display_user_catalogues) != 0);
-    r.OnlyUserCatalogue = fieldOnly == 0 ? m_onlyUserCatalogue : std::int16_t(-1);
+    const bool listing = fieldOnly == 0 && m_onlyUserCatalogue >= 0;
+    r.UserCataloguesDisplayed = flag(listing ? m_listingDisplayed : p.get(IntKey::Display_user_catalogues) != 0);
+    r.OnlyUserCatalogue = listing ? m_onlyUserCatalogue : std::int16_t(-1);
     r.DynamicCataloguesDisplayed = flag(p.get(IntKey::Display_dynamic_catalogues) != 0);
     if (m_dynamic.beStars.displayed == -1) {
         r.BeStarsDisplayed = 1;
@@ -358,13 +371,10 @@ void ChartEngine::reportListError(const QString &path, std::int16_t error)
     // Said once for the file as it stands (its error, what stands there, size and time): a
     // damaged list would otherwise raise a box at every key and tick; a new download of it is
     // news.
-    const QFileInfo info(path);
     int openError = 0;
     const core::FileReadStatus found = core::RegularFileStatus(path, &openError);
     const QString stamp = QString::number(error) + QLatin1Char('|') + QString::number(int(found)) + QLatin1Char('|')
-                          + (info.exists() ? QString::number(info.size()) + QLatin1Char('|')
-                                                 + QString::number(info.lastModified().toMSecsSinceEpoch())
-                                           : QStringLiteral("-"));
+                          + fileState(path);
     if (m_reportedLists.value(path) == stamp)
         return;
     m_reportedLists.insert(path, stamp);
@@ -379,6 +389,27 @@ void ChartEngine::reportListError(const QString &path, std::int16_t error)
                                kWarningFlag);
     else
         m_ctx.messages.MsgResText(error, QDir::toNativeSeparators(path), kWarningFlag);
+}
+
+bool ChartEngine::userHorizonReadable(const QString &path)
+{
+    int error = 0;
+    const core::FileReadStatus found = core::RegularFileStatus(path, &error);
+    if (found == core::FileReadStatus::Read)
+        return true;
+    reportHorizonError(path, 6556,
+                       QDir::toNativeSeparators(path) + core::kCrLf
+                           + core::FileReadStatusText(m_ctx.messages.texts(), found, error));
+    return false;
+}
+
+void ChartEngine::reportHorizonError(const QString &path, int error, const QString &text)
+{
+    const QString stamp = QString::number(error) + QLatin1Char('|') + text + QLatin1Char('|') + fileState(path);
+    if (stamp == m_reportedHorizon)
+        return;
+    m_reportedHorizon = stamp;
+    m_ctx.messages.MsgResText(error, text, kErrorFlag);
 }
 
 void ChartEngine::reportError()
@@ -407,7 +438,17 @@ void ChartEngine::reportError()
     case 5221:
         msg.MsgRes2(43, 5221, kErrorFlag);
         break;
-    case 5222: case 5223: case 5382: case 5383:
+    case 5223:
+        // The catalogue, and why it could not be read.
+        msg.MsgRes2TextLast(43, err,
+                            detail + core::kCrLf
+                                + (m_request.ErrorDetailNumber != 0
+                                       ? core::ReadFailureText(texts, m_request.ErrorDetailNumber) + core::kCrLf
+                                       : QString())
+                                + texts(5232),
+                            kErrorFlag);
+        break;
+    case 5222: case 5382: case 5383:
         msg.MsgRes2TextLast(43, err, detail + core::kCrLf + texts(5232), kErrorFlag);
         break;
     case 5224: case 5226: case 5228: case 5229: case 5231:
@@ -417,11 +458,18 @@ void ChartEngine::reportError()
                                 + core::kCrLf + texts(5232),
                             kErrorFlag);
         break;
-    case 6556: case 6557: case 6558: case 6559:
-        msg.MsgResText(err, detail, kErrorFlag);
+    case 6556:
+        // The file, and why it could not be read.
+        reportHorizonError(QString::fromStdString(m_request.User_horizon_path), err,
+                           QDir::toNativeSeparators(detail) + core::kCrLf
+                               + core::ReadFailureText(texts, m_request.ErrorDetailNumber));
+        return;
+    case 6557: case 6558: case 6559:
+        reportHorizonError(QString::fromStdString(m_request.User_horizon_path), err, detail);
         return;
     case 6560:
-        msg.MsgResText(6560, QString::number(m_request.ErrorDetailNumber), kErrorFlag);
+        reportHorizonError(QString::fromStdString(m_request.User_horizon_path), err,
+                           QString::number(m_request.ErrorDetailNumber));
         return;
     case 71:
         if (m_ctx.libraryMessagesOn && *m_ctx.libraryMessagesOn == -1)
@@ -462,9 +510,10 @@ void ChartEngine::takeCounts()
     b.MilkyWayPoints.count = clampCount(r.MilkyWayCount, b.MilkyWayPoints);
 }
 
-void ChartEngine::ComputeUserCatalogueListing(std::int16_t row)
+void ChartEngine::ComputeUserCatalogueListing(std::int16_t row, bool displayed)
 {
     m_onlyUserCatalogue = row;
+    m_listingDisplayed = displayed;
     ComputeChart(0, 0);
     m_onlyUserCatalogue = -1;
 }
@@ -523,16 +572,24 @@ void ChartEngine::ComputeChart(std::int16_t recordInHistory, std::int16_t fieldO
 
     // A whole-sky computation only lists the user catalogues, which the library writes first:
     // a buffer filled by the other catalogues after them has lost nothing it was asked for.
-    bool listedWhole = false;
+    // A listing's full buffer is its caller's to say, with the count it takes of it.
+    bool fullBufferNotAFault = false;
     if (status < 0 && fieldOnly == 0 && m_request.ErrorNumber == vur::ChartError::TooManyObjects) {
         const std::int32_t count = std::min(m_request.ObjectCount, b.ChartObjects.capacity());
-        listedWhole = count > 0 && b.ChartObjects.records[std::size_t(count - 1)].Catalogue
-                                       != vur::CatalogueCode::UserCatalogue;
+        fullBufferNotAFault = m_onlyUserCatalogue >= 0
+                                  || (count > 0 && b.ChartObjects.records[std::size_t(count - 1)].Catalogue
+                                                       != vur::CatalogueCode::UserCatalogue);
     }
-    if (status < 0 && !listedWhole)
+    if (status < 0 && !fullBufferNotAFault)
         reportError();
     else
         m_shownPrompt.clear();
+    // The user's horizon was drawn when its file went to the library and the library met no
+    // fault in it; from then on a new fault of it is news.
+    const bool horizonFault = status < 0 && m_request.ErrorNumber >= 6556 && m_request.ErrorNumber <= 6560;
+    m_results.UserHorizonDrawn = !m_request.User_horizon_path.empty() && !horizonFault;
+    if (m_results.UserHorizonDrawn)
+        m_reportedHorizon.clear();
 
     if (m_ctx.params.get(IntKey::Display_dynamic_catalogues) != 0) {
         const std::tuple<const DynamicCatalogueFlags::Entry *, std::int16_t, const std::string *> dyn[] = {

@@ -59,6 +59,9 @@ struct ChartResults {
     float CurrentDeepSkyMagnitudeLimit = 1000.0f;
     std::int16_t StarCatalogueFallback = 0; // -1 when SAO replaced the chosen star catalogue
     std::int16_t PgcFallback = 0;           // -1 when RNGC/IC replaced PGC
+    // True when the last computation drew the user's horizon profile (its file read): the
+    // drawing fills the ground up to its skyline only then.
+    bool UserHorizonDrawn = false;
     // Chart-plane position of each constellation's name label, by code 0..87.
     std::array<float, 88> ConstellationLabelX{};
     std::array<float, 88> ConstellationLabelY{};
@@ -108,7 +111,10 @@ public:
     void ComputeChart(std::int16_t recordInHistory, std::int16_t fieldOnly);
     // The whole-sky computation of one user catalogue's listing: only the ticked catalogue at
     // `row` of vur.ucl (from 0) is written, so another, however large, never takes its room.
-    void ComputeUserCatalogueListing(std::int16_t row);
+    // `displayed` is whether the user catalogues are shown for it: the display as the user
+    // left it, which a faulty other catalogue met by a computation since has switched off.
+    // A full object buffer is no error here: the listing's caller says what it takes of it.
+    void ComputeUserCatalogueListing(std::int16_t row, bool displayed);
     // The one road of every change: re-anchoring of a horizon view (recentre = -1),
     // projection scale, computation, legend texts and one deferred redraw request.
     void RefreshChart(std::int16_t recentre, std::int16_t recordInHistory);
@@ -194,6 +200,12 @@ private:
     void chooseDeepSkyCatalogue(float field);
     bool callLibrary(std::int16_t &status);
     void reportError();
+    // The user's horizon, when it is ticked: its file as a reader finds it; false (said once
+    // for the file as it stands) when it cannot be read.
+    bool userHorizonReadable(const QString &path);
+    // A failure of the user's horizon (the library's error `error` with its detail), said
+    // once for the file as it stands: every key and tick computes the chart again.
+    void reportHorizonError(const QString &path, int error, const QString &text);
     // The error of a shown downloaded list (vur.arb, vur.etd, vur.met), 0 when it read.
     void reportListError(const QString &path, std::int16_t error);
     void takeCounts();
@@ -213,6 +225,7 @@ private:
     ChartMarkers m_markers;
     vur::ChartRequest m_request;
     std::int16_t m_onlyUserCatalogue = -1; // ComputeUserCatalogueListing's row while it runs
+    bool m_listingDisplayed = false;       // and whether the user catalogues are shown for it
     // refraction(): built again when the option, the instant or the site change.
     struct RefractionKey {
         bool on = false;
@@ -230,6 +243,9 @@ private:
     QString m_shownPrompt;
     // The downloaded lists already said to be damaged, each with its error, size and time.
     QHash<QString, QString> m_reportedLists;
+    // The user's horizon failure said last (its error and the file as it stood), empty while
+    // the horizon reads or is not asked for.
+    QString m_reportedHorizon;
 };
 
 } // namespace qor::chart

@@ -155,7 +155,8 @@ struct ChartFrame {
 
     // Program state read by the layers.
     std::int16_t dataFolderValid = -1;
-    bool userHorizonFileExists = false;
+    // The last computation drew the user's horizon profile (ChartResults::UserHorizonDrawn).
+    bool userHorizonDrawn = false;
     std::array<DynamicCatalogueState, 4> dynamicCatalogues{};
     bool deepSkyFilterActive = false;
     bool userCatalogueDisplayed = false;    // the user catalogues are shown

@@ -274,7 +274,7 @@ void Drawing::horizonLayer()
             if (stepX <= 0)
                 break;
         }
-        if (f.userHorizonFileExists && st.User_horizon == 1) {
+        if (f.userHorizonDrawn && st.User_horizon == 1) {
             // The ground the user's skyline hides: the band between the horizon and the
             // skyline, filled quadrilateral by quadrilateral between neighbouring records (a flood from the
             // skyline's points would start in open sky).

@@ -1,6 +1,7 @@
 #include "chart/windows/artificialsatellitesdialog.h"
 
 #include "chart/solarsystem/artificialsatellites.h"
+#include "core/fileio.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
@@ -23,6 +24,8 @@ using core::StrKey;
 namespace {
 
 constexpr int kTextWriteFailed = 9571;
+// "The satellites' element file cannot be opened:" (its path and why follow).
+constexpr int kTextElementFileUnread = 11129;
 
 // "name (*.tle)|*.tle|..." as the file dialog's filter list.
 QStringList dialogFilters(const QString &filter)
@@ -185,8 +188,19 @@ void ArtificialSatellitesDialog::editFile()
     if (!item)
         return;
     const QString path = item->text();
-    if (!QFileInfo(path).isFile()) {
+    // Only a name that leads nowhere is a missing file; anything else there that cannot be
+    // read (a FIFO, a folder, no access, a loop of links) is said with why.
+    int error = 0;
+    const core::FileReadStatus found = core::RegularFileStatus(path, &error);
+    if (found == core::FileReadStatus::Missing) {
         m_messages.MsgRes(8740, 0);
+        return;
+    }
+    if (found != core::FileReadStatus::Read) {
+        m_messages.MsgResText(kTextElementFileUnread,
+                              QDir::toNativeSeparators(path) + core::kCrLf
+                                  + core::FileReadStatusText(m_messages.texts(), found, error),
+                              0);
         return;
     }
     // The editor receives the path as one argument, whatever blanks or quotes it holds. The

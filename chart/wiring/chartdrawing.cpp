@@ -331,8 +331,7 @@ void ChartDrawing::buildFrame(chart::ChartFrame &f)
     f.textStarMagFilter = texts.text(6653);
 
     f.dataFolderValid = DataFolderValid;
-    const QString horizon = p.get(StrKey::User_horizon_path);
-    f.userHorizonFileExists = !horizon.isEmpty() && QFileInfo(horizon).isFile();
+    f.userHorizonDrawn = m_engine.results().UserHorizonDrawn;
     const chart::DynamicCatalogueFlags &dyn = m_engine.dynamicCatalogues();
     const chart::DynamicCatalogueFlags::Entry *entries[3] = {&dyn.beStars, &dyn.exoplanetTransits, &dyn.meteorShowers};
     for (int i = 0; i < 3; ++i) {

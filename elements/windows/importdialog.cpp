@@ -395,11 +395,23 @@ bool ImportDialog::runImport()
         file = m_file->text().trimmed();
         if (file.isEmpty())
             return refuse(549);
-        if (QFileInfo(file).isRelative() && !QFileInfo::exists(file) && !m_hooks.exampleFolder.isEmpty() &&
-            QFileInfo::exists(QDir(m_hooks.exampleFolder).filePath(file)))
+        // Only a name that leads nowhere is a file that does not exist; anything else there
+        // that cannot be read is said with why.
+        const auto nothingAt = [](const QString &f) { return core::RegularFileStatus(f) == core::FileReadStatus::Missing; };
+        if (QFileInfo(file).isRelative() && nothingAt(file) && !m_hooks.exampleFolder.isEmpty()
+            && !nothingAt(QDir(m_hooks.exampleFolder).filePath(file)))
             file = QDir(m_hooks.exampleFolder).filePath(file);
-        if (!QFileInfo::exists(file))
+        int error = 0;
+        const core::FileReadStatus found = core::RegularFileStatus(file, &error);
+        if (found == core::FileReadStatus::Missing)
             return refuse(551);
+        if (found != core::FileReadStatus::Read) {
+            hide();
+            m_messages.sink().show(core::MessageIcon::Warning, t.text(550),
+                                   t.text(555) + core::kCrLf + QDir::toNativeSeparators(file) + core::kCrLf
+                                       + core::FileReadStatusText(t, found, error));
+            return false;
+        }
         // A file found from the folder the program runs in is kept by its whole path (the next
         // session may start elsewhere); an example file's bare name stays as typed.
         const QString kept = QFileInfo(file).isRelative() ? QFileInfo(file).absoluteFilePath() : m_file->text();
@@ -534,7 +546,9 @@ bool ImportDialog::fetch(std::int16_t src, QString &file)
     m_transferActive = false;
     unsetCursor();
     if (r.state == core::TransferState::BadUrl) {
-        m_messages.sink().show(core::MessageIcon::Warning, t.text(632), t.text(src == 1 ? 887 : 630));
+        // The address is not one: the transfer says so and names it.
+        m_messages.sink().show(core::MessageIcon::Warning, t.text(632),
+                               r.error.isEmpty() ? t.text(src == 1 ? 887 : 630) : r.error);
         return false;
     }
     AddRecentSource(QDir(m_workFolder).filePath(QStringLiteral("vur.ref")), recentKey, recentValue,

@@ -963,9 +963,11 @@ void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starL
             continue;
         const std::string &path = list.CataloguePaths[std::size_t(i)];
         std::int16_t error = 0;
-        const UserCatalogue *c = LoadUserCatalogue(path, error);
+        int reason = 0;
+        const UserCatalogue *c = LoadUserCatalogue(path, error, &reason);
         if (!c) {
-            failure.set(error, path);
+            // Why a catalogue could not be opened goes as the detail number.
+            failure.set(error, path, error == UserCatalogueError::CannotOpen ? reason : 0);
             continue;
         }
         if (c->firstError != 0)

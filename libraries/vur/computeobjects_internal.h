@@ -157,7 +157,8 @@ std::int16_t computeMilkyWay(const ChartFrame &f, const ChartRequest &request, d
 
 // A user horizon profile: altitude (radians) of the skyline for an azimuth (radians,
 // from north through east), linearly interpolated, or an error number (6556..6560)
-// with its detail.
+// with its detail: the file (and line), and as the detail number the count of points read
+// (6560) or why the file could not be read (6556, files::ReadFailureNumber).
 struct UserHorizon {
     std::vector<double> azimuth, altitude;
     double altitudeAt(double az) const;

@@ -419,10 +419,14 @@ std::int16_t readUserHorizon(const std::string &path, UserHorizon &horizon, std:
     horizon.azimuth.clear();
     horizon.altitude.clear();
     // Regular files only: a FIFO in the profile's place would hold the chart computation.
-    // A profile is a few hundred lines.
+    // A profile is a few hundred lines. What stood in the way goes with the error, for the
+    // box to say why.
     std::string content;
-    if (files::ReadWhole(catalog::nativePath(path), content, std::uint64_t(16) << 20) != files::ReadStatus::Read) {
+    int error = 0;
+    const files::ReadStatus read = files::ReadWhole(catalog::nativePath(path), content, std::uint64_t(16) << 20, &error);
+    if (read != files::ReadStatus::Read) {
         detail = path;
+        detailNumber = std::int16_t(files::ReadFailureNumber(read, error));
         return 6556;
     }
     std::istringstream in(content);

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -12,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace vur {
@@ -38,6 +41,88 @@ constexpr std::int16_t kErrExportWrite = 9750;
 constexpr std::int16_t kErrBackup = 9752;
 
 constexpr const char *kMagic = "QORLGB";
+
+// The first 16 bytes of every SQLite database file.
+constexpr char kSqliteHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
+// The files SQLite may make for the database at `path`: the database itself (a link followed
+// to the file it names, made or not, as SQLite follows it) and its journals beside it.
+std::vector<std::string> sqliteFilesOf(const std::string &path)
+{
+    std::vector<std::string> bases{path};
+    std::string at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        char target[4096];
+        const ssize_t n = ::readlink(at.c_str(), target, sizeof target);
+        if (n <= 0 || std::size_t(n) >= sizeof target)
+            break;
+        std::string next(target, std::size_t(n));
+        if (next.front() != '/') {
+            const std::size_t slash = at.find_last_of('/');
+            next = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + next;
+        }
+        at = next;
+    }
+    if (at != path)
+        bases.push_back(at);
+    std::vector<std::string> files;
+    for (const std::string &base : bases)
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            files.push_back(base + suffix);
+    return files;
+}
+
+// What an opening that fails made: the files of SQLite's (sqliteFilesOf) that were not
+// there before it, removed when it ends unless it was kept. Only regular files go; what
+// stood there before, the user's, stays whatever befalls the opening.
+class OpeningLeftovers {
+public:
+    explicit OpeningLeftovers(const std::string &path) : m_files(sqliteFilesOf(path))
+    {
+        for (const std::string &f : m_files) {
+            struct stat st {};
+            m_had.push_back(::lstat(f.c_str(), &st) == 0);
+        }
+    }
+    ~OpeningLeftovers()
+    {
+        if (m_kept)
+            return;
+        for (std::size_t i = 0; i < m_files.size(); ++i) {
+            struct stat st {};
+            if (!m_had[i] && ::lstat(m_files[i].c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                ::unlink(m_files[i].c_str());
+        }
+    }
+    OpeningLeftovers(const OpeningLeftovers &) = delete;
+    OpeningLeftovers &operator=(const OpeningLeftovers &) = delete;
+    void keep() { m_kept = true; }
+
+private:
+    std::vector<std::string> m_files;
+    std::vector<bool> m_had;
+    bool m_kept = false;
+};
+
+// What the file at `path` begins with, for a file the system lets be read: a database (or
+// nothing yet), a file cut inside SQLite's header, or something else.
+enum class Beginning { DatabaseOrEmpty, CutHeader, Other };
+Beginning beginningOf(const std::string &path)
+{
+    std::uint64_t size = 0;
+    const int fd = files::OpenRegular(path, &size);
+    if (fd < 0)
+        return Beginning::DatabaseOrEmpty; // missing: SQLite makes it; otherwise said before
+    char head[sizeof kSqliteHeader] = {};
+    std::uint64_t got = 0;
+    files::ReadOpened(fd, head, std::min<std::uint64_t>(size, sizeof head), got);
+    ::close(fd);
+    if (size == 0)
+        return Beginning::DatabaseOrEmpty;
+    if (std::memcmp(head, kSqliteHeader, std::size_t(got)) != 0)
+        return Beginning::Other;
+    return got < sizeof head || size < 100 ? Beginning::CutHeader : Beginning::DatabaseOrEmpty;
+}
 constexpr int kExchangeVersion = 1;
 
 enum class Kind { Real, Int16, Text };
@@ -552,6 +637,7 @@ std::int16_t LogbookStore::LogbookOpen(const std::string &path)
     if (m_db)
         return 0;
     m_fileError = 0;
+    m_openFault = LogbookFault::None;
     if (sqlite3_initialize() != SQLITE_OK)
         return kErrInit;
     // The logbook is written as the one writer writes the user's files: a link is followed
@@ -585,6 +671,17 @@ std::int16_t LogbookStore::LogbookOpen(const std::string &path)
     }
     if (m_fileError != 0)
         return kErrOpen;
+    // A file that is no database is refused before SQLite sees it: SQLite would take files of
+    // its journals' names beside it for its own and delete them.
+    // A database cut inside its header is refused as damaged there too.
+    const Beginning beginning = beginningOf(path);
+    if (beginning != Beginning::DatabaseOrEmpty) {
+        m_openFault = beginning == Beginning::CutHeader ? LogbookFault::Damaged : LogbookFault::NotALogbook;
+        return kErrOpen;
+    }
+    // A failed opening takes away what it made (an empty new logbook, the journal files), so
+    // that nothing half made is taken for a logbook and nothing is left for the user to clear.
+    OpeningLeftovers leftovers(path);
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         m_fileError = db ? sqlite3_system_errno(db) : 0;
@@ -594,8 +691,8 @@ std::int16_t LogbookStore::LogbookOpen(const std::string &path)
     m_db = db;
     auto fail = [this](std::int16_t code) {
         // What the system said of the last failed call (a journal that cannot be made, a full
-        // disk), 0 for a damaged file.
-        if (m_fileError == 0) {
+        // disk); else what the file is.
+        if (m_fileError == 0 && m_openFault == LogbookFault::None) {
             switch (sqlite3_extended_errcode(m_db) & 0xFF) {
             case SQLITE_IOERR:
             case SQLITE_CANTOPEN:
@@ -604,6 +701,14 @@ std::int16_t LogbookStore::LogbookOpen(const std::string &path)
                 m_fileError = sqlite3_system_errno(m_db) != 0 ? sqlite3_system_errno(m_db) : EACCES;
                 break;
             case SQLITE_FULL: m_fileError = ENOSPC; break;
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED: m_fileError = EBUSY; break;
+            case SQLITE_NOMEM: m_fileError = ENOMEM; break;
+            case SQLITE_NOTADB: m_openFault = LogbookFault::NotALogbook; break;
+            // The opening's statements are fixed and sound: an error of SQL here is the file's
+            // ("unsupported file format", a schema that does not parse).
+            case SQLITE_ERROR:
+            case SQLITE_CORRUPT: m_openFault = LogbookFault::Damaged; break;
             default: break;
             }
         }
@@ -635,15 +740,15 @@ std::int16_t LogbookStore::LogbookOpen(const std::string &path)
         const bool ok = rc == SQLITE_ROW && sqlite3_column_text(s, 0)
                         && std::strcmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "ok") == 0;
         sqlite3_finalize(s);
-        if (!ok)
+        if (!ok) {
+            if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+                m_openFault = LogbookFault::Damaged; // the check ran and found faults
             return fail(kErrOpen);
+        }
     }
-    if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL")
-        || !exec(db, "PRAGMA foreign_keys=OFF"))
-        return fail(kErrOpen);
 
     int version = -1;
-    bool hasEntries = false;
+    bool hasEntries = false, hasTables = false;
     {
         sqlite3_stmt *s = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr) != SQLITE_OK || sqlite3_step(s) != SQLITE_ROW) {
@@ -661,17 +766,40 @@ std::int16_t LogbookStore::LogbookOpen(const std::string &path)
         }
         hasEntries = sqlite3_column_int(s, 0) > 0;
         sqlite3_finalize(s);
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &s, nullptr) != SQLITE_OK
+            || sqlite3_step(s) != SQLITE_ROW) {
+            sqlite3_finalize(s);
+            return fail(kErrOpen);
+        }
+        hasTables = sqlite3_column_int(s, 0) > 0;
+        sqlite3_finalize(s);
     }
-    if (!hasEntries && version == 0) {
+    // A logbook has the entries' table; a database without it is a new logbook only when it
+    // holds nothing at all: another program's database is never written into.
+    if (!hasEntries && (hasTables || version != 0)) {
+        m_openFault = LogbookFault::NotALogbook;
+        return fail(kErrOpen);
+    }
+    if (version > kLogbookSchemaVersion) {
+        m_openFault = LogbookFault::Newer;
+        return fail(kErrOpen);
+    }
+    // Only a logbook, or a database of nothing, is written to: its journal first.
+    if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL")
+        || !exec(db, "PRAGMA foreign_keys=OFF"))
+        return fail(kErrOpen);
+    if (!hasEntries) {
         if (const std::int16_t r = createSchema())
             return fail(r);
     } else if (version < kLogbookSchemaVersion) {
-        if (!hasEntries)
+        // Version 1 is the only earlier one; a logbook's table under any other number is a
+        // header that was altered.
+        if (version != 1) {
+            m_openFault = LogbookFault::Damaged;
             return fail(kErrOpen);
+        }
         if (const std::int16_t r = upgradeSchema(version))
             return fail(r);
-    } else if (version > kLogbookSchemaVersion || !hasEntries) {
-        return fail(kErrOpen);
     }
 
     const std::string cols = columnList();
@@ -695,8 +823,12 @@ std::int16_t LogbookStore::LogbookOpen(const std::string &path)
     m_delete = prepare("DELETE FROM entries WHERE id=?");
     m_same = prepare(same.c_str());
     m_name = prepare("SELECT 1 FROM entries WHERE targetObjectKey=?1 OR targetNameKey=?1 LIMIT 1");
-    if (!m_insert || !m_update || !m_lookup || !m_delete || !m_same || !m_name)
+    // The entries' table without the logbook's columns: its schema was altered.
+    if (!m_insert || !m_update || !m_lookup || !m_delete || !m_same || !m_name) {
+        m_openFault = LogbookFault::Damaged;
         return fail(kErrOpen);
+    }
+    leftovers.keep();
     return 0;
 }
 
@@ -1155,7 +1287,9 @@ std::int16_t LogbookStore::LogbookBackup(const std::string &targetPath)
         // The copy is a plain rollback-journal file, whole on its own.
         ok = ok && exec(copy, "PRAGMA journal_mode=DELETE");
         if (!ok)
-            file.Fail(sqlite3_system_errno(copy) != 0 ? sqlite3_system_errno(copy) : EIO);
+            file.Fail(sqlite3_system_errno(copy) != 0                    ? sqlite3_system_errno(copy)
+                      : (sqlite3_extended_errcode(copy) & 0xFF) == SQLITE_FULL ? ENOSPC
+                                                                          : EIO);
     } else {
         file.Fail(EIO);
     }

@@ -125,6 +125,11 @@ std::string LogbookUtf8ToCp1252(std::string_view text);
 // Letters folded to lower case over Windows-1252 (A-Z, À-Þ but ×, Š, Œ, Ž, Ÿ).
 std::string LogbookFoldCp1252(std::string_view text);
 
+// What a file that opened but was refused as a logbook is: not a logbook (not a database,
+// or another program's), a damaged logbook (cut short or altered), or one that a later
+// version of the program wrote.
+enum class LogbookFault { None, NotALogbook, Damaged, Newer };
+
 class LogbookStore {
 public:
     LogbookStore();
@@ -138,8 +143,11 @@ public:
     // is not created. 7529 for a file that cannot be opened or fails its check, or in a folder
     // that may not be written (SQLite keeps its journal there); LastFileError() then holds the
     // system's error number, NotRegularError or ReadOnlyError for a file the user made
-    // read-only, 0 for a damaged file. 7531 when the tables cannot be made (LastFileError()
-    // as for 7529: ENOSPC for a full disk), 8593 when an older file cannot be upgraded.
+    // read-only, else 0 with LastOpenFault() saying what the file is (no logbook, damaged,
+    // a later version's). 7531 when the tables cannot be made (LastFileError() as for 7529:
+    // ENOSPC for a full disk), 8593 when an older file cannot be upgraded. A failed opening
+    // leaves nothing it made (a new empty file, SQLite's journals); a file that is no
+    // database is refused before SQLite opens it.
     std::int16_t LogbookOpen(const std::string &path);
     // Records the writing program in a new database.
     std::int16_t LogbookSetInformation();
@@ -185,6 +193,8 @@ public:
     // error number of a write (files::NotRegularError for a FIFO, a device or a folder), 0
     // when it was not a write; and what the reading of an import found.
     int LastFileError() const { return m_fileError; }
+    // Why the last LogbookOpen refused a file that the system read (LastFileError() 0).
+    LogbookFault LastOpenFault() const { return m_openFault; }
     files::ReadStatus LastReadStatus() const { return m_readStatus; }
 
 private:
@@ -201,6 +211,7 @@ private:
     std::string m_exportBuffer;
     std::int32_t m_exportAnnounced = 0, m_exportWritten = 0;
     int m_fileError = 0;
+    LogbookFault m_openFault = LogbookFault::None;
     files::ReadStatus m_readStatus = files::ReadStatus::Read;
 };
 

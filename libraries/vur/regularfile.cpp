@@ -1,4 +1,5 @@
 #include "vur/regularfile.h"
+#include "vur/atomicfile.h"
 
 #include <cerrno>
 #include <string>
@@ -111,6 +112,19 @@ ReadStatus ReadWhole(const std::string &path, std::string &out, std::uint64_t li
 ReadStatus ReadWhole(const std::string &path, std::vector<unsigned char> &out, std::uint64_t limit, int *error)
 {
     return readWhole(path, out, limit, error);
+}
+
+int ReadFailureNumber(ReadStatus status, int error)
+{
+    switch (status) {
+    case ReadStatus::Read: return 0;
+    case ReadStatus::Missing: return ENOENT;
+    case ReadStatus::NotRegular: return NotRegularError;
+    case ReadStatus::TooLarge: return EFBIG;
+    case ReadStatus::Unreadable:
+    case ReadStatus::CannotOpen: return error != 0 ? error : EIO;
+    }
+    return EIO;
 }
 
 bool IsRegular(const std::string &path)

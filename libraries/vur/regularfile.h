@@ -41,6 +41,12 @@ ReadStatus ReadWhole(const std::string &path, std::vector<unsigned char> &out, s
 // True when `path` names a regular file (links followed); nothing is opened.
 bool IsRegular(const std::string &path);
 
+// What a failed reading found, as one number a reader may hand on beside its own error code:
+// ENOENT for a missing file, NotRegularError (vur/atomicfile.h) for a FIFO, a device or a
+// folder, EFBIG for a file beyond the reader's limit, else the system's number of the failed
+// open or read `error` (EIO when there was none); 0 for Read.
+int ReadFailureNumber(ReadStatus status, int error);
+
 // The access rights the user's mask gives a new file (0666 without the mask's bits): what a
 // file written through a temporary file (mkstemp makes it 0600) takes before its rename.
 // Read from /proc/self/status, so that the process's mask is never changed, not even for a

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <array>
 #include <cctype>
@@ -729,12 +730,18 @@ void UserCatalogueRecordsNear(const UserCatalogue &c, const double centre[3], do
             out.push_back(std::uint32_t(w * 64 + std::size_t(__builtin_ctzll(bits))));
 }
 
-const UserCatalogue *LoadUserCatalogue(const std::string &path, std::int16_t &error)
+const UserCatalogue *LoadUserCatalogue(const std::string &path, std::int16_t &error, int *reason)
 {
     error = 0;
+    int ignored = 0;
+    int &why = reason ? *reason : ignored;
+    why = 0;
+    // Only a name that leads nowhere is a catalogue not found: a loop of links, a file in the
+    // path or a folder without access is one that cannot be opened, with the system's reason.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        error = UserCatalogueError::NotFound;
+        why = errno;
+        error = why == ENOENT ? UserCatalogueError::NotFound : UserCatalogueError::CannotOpen;
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(cacheMutex());
@@ -744,8 +751,10 @@ const UserCatalogue *LoadUserCatalogue(const std::string &path, std::int16_t &er
         return entry.catalogue.get();
     entry.catalogue.reset();
     std::string bytes;
-    const files::ReadStatus status = files::ReadWhole(path, bytes, MaxUserCatalogueBytes);
+    int readError = 0;
+    const files::ReadStatus status = files::ReadWhole(path, bytes, MaxUserCatalogueBytes, &readError);
     if (status != files::ReadStatus::Read) {
+        why = files::ReadFailureNumber(status, readError);
         error = status == files::ReadStatus::Missing ? UserCatalogueError::NotFound : UserCatalogueError::CannotOpen;
         return nullptr;
     }

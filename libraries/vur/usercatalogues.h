@@ -144,8 +144,9 @@ std::string CompiledCatalogueBytes(const std::string &description, const std::ve
 
 // The catalogue at `path`, read once and then kept while its size and modification time
 // stay the same. Null with `error` (5222 missing, 5223 unreadable, 5382, 5383) when it
-// cannot be read; the pointer stays valid until the next call for the same path.
-const UserCatalogue *LoadUserCatalogue(const std::string &path, std::int16_t &error);
+// cannot be read, and for 5222 and 5223 why in `reason` when given (ENOENT, or as
+// files::ReadFailureNumber); the pointer stays valid until the next call for the same path.
+const UserCatalogue *LoadUserCatalogue(const std::string &path, std::int16_t &error, int *reason = nullptr);
 
 // Description (at most 127 characters), kind and object count of a catalogue. 0 when the
 // file was read, else the error number.

@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include "core/anglehelpers.h"
+#include "core/fileio.h"
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
@@ -1269,7 +1270,9 @@ void LogbookWindow::viewImage()
         return;
     const QString name = m_cmbImages->currentText();
     const QString path = QDir(m_params.get(StrKey::User_obs_path)).filePath(name);
-    if (!QFileInfo(path).isFile()) {
+    // Only a name that leads nowhere is an image not found; the picture window says why it
+    // cannot read anything else there.
+    if (core::RegularFileStatus(path) == core::FileReadStatus::Missing) {
         m_messages.MsgResText(7581, name, -1);
         return;
     }

@@ -4,6 +4,7 @@
 #include "core/fileio.h"
 #include "core/messages.h"
 #include "core/uitexts.h"
+#include "support/ordinaryrights.h"
 #include "support/specialfiles.h"
 
 #include <QDir>
@@ -11,7 +12,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <vector>
+
+#include <sys/stat.h>
 
 using namespace qor;
 using namespace qor::app;
@@ -128,6 +133,155 @@ TEST_F(DefaultConfiguration, ADefaultConfigurationThatCannotBeReadIsSaidWithTheR
         EXPECT_TRUE(said.contains(texts.text(row.reason))) << "the box does not say why: " << said.toStdString();
         EXPECT_EQ(read(path("vur.ac")), "user's elements");
     }
+}
+
+// What may stand where the default configuration's element files are read: the shapes that
+// cannot be read, and a good file of `good` (reason 0).
+std::vector<test::FileShape> elementFileShapes(const QByteArray &good)
+{
+    std::vector<test::FileShape> shapes = test::unreadableFileShapes(good);
+    shapes.push_back({"a good file", [good](const QString &p) { write(p, good); }, 0});
+    return shapes;
+}
+
+bool isMissing(const test::FileShape &shape) { return std::strcmp(shape.name, "missing") == 0; }
+
+// Ctrl+Home with the default configuration's element file in every shape: a missing one is
+// the normal case of a configuration saved without elements (nothing said, nothing changed);
+// one that cannot be read is said with box 11120, the file and the reason, never waited on,
+// and the user's database stays; a good one replaces it without a word.
+TEST_F(DefaultConfiguration, TheDefaultElementFileIsReadOrSaidWithTheReason)
+{
+    int round = 0;
+    for (const test::FileShape &shape : elementFileShapes("default elements")) {
+        SCOPED_TRACE(shape.name);
+        QTemporaryDir work;
+        const QDir w(work.path());
+        const QString acf = w.filePath(QStringLiteral("qor_default.acf"));
+        write(w.filePath(QStringLiteral("qor_default.ccf")), "Map_field 1\n$\n");
+        write(w.filePath(QStringLiteral("vur.ac")), "user's elements");
+        shape.make(acf);
+        sink.clear();
+        int loads = 0, reloads = 0;
+        QString status;
+        DefaultConfigurationHooks h;
+        h.load = [&](const QString &) { ++loads; };
+        h.reloadElements = [&](const QString &) { ++reloads; };
+        h.status = [&](const QString &s) { status = s; };
+        const test::FifoWatchdog watchdog(acf, 5000);
+        if (!test::runWithRights(shape.ordinary, work.path(),
+                                 [&] { EXPECT_TRUE(LoadDefaultConfiguration(work.path(), messages, h)); }))
+            continue;
+        EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        EXPECT_EQ(loads, 1);
+        ++round;
+        if (shape.reason == 0) {
+            EXPECT_TRUE(sink.boxes().empty());
+            EXPECT_EQ(read(w.filePath(QStringLiteral("vur.ac"))), "default elements");
+            EXPECT_EQ(reloads, 1);
+            EXPECT_EQ(status, texts.text(8843));
+            continue;
+        }
+        EXPECT_EQ(read(w.filePath(QStringLiteral("vur.ac"))), "user's elements");
+        EXPECT_EQ(reloads, 0);
+        EXPECT_FALSE(QFile::exists(w.filePath(QStringLiteral("vur.ac.bak"))));
+        if (isMissing(shape)) {
+            EXPECT_TRUE(sink.boxes().empty());
+            EXPECT_EQ(status, texts.text(8843));
+            continue;
+        }
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        EXPECT_TRUE(test::saysWhy(sink.boxes()[0].text, texts.text(11120), acf, texts.text(shape.reason)));
+        EXPECT_EQ(sink.boxes()[0].icon, core::MessageIcon::Error);
+    }
+    EXPECT_GE(round, 6) << "rows run";
+}
+
+// Ctrl+Home when the user's database cannot be replaced (a folder stands at vur.ac): said with
+// box 11121, the file and the reason, and nothing else changes.
+TEST_F(DefaultConfiguration, AnElementDatabaseThatCannotBeReplacedIsSaid)
+{
+    write(path("qor_default.ccf"), "Map_field 1\n$\n");
+    write(path("qor_default.acf"), "default elements");
+    QDir().mkpath(path("vur.ac"));
+    int reloads = 0;
+    QString status;
+    DefaultConfigurationHooks h;
+    h.load = [](const QString &) {};
+    h.reloadElements = [&](const QString &) { ++reloads; };
+    h.status = [&](const QString &s) { status = s; };
+    EXPECT_TRUE(LoadDefaultConfiguration(dir.path(), messages, h));
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    const QString said = sink.boxes()[0].text;
+    EXPECT_TRUE(said.startsWith(texts.text(11121))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path("vur.ac")))) << said.toStdString();
+    EXPECT_TRUE(said.contains(texts.text(9340))) << said.toStdString();
+    EXPECT_TRUE(QFileInfo(path("vur.ac")).isDir());
+    EXPECT_EQ(reloads, 0);
+    EXPECT_NE(status, texts.text(8843)) << "a failure reported as success";
+}
+
+// Ctrl+End with the user's database in every shape: a missing one leaves the default's element
+// file as it was, without a word; one that cannot be read is said with box 11122, the file and
+// the reason, never waited on, and the default's element file of an earlier save stays; a good
+// one is copied. A default element file that cannot be written (a folder in its place) is
+// said too.
+TEST_F(DefaultConfiguration, TheElementDatabaseIsSavedOrSaidWithTheReason)
+{
+    int round = 0;
+    for (const test::FileShape &shape : elementFileShapes("user's elements")) {
+        SCOPED_TRACE(shape.name);
+        QTemporaryDir work;
+        const QDir w(work.path());
+        const QString elements = w.filePath(QStringLiteral("vur.ac"));
+        const QString acf = w.filePath(QStringLiteral("qor_default.acf"));
+        write(acf, "earlier default");
+        shape.make(elements);
+        sink.clear();
+        sink.presetAnswer(core::Yes);
+        QString status;
+        DefaultConfigurationHooks h;
+        h.save = [](const QString &) { return true; };
+        h.status = [&](const QString &s) { status = s; };
+        bool saved = false;
+        const test::FifoWatchdog watchdog(elements, 5000);
+        if (!test::runWithRights(shape.ordinary, work.path(),
+                                 [&] { saved = SaveDefaultConfiguration(work.path(), messages, h); }))
+            continue;
+        EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        ++round;
+        // The question, then what was said.
+        ASSERT_GE(sink.boxes().size(), 1u);
+        EXPECT_EQ(sink.boxes()[0].text, texts.text(8833));
+        if (shape.reason == 0 || isMissing(shape)) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(sink.boxes().size(), 1u);
+            EXPECT_EQ(read(acf), shape.reason == 0 ? "user's elements" : "earlier default");
+            EXPECT_EQ(status, texts.text(8842));
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(read(acf), "earlier default");
+        ASSERT_EQ(sink.boxes().size(), 2u);
+        EXPECT_TRUE(test::saysWhy(sink.boxes()[1].text, texts.text(11122), elements, texts.text(shape.reason)));
+        EXPECT_NE(status, texts.text(8842)) << "a failure reported as success";
+    }
+    EXPECT_GE(round, 6) << "rows run";
+
+    // The default's element file cannot be written: a folder in its place.
+    write(path("vur.ac"), "user's elements");
+    QDir().mkpath(path("qor_default.acf"));
+    sink.clear();
+    sink.presetAnswer(core::Yes);
+    DefaultConfigurationHooks h;
+    h.save = [](const QString &) { return true; };
+    EXPECT_FALSE(SaveDefaultConfiguration(dir.path(), messages, h));
+    ASSERT_EQ(sink.boxes().size(), 2u);
+    const QString said = sink.boxes()[1].text;
+    EXPECT_TRUE(said.startsWith(texts.text(11122))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path("qor_default.acf")))) << said.toStdString();
+    EXPECT_TRUE(said.contains(texts.text(9340))) << said.toStdString();
+    EXPECT_TRUE(QFileInfo(path("qor_default.acf")).isDir());
 }
 
 TEST_F(DefaultConfiguration, AFailedSaveKeepsTheOldImagesAndANewOneReplacesThem)

@@ -326,7 +326,8 @@ protected:
              {{"fmFieldMarkers", clicks({"cmdLoadFiledMarker", "cmdCancel"})}}, 6121},
             {"satellite elements", "x.tle", [this] { menu("ArtificialSatellitesMenuItem"); },
              {{"fmArtificialSatellites", clicks({"cmdAdd", "cmdOK"})}}, 9316},
-            // The chart reads the horizon the options name, once they are applied.
+            // The chart reads the horizon the options name, once they are applied, and says
+            // what stands in its place.
             {"user horizon", "x.txt", [this] { menu("OptionsMenuItem"); },
              {{"fmOptions",
                [](QWidget *d) {
@@ -340,7 +341,7 @@ protected:
                        clickIn(d, "cmdOptionsOk");
                    });
                }}},
-             0},
+             6556},
             {"image analysis", "x.fits",
              [this] {
                  menu("ImageAnalysisMenuItem");

@@ -10,7 +10,9 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <cstring>
 #include <fstream>
+#include <functional>
 
 using namespace qor;
 using core::IntKey;
@@ -20,53 +22,104 @@ namespace {
 
 constexpr int kCount = 2000;
 
+// `n` objects of `kind` evenly over the sky (a Fibonacci lattice), without magnitudes (no
+// filter drops them), named prefix0, prefix1...
+std::vector<vur::UserCatalogueRecord> lattice(int n, std::int16_t kind, const char *prefix)
+{
+    std::vector<vur::UserCatalogueRecord> records;
+    for (int i = 0; i < n; ++i) {
+        vur::UserCatalogueRecord r;
+        r.kind = kind;
+        r.declination = std::asin(1.0 - 2.0 * (i + 0.5) / n);
+        r.rightAscension = std::fmod(i * M_PI * (3.0 - std::sqrt(5.0)), 2 * M_PI);
+        r.name = prefix + std::to_string(i);
+        records.push_back(r);
+    }
+    return records;
+}
+
 class UserCatalogueProgram : public test::RunningProgram {
 protected:
     UserCatalogueProgram()
     {
-        // A Fibonacci lattice: the objects evenly over the sky, galaxies without magnitude.
-        std::vector<vur::UserCatalogueRecord> recs;
-        for (int i = 0; i < kCount; ++i) {
-            vur::UserCatalogueRecord r;
-            r.kind = vur::ObjectKind::Galaxy;
-            r.declination = std::asin(1.0 - 2.0 * (i + 0.5) / kCount);
-            r.rightAscension = std::fmod(i * M_PI * (3.0 - std::sqrt(5.0)), 2 * M_PI);
-            r.name = "U" + std::to_string(i);
-            recs.push_back(r);
+        // Galaxies evenly over the sky.
+        const std::vector<vur::UserCatalogueRecord> recs = lattice(kCount, vur::ObjectKind::Galaxy, "U");
+        for (const vur::UserCatalogueRecord &r : recs)
             places.push_back({r.rightAscension, r.declination});
-        }
         catalogue = QDir(cat.path()).filePath(QStringLiteral("sky.ccc"));
         std::ofstream(catalogue.toStdString(), std::ios::binary) << vur::CompiledCatalogueBytes("Ciel", recs);
     }
     QString extraSettings() const override { return QStringLiteral("Display_user_catalogues=1\r\n"); }
-    // The count the question offers for "all the objects" of the first catalogue; the question
-    // answered `answer`.
-    QString askedCount(core::MessageButton answer = core::No, int row = 0)
+    // The dialog opened from its menu entry, the row `row` highlighted and `button` clicked
+    // (cmdScheduler2: all the objects, cmdScheduler1: those of the field), the questions
+    // answered in turn with `answers` (then with their default), the dialog left with Escape.
+    void clickAdd(const char *button, int row, const std::vector<core::MessageButton> &answers)
     {
         bool ran = false;
         sink.clear();
-        sink.presetAnswer(answer);
+        for (core::MessageButton a : answers)
+            sink.presetAnswer(a);
         auto *timer = new QTimer;
         timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [&ran, timer, row] {
+        QObject::connect(timer, &QTimer::timeout, [&ran, timer, row, button] {
             QWidget *m = QApplication::activeModalWidget();
             if (!m || m->objectName() != QStringLiteral("fmUserCatalogue"))
                 return;
             timer->stop();
             timer->deleteLater();
             m->findChild<QListWidget *>(QStringLiteral("lstFiles"))->setCurrentRow(row);
-            QTest::mouseClick(m->findChild<QPushButton *>(QStringLiteral("cmdScheduler2")), Qt::LeftButton);
+            QTest::mouseClick(m->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
             ran = true;
             QTest::keyClick(m, Qt::Key_Escape);
         });
         timer->start();
         w->entry(QStringLiteral("UserCatalogueListMenuItem"))->trigger();
         EXPECT_TRUE(ran);
-        for (const auto &b : sink.boxes())
-            if (b.text.startsWith(QStringLiteral("Etes vous sûr de vouloir ajouter les")))
-                return b.text.section(QLatin1Char(' '), 7, 7);
-        return QStringLiteral("no question");
+        // An answer no question took is not left for the next click.
+        sink.dropAnswers();
     }
+    // The question "Etes vous sûr de vouloir ajouter les N objets ..." among the boxes shown,
+    // empty when none was asked.
+    QString question() const
+    {
+        for (const auto &b : sink.boxes())
+            if (b.text.contains(QStringLiteral("Etes vous sûr de vouloir ajouter les")))
+                return b.text;
+        return {};
+    }
+    // The count the question offers ("no question" when none was asked).
+    QString offered() const
+    {
+        const QString q = question();
+        if (q.isEmpty())
+            return QStringLiteral("no question");
+        return q.mid(q.indexOf(QStringLiteral("Etes vous sûr"))).section(QLatin1Char(' '), 7, 7);
+    }
+    // The boxes that are not the question.
+    QStringList otherBoxes() const
+    {
+        QStringList others;
+        for (const auto &b : sink.boxes())
+            if (!b.text.contains(QStringLiteral("Etes vous sûr de vouloir ajouter les")))
+                others << b.text.simplified();
+        return others;
+    }
+    // The count the question offers for "all the objects" of the first catalogue; the question
+    // answered `answer`.
+    QString askedCount(core::MessageButton answer = core::No, int row = 0)
+    {
+        clickAdd("cmdScheduler2", row, {answer});
+        return offered();
+    }
+    // A compiled catalogue of `n` stars evenly over the sky, named S0, S1...
+    QString writeStars(const char *name, int n)
+    {
+        const QString path = QDir(cat.path()).filePath(QLatin1String(name));
+        std::ofstream(path.toStdString(), std::ios::binary)
+            << vur::CompiledCatalogueBytes("Etoiles", lattice(n, vur::ObjectKind::Star, "S"));
+        return path;
+    }
+    int listed() { return app->services()->observationList().list().count(); }
     QTemporaryDir cat;
     QString catalogue;
     std::vector<std::pair<double, double>> places; // J2000, radians, in catalogue order
@@ -122,18 +175,7 @@ TEST_F(UserCatalogueProgram, AllTheObjectsAreOfferedWhateverTheOtherCataloguesHo
 // with no box on the way but the question.
 TEST_F(UserCatalogueProgram, TheHighlightedCatalogueIsListedWholeAfterALargerTickedOne)
 {
-    std::vector<vur::UserCatalogueRecord> stars;
-    constexpr int kStars = 200000;
-    for (int i = 0; i < kStars; ++i) {
-        vur::UserCatalogueRecord r;
-        r.kind = vur::ObjectKind::Star;
-        r.declination = std::asin(1.0 - 2.0 * (i + 0.5) / kStars);
-        r.rightAscension = std::fmod(i * M_PI * (3.0 - std::sqrt(5.0)), 2 * M_PI);
-        r.name = "S" + std::to_string(i);
-        stars.push_back(r);
-    }
-    const QString big = QDir(cat.path()).filePath(QStringLiteral("big.ccc"));
-    std::ofstream(big.toStdString(), std::ios::binary) << vur::CompiledCatalogueBytes("Etoiles", stars);
+    const QString big = writeStars("big.ccc", 200000);
     test::writeFile(dir.filePath(QStringLiteral("vur.ucl")), ("1 " + big + "\r\n1 " + catalogue + "\r\n").toUtf8());
     app->params().set(IntKey::Display_user_catalogues, 1);
     engine().RefreshChart(-1, 0);
@@ -179,5 +221,137 @@ TEST_F(UserCatalogueProgram, TheListedPlacesAreTheCataloguesWhateverTheRefractio
             EXPECT_EQ(off, 0) << "worst " << worst * 180.0 / M_PI * 3600.0 << "\"";
             items.clear();
         }
+    }
+}
+
+namespace {
+
+// What may stand ticked in vur.ucl beside the highlighted catalogue: a catalogue with one bad
+// line among good ones, a catalogue that is no longer there, a folder in a catalogue's place.
+struct Neighbour {
+    const char *name;
+    std::function<QString(const QString &folder)> make; // its path
+};
+
+std::vector<Neighbour> faultyNeighbours()
+{
+    return {
+        {"a catalogue with a bad line",
+         [](const QString &folder) {
+             const QString path = QDir(folder).filePath(QStringLiteral("faulty.qor"));
+             test::writeFile(path, "# Objets\r\n"
+                                   "galaxie, 00 42 44, +41 16 09, 3.4, 1, \"M 31\"\r\n"
+                                   "soucoupe, 00 40 22, +41 41 07, 8.1, 8 0 -1, \"M 110\"\r\n");
+             return path;
+         }},
+        {"a catalogue no longer there", [](const QString &folder) { return QDir(folder).filePath(QStringLiteral("gone.qor")); }},
+        {"a folder in a catalogue's place",
+         [](const QString &folder) {
+             const QString path = QDir(folder).filePath(QStringLiteral("folder.qor"));
+             QDir().mkpath(path);
+             return path;
+         }},
+    };
+}
+
+} // namespace
+
+// The good catalogue highlighted beside a faulty ticked one, listed before it or after it:
+// "Tous les objets au programme" offers and adds every object of the good one, once the user
+// has switched the display on (the chart's own report of the faulty one switches it off
+// again, as before); the field's button offers what the chart shows of it, as it does
+// with the good catalogue alone. With the display left off, nothing is found, as always.
+TEST_F(UserCatalogueProgram, TheHighlightedCatalogueIsListedWholeBesideAFaultyOrMissingOne)
+{
+    // The field's count of the good catalogue alone, the reference.
+    test::writeFile(dir.filePath(QStringLiteral("vur.ucl")), ("1 " + catalogue + "\r\n").toUtf8());
+    app->params().set(IntKey::Display_user_catalogues, 1);
+    engine().RefreshChart(-1, 0);
+    clickAdd("cmdScheduler1", 0, {core::No});
+    const QString inField = offered();
+    ASSERT_GT(inField.toInt(), 0) << inField.toStdString();
+    ASSERT_LT(inField.toInt(), kCount);
+
+    for (const Neighbour &n : faultyNeighbours()) {
+        for (bool faultyFirst : {true, false}) {
+            const QString folder = QDir(cat.path()).filePath(QString::fromLatin1(n.name).replace(u' ', u'_')
+                                                             + (faultyFirst ? QStringLiteral("-1") : QStringLiteral("-2")));
+            QDir().mkpath(folder);
+            const QString faulty = n.make(folder);
+            const int good = faultyFirst ? 1 : 0;
+            test::writeFile(dir.filePath(QStringLiteral("vur.ucl")),
+                            (faultyFirst ? "1 " + faulty + "\r\n1 " + catalogue + "\r\n"
+                                         : "1 " + catalogue + "\r\n1 " + faulty + "\r\n")
+                                .toUtf8());
+            for (const char *button : {"cmdScheduler2", "cmdScheduler1"}) {
+                const bool all = std::strcmp(button, "cmdScheduler2") == 0;
+                SCOPED_TRACE(std::string(n.name) + (faultyFirst ? ", listed first, " : ", listed last, ") + button);
+                // The chart shows the user catalogues, meets the faulty one and switches them off.
+                app->params().set(IntKey::Display_user_catalogues, 1);
+                engine().RefreshChart(-1, 0);
+                drawn();
+                ASSERT_EQ(app->params().get(IntKey::Display_user_catalogues), 0);
+                auto &items = app->services()->observationList().list().items;
+                items.clear();
+                // Switched on again at the dialog's question, then the objects' question.
+                clickAdd(button, good, {core::Yes, core::Yes});
+                EXPECT_EQ(offered().toStdString(), (all ? QString::number(kCount) : inField).toStdString())
+                    << otherBoxes().join(QStringLiteral(" | ")).toStdString();
+                EXPECT_EQ(listed(), all ? kCount : inField.toInt());
+                EXPECT_FALSE(otherBoxes().contains(app->texts().text(8947).simplified()));
+                EXPECT_FALSE(otherBoxes().contains(app->texts().text(8943).simplified()));
+                items.clear();
+            }
+            // The display left off at the question: none of the catalogue's objects is shown,
+            // none is found.
+            SCOPED_TRACE(std::string(n.name) + (faultyFirst ? ", listed first" : ", listed last") + ", display left off");
+            app->params().set(IntKey::Display_user_catalogues, 0);
+            engine().RefreshChart(-1, 0);
+            clickAdd("cmdScheduler2", good, {core::No});
+            EXPECT_EQ(offered().toStdString(), "no question");
+            EXPECT_TRUE(otherBoxes().contains(app->texts().text(8947).simplified()))
+                << otherBoxes().join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(listed(), 0);
+        }
+    }
+}
+
+// A highlighted catalogue larger than the observation list takes (200,000 stars, more than the
+// chart lists too): the question offers the count the list can still take and says why, that
+// count is added, and no other box comes on the way; a full list is said, nothing added.
+TEST_F(UserCatalogueProgram, ACatalogueLargerThanTheListOffersWhatTheListTakes)
+{
+    const QString big = writeStars("big.ccc", 200000);
+    test::writeFile(dir.filePath(QStringLiteral("vur.ucl")), ("1 " + big + "\r\n").toUtf8());
+    app->params().set(IntKey::Display_user_catalogues, 1);
+    engine().RefreshChart(-1, 0);
+    drawn();
+    // The observation list takes 2,047 objects from the program's own additions.
+    constexpr int kListTakes = 2047;
+    for (int before : {0, 1500, kListTakes - 1, kListTakes}) {
+        SCOPED_TRACE("the list holding " + std::to_string(before));
+        auto &items = app->services()->observationList().list().items;
+        items.clear();
+        for (int i = 0; i < before; ++i) {
+            obslist::ObservationListItem it;
+            it.Name = QStringLiteral("Déjà %1").arg(i);
+            items.push_back(it);
+        }
+        clickAdd("cmdScheduler2", 0, {core::Yes});
+        const int room = kListTakes - before;
+        if (room == 0) {
+            EXPECT_EQ(offered().toStdString(), "no question");
+            EXPECT_EQ(otherBoxes(), QStringList{app->texts().text(8945).simplified()});
+            EXPECT_EQ(listed(), before);
+            continue;
+        }
+        EXPECT_EQ(offered().toStdString(), std::to_string(room)) << question().toStdString();
+        // Why no more: the list's bound and what it holds already.
+        EXPECT_TRUE(question().contains(QString::number(kListTakes))) << question().toStdString();
+        EXPECT_TRUE(question().contains(QString::number(before))) << question().toStdString();
+        EXPECT_TRUE(otherBoxes().isEmpty()) << otherBoxes().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(listed(), kListTakes);
+        // The first objects of the catalogue, in its order.
+        EXPECT_EQ(items[std::size_t(before)].Name, QStringLiteral("S0"));
     }
 }

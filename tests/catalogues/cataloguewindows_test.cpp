@@ -198,7 +198,7 @@ TEST_F(Windows, UserCatalogueObjectsKeepTheirAccentsInTheObservationList)
     ASSERT_TRUE(WriteUserCatalogueList(work.path(), {{catalogue, true}}));
     params.set(IntKey::Display_user_catalogues, 1);
     UserCatalogueDialogHooks h;
-    h.chartObjects = [this](std::int16_t, std::int16_t) {
+    h.chartObjects = [this](std::int16_t, std::int16_t, bool) {
         constexpr double Deg = M_PI / 180.0;
         vur::ChartRequest r;
         std::vector<vur::ChartObject> objects(200);

@@ -3,16 +3,21 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "support/ordinaryrights.h"
 #include "support/specialfiles.h"
+#include "vur/atomicfile.h"
 #include "vur/vur.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace qor;
@@ -446,6 +451,148 @@ TEST_F(EngineFixture, RequestCarriesViewLimitsPathsAndEpoch)
     EXPECT_EQ(library.lastRequest.FieldOnly, 0);
 }
 
+// The user's horizon ticked, whatever stands where its setting points: a file that cannot be
+// read is said once (not at every computation: every key and tick computes the chart), with
+// box 6556, the file and the system's reason, and the library is not handed it; a good
+// profile goes to the library without a word, and a profile that breaks again is news.
+TEST_F(EngineFixture, AHorizonThatCannotBeReadIsSaidOnceWithTheReason)
+{
+    const QString base = dir.path();
+    struct Row {
+        const char *name;
+        QString path;
+        std::function<void(const QString &)> make;
+        int reason; // the UI text of the reason
+        bool ordinary = false;
+    };
+    const std::vector<Row> rows = {
+        {"missing", base + QStringLiteral("/none.hzn"), [](const QString &) {}, 9341},
+        {"a folder", base + QStringLiteral("/folder.hzn"), [](const QString &p) { QDir().mkpath(p); }, 9340},
+        {"a FIFO", base + QStringLiteral("/fifo.hzn"),
+         [](const QString &p) { test::makeSpecial(test::Special::Fifo, p); }, 9340},
+        {"a link to /dev/zero", base + QStringLiteral("/zero.hzn"),
+         [](const QString &p) { test::makeSpecial(test::Special::DevZero, p); }, 9340},
+        {"a loop of links", base + QStringLiteral("/loop.hzn"), [](const QString &p) { QFile::link(p, p); }, 9384},
+        {"a file in its path", base + QStringLiteral("/plain/h.hzn"),
+         [&](const QString &) {
+             QFile f(base + QStringLiteral("/plain"));
+             f.open(QIODevice::WriteOnly);
+             f.write("0 5\n");
+         },
+         9385},
+        {"no access", base + QStringLiteral("/locked.hzn"),
+         [](const QString &p) {
+             QFile f(p);
+             f.open(QIODevice::WriteOnly);
+             f.write("0 5\n90 10\n");
+             f.close();
+             ::chmod(QFile::encodeName(p).constData(), 0);
+         },
+         9303, true},
+    };
+    setField(60);
+    params.set(IntKey::User_horizon, 1);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.make(row.path);
+        params.set(StrKey::User_horizon_path, row.path);
+        std::optional<test::OrdinaryRights> rights;
+        if (row.ordinary) {
+            rights.emplace(base);
+            if (!rights->held())
+                continue;
+        }
+        sink.clear();
+        {
+            const test::FifoWatchdog watchdog(row.path, 5000);
+            for (int key = 0; key < 3; ++key)
+                engine.ComputeChart(0, 1);
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        }
+        rights.reset();
+        EXPECT_TRUE(library.lastRequest.User_horizon_path.empty());
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        const QString said = sink.boxes()[0].text;
+        EXPECT_TRUE(said.startsWith(texts.text(6556))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(row.path))) << said.toStdString();
+        EXPECT_TRUE(said.contains(texts.text(row.reason))) << "the box does not say why: " << said.toStdString();
+    }
+
+    // A good profile: handed to the library, without a word; the same name broken again is said.
+    const QString good = base + QStringLiteral("/good.hzn");
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("0 5\n90 10\n");
+    }
+    params.set(StrKey::User_horizon_path, good);
+    sink.clear();
+    for (int key = 0; key < 3; ++key)
+        engine.ComputeChart(0, 1);
+    EXPECT_TRUE(sink.boxes().empty());
+    EXPECT_EQ(library.lastRequest.User_horizon_path, good.toStdString());
+    QFile::remove(good);
+    engine.ComputeChart(0, 1);
+    engine.ComputeChart(0, 1);
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_TRUE(sink.boxes()[0].text.contains(texts.text(9341))) << sink.boxes()[0].text.toStdString();
+    // Unticked, the horizon file is not looked at.
+    params.set(IntKey::User_horizon, 0);
+    sink.clear();
+    engine.ComputeChart(0, 1);
+    EXPECT_TRUE(sink.boxes().empty());
+    EXPECT_TRUE(library.lastRequest.User_horizon_path.empty());
+}
+
+// What the library itself meets in the profile (a read that fails after the open, a bad line):
+// said once for the file as it stands, the system's reason with a failed read; a new version
+// of the file is news.
+TEST_F(EngineFixture, TheLibrarysHorizonErrorsAreSaidOnceForTheFileAsItStands)
+{
+    const QString path = dir.path() + QStringLiteral("/h.hzn");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("0 5\n90 ten\n");
+    }
+    setField(60);
+    params.set(IntKey::User_horizon, 1);
+    params.set(StrKey::User_horizon_path, path);
+    library.repeatLastError = true;
+    struct Case {
+        const char *name;
+        std::int16_t error, number;
+        std::string detail;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a failed read", 6556, EIO, path.toStdString(),
+         texts.text(6556) + core::kCrLf + path + core::kCrLf + texts.text(9306)},
+        {"a bad line", 6557, 0, path.toStdString() + " (ligne 2)",
+         texts.text(6557) + core::kCrLf + path + QStringLiteral(" (ligne 2)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        library.errors = {c.error};
+        library.errorDetailNumber = c.number;
+        library.errorDetailText = c.detail;
+        sink.clear();
+        for (int key = 0; key < 3; ++key)
+            engine.ComputeChart(0, 1);
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        EXPECT_EQ(sink.boxes()[0].text, c.expected);
+        // The user mends the file (it changes): what the library says of it is news.
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write("180 20\n");
+        }
+        engine.ComputeChart(0, 1);
+        engine.ComputeChart(0, 1);
+        EXPECT_EQ(sink.boxes().size(), 2u);
+    }
+}
+
 TEST_F(EngineFixture, ObjectBufferGrowsTwiceThenReportsTheThirdFullBuffer)
 {
     library.errors = {109, 109, 109};
@@ -582,6 +729,42 @@ TEST_F(EngineFixture, LibraryErrorsAreReportedByTheirRoad)
         }
         EXPECT_EQ(userCataloguesOff, c.userCataloguesOff ? 1 : 0);
         EXPECT_EQ(params.get(IntKey::Display_user_catalogues), c.userCataloguesOff ? 0 : 1);
+    }
+}
+
+// A user catalogue that cannot be opened: the box names it and says why (the library's detail
+// number), then that the user catalogues are switched off; one not found says no more than
+// that.
+TEST_F(EngineFixture, AUserCatalogueThatCannotBeOpenedIsSaidWithWhy)
+{
+    setField(60);
+    const struct {
+        const char *name;
+        std::int16_t error, number;
+        QString expected;
+    } rows[] = {
+        {"a loop of links", 5223, ELOOP,
+         texts.text(43) + core::kCrLf + texts.text(5223) + core::kCrLf + QStringLiteral("/u/perso.qor") + core::kCrLf
+             + texts.text(9384) + core::kCrLf + texts.text(5232)},
+        {"a folder", 5223, std::int16_t(vur::files::NotRegularError),
+         texts.text(43) + core::kCrLf + texts.text(5223) + core::kCrLf + QStringLiteral("/u/perso.qor") + core::kCrLf
+             + texts.text(9340) + core::kCrLf + texts.text(5232)},
+        {"not found", 5222, 0,
+         texts.text(43) + core::kCrLf + texts.text(5222) + core::kCrLf + QStringLiteral("/u/perso.qor") + core::kCrLf
+             + texts.text(5232)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        sink.clear();
+        params.set(IntKey::Display_user_catalogues, 1);
+        library.calls.clear();
+        library.errors = {row.error};
+        library.errorDetailNumber = row.number;
+        library.errorDetailText = "/u/perso.qor";
+        engine.ComputeChart(0, 1);
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        EXPECT_EQ(sink.boxes()[0].text, row.expected);
+        EXPECT_EQ(params.get(IntKey::Display_user_catalogues), 0);
     }
 }
 

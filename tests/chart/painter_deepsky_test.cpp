@@ -141,7 +141,7 @@ TEST(PainterDeepSky, HorizonListIsReadWithinItsCount)
     TestChart t(83.8, 0.0, 60, 60);
     t.settings.Grid_displayed = 0;
     t.settings.User_horizon = 1;
-    t.frame.userHorizonFileExists = true;
+    t.frame.userHorizonDrawn = true;
     t.horizon = {-0.5, -0.2, -0.4, 0.3, 0.5, -0.2, 0.4, 0.3, 0.6};
     ChartPainter p;
     p.DrawChart(t.image, t.ready());

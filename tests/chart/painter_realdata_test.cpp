@@ -209,7 +209,7 @@ TEST(PainterRealData, UserHorizonFillsOnlyBelowTheSkyline)
     ASSERT_GT(c.frame.horizonList.count(), 0);
     c.frame.dataFolderValid = -1;
     c.settings.User_horizon = 1;
-    c.frame.userHorizonFileExists = true;
+    c.frame.userHorizonDrawn = true;
     c.image.fill(Qt::black);
     c.painter.DrawChart(c.image, c.frame);
 

@@ -257,6 +257,28 @@ TEST(Transfer, AnonymousFtp)
     EXPECT_EQ(TransferToFile(r).state, TransferState::BadUrl);
 }
 
+// An address that is none is refused before anything is sent or written, and the refusal
+// says in French that the address is not valid, naming it: every caller that shows the
+// transfer's reason shows that, never a connection failure.
+TEST(Transfer, AnAddressThatIsNoneIsSaidAsSuch)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("kept.dat"));
+    qor::test::writeFile(target, "kept");
+    const qor::core::UiTexts &texts = qor::core::EmbeddedUiTexts();
+    for (const char *address : {"", "www.example.org/file", "http://", "htp://www.example.org/file",
+                                "gopher://127.0.0.1/x", "http://www example.org/file"}) {
+        SCOPED_TRACE(address);
+        TransferRequest r(Durability::Kept);
+        r.url = QString::fromLatin1(address);
+        r.target = target;
+        const TransferResult result = TransferToFile(r);
+        EXPECT_EQ(result.state, TransferState::BadUrl);
+        EXPECT_EQ(result.error, texts.text(11125).arg(r.url));
+        EXPECT_EQ(qor::test::readFile(target), QByteArray("kept"));
+    }
+}
+
 // A loopback HTTP proxy: prints each request line it receives and answers with 3,000 bytes.
 const char *ProxyServer = R"(
 import http.server, socketserver, sys

@@ -6,6 +6,8 @@
 
 #include "elements/elementimport.h"
 #include "support/currentfolder.h"
+#include "support/ordinaryrights.h"
+#include "support/specialfiles.h"
 #include "support/testsupport.h"
 
 #include "elementsenv.h"
@@ -23,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <cstring>
 
 namespace {
 
@@ -330,6 +334,48 @@ TEST_F(AutoImportWindow, CloseWithoutAnImportAsksNothing)
 // A list file typed relative to the program's current folder is kept whole: the setting and
 // the next window name it whole, and it still names the list once the current folder has
 // moved on. A whole path and an empty box are kept as they are.
+// The asteroid list of the list option and the local Astorb file it reads, whatever stands in
+// the place of either, the database to be cleared first: only a name that leads nowhere is
+// "not found" (8393 for the list, 7181 for Astorb); anything else that cannot be read is said
+// with the file and the system's reason (8394, 555) before anything is cleared, never waited
+// on.
+TEST_F(AutoImportWindow, AListOrALocalAstorbThatCannotBeReadIsSaidAndClearsNothing)
+{
+    const QString goodList = env.dir.filePath(QStringLiteral("list.txt"));
+    test::writeFile(goodList, "Ceres\r\n");
+    const QString goodAstorb = env.dir.filePath(QStringLiteral("astorb.dat"));
+    test::writeFile(goodAstorb, "");
+    int n = 0;
+    for (bool list : {true, false}) {
+        for (const test::FileShape &shape : test::unreadableFileShapes()) {
+            SCOPED_TRACE(std::string(list ? "the list, " : "the local Astorb file, ") + shape.name);
+            const QString path = env.dir.filePath(QStringLiteral("shape%1").arg(++n));
+            shape.make(path);
+            env.params.set(StrKey::Solsys_astorb_path, list ? goodAstorb : path);
+            env.params.set(IntKey::Oe_autoimport_bowell, std::int16_t(6)); // the list option
+            env.params.set(StrKey::Oe_autoimport_asteroid_list, list ? path : goodList);
+            env.sink.clear();
+            auto d = dialog(base);
+            tick(*d, "chkAsteroidBowell");
+            tick(*d, "chkACimportClearBeforeImport");
+            const test::FifoWatchdog watchdog(path, 5000);
+            if (!test::runWithRights(shape.ordinary, env.dir.path(),
+                                     [&] { QTest::mouseClick(button(*d, "cmdUpdate"), Qt::LeftButton); }))
+                continue;
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+            ASSERT_EQ(env.sink.boxes().size(), 1u);
+            const QString said = env.sink.boxes()[0].text;
+            if (std::strcmp(shape.name, "missing") == 0) {
+                EXPECT_EQ(said, env.texts.text(list ? 8393 : 7182));
+            } else {
+                EXPECT_TRUE(test::saysWhy(said, env.texts.text(list ? 8394 : 555), path, env.texts.text(shape.reason)));
+            }
+            EXPECT_EQ(names(true), QStringList{QStringLiteral("Mine")}) << "the asteroids were cleared";
+            QTest::keyClick(d.get(), Qt::Key_Escape);
+        }
+    }
+}
+
 TEST_F(AutoImportWindow, AListFileTypedInAFolderIsKeptWhole)
 {
     struct Case {

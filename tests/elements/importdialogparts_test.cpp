@@ -8,6 +8,8 @@
 
 #include "elementsenv.h"
 #include "elementstestpeers.h"
+#include "support/ordinaryrights.h"
+#include "support/specialfiles.h"
 #include "support/testsupport.h"
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -117,6 +120,35 @@ TEST(ImportDialogParts, ClipboardShownAndAnEmptyOneRefused)
     EXPECT_EQ(env.legends, (QStringList{env.texts.text(578), env.texts.text(579)}));
     EXPECT_EQ(env.repo.ElementCount(), 1);
     EXPECT_TRUE(env.d->importDataReady());
+}
+
+// A file typed into the dialog that cannot be read, whatever stands there: only a name that
+// leads nowhere is "the file does not exist" (551); anything else is the reading refused
+// (555) with the file and the system's reason, never waited on; nothing imported.
+TEST(ImportDialogParts, ATypedFileThatCannotBeReadIsSaidWithTheReason)
+{
+    int n = 0;
+    for (const test::FileShape &shape : test::unreadableFileShapes()) {
+        SCOPED_TRACE(shape.name);
+        Dialog env;
+        env.d->show();
+        env.get<QRadioButton>("optImportSource0")->click();
+        const QString path = env.dir.filePath(QStringLiteral("elements%1.qor").arg(++n));
+        shape.make(path);
+        env.get<QLineEdit>("txtFile")->setText(path);
+        const test::FifoWatchdog watchdog(path, 5000);
+        if (!test::runWithRights(shape.ordinary, env.dir.path(), [&] { EXPECT_FALSE(env.d->runImport()); }))
+            continue;
+        EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        ASSERT_EQ(env.sink.boxes().size(), 1u);
+        const QString said = env.sink.boxes()[0].text;
+        if (std::strcmp(shape.name, "missing") == 0) {
+            EXPECT_EQ(said, env.texts.text(551));
+        } else {
+            EXPECT_TRUE(test::saysWhy(said, env.texts.text(555), path, env.texts.text(shape.reason)));
+        }
+        EXPECT_EQ(env.repo.ElementCount(), 0);
+    }
 }
 
 TEST(ImportDialogParts, FileRefusalsAndFiltersPerFormat)

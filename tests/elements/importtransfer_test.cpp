@@ -160,6 +160,27 @@ TEST(ImportTransfer, WebSources)
               base + QStringLiteral("/stall"));
 }
 
+// A web address that is no address, typed into the import dialog and sent with its OK: the
+// box says the address is not valid and names it, not to check the Internet connection;
+// nothing is sent, nothing imported.
+TEST(ImportTransfer, AnAddressThatIsNoneIsSaidAsSuch)
+{
+    for (const char *address : {"mpc.example/ast.qor", "htp://mpc.example/ast.qor", "http://"}) {
+        SCOPED_TRACE(address);
+        Env env;
+        env.web(QString::fromLatin1(address));
+        env.dialog->show();
+        auto *buttons = env.dialog->findChild<QDialogButtonBox *>();
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        ASSERT_EQ(env.sink.boxes().size(), 1u);
+        const QString said = env.sink.boxes()[0].text;
+        EXPECT_TRUE(said.contains(QStringLiteral("« %1 »").arg(QString::fromLatin1(address)))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("connexion Internet"))) << said.toStdString();
+        EXPECT_EQ(env.repo.ElementCount(), 0);
+    }
+}
+
 // The legend follows the connection through each of its stages, in order, from the name
 // looked up to the connection closed.
 // A peer that is no web server: it accepts, reads the request and closes without a word.

@@ -268,6 +268,22 @@ protected:
         session->CloseLogbook();
         ASSERT_TRUE(session->OpenLogbook());
     }
+    // A logbook of `entries` entries on NGC 224 (galaxies), made in the test's folder `folder`
+    // and closed; its file.
+    QString keptLogbook(const QString &folder, int entries)
+    {
+        const QString keptFolder = dir.filePath(folder);
+        QDir().mkpath(keptFolder);
+        params.set(StrKey::Logbook_path, keptFolder);
+        EXPECT_TRUE(session->OpenLogbook());
+        EntryTarget t;
+        t.object = QStringLiteral("NGC 224");
+        t.kind = 8;
+        for (int i = 0; i < entries; ++i)
+            session->AddLogbookEntry(0, t);
+        session->CloseLogbook();
+        return QDir(keptFolder).filePath(QStringLiteral("Logbook.sqlite"));
+    }
     QTemporaryDir dir;
     core::ParamStore params;
     core::UiTexts texts;
@@ -481,21 +497,65 @@ TEST_F(SessionTest, ALogbookOnAFullDiskIsRefusedWithWhy)
     const QString path = QDir(folder).filePath(QStringLiteral("Logbook.sqlite"));
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << "the box does not name the file: " << said.toStdString();
     EXPECT_TRUE(said.contains(texts.text(9301))) << "the box does not say why: " << said.toStdString();
+    // No empty logbook, no journal left to be taken for one; space freed, the same folder takes
+    // a new logbook.
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral(".filler")});
+    disk.free();
+    sink.clear();
+    EXPECT_TRUE(session->OpenLogbook());
+    EXPECT_TRUE(sink.boxes().empty());
+}
+
+// A file in the logbook's place that is no logbook, a logbook cut short, one a later version
+// wrote: box 7529 with the file and what it is, never the path alone; the file and its folder
+// as they were.
+TEST_F(SessionTest, ALogbookThatIsNoneOrDamagedIsSaidForWhatItIs)
+{
+    // A logbook of a few entries to cut.
+    const QByteArray good = test::readFile(keptLogbook(QStringLiteral("kept"), 30));
+    ASSERT_GT(good.size(), 4096);
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int reason;
+    } rows[] = {
+        {"a text file", QByteArray("Liste de courses : pain, lait.\r\n").repeated(100), 11126},
+        {"a logbook cut in half", good.left(good.size() / 2), 11127},
+        {"a logbook cut in its header", good.left(40), 11127},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = dir.filePath(QStringLiteral("row%1").arg(++n));
+        QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(QStringLiteral("Logbook.sqlite"));
+        test::writeFile(path, row.bytes);
+        params.set(StrKey::Logbook_path, folder);
+        sink.clear();
+        LogbookSession other(params, messages, texts, {});
+        EXPECT_FALSE(other.OpenLogbook());
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        const QString said = sink.boxes()[0].text;
+        EXPECT_TRUE(said.startsWith(texts.text(7529).section(QLatin1Char('\n'), 0, 0))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(path))) << "the box does not name the file: " << said.toStdString();
+        EXPECT_TRUE(said.contains(texts.text(row.reason))) << "the box does not say what the file is: " << said.toStdString();
+        EXPECT_EQ(test::readFile(path), row.bytes) << "the refused file was changed";
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Logbook.sqlite")});
+    }
+
 }
 
 TEST_F(SessionTest, ALogbookIsOpenedThroughLinksAndOneThatCannotBeWrittenIsRefusedWithWhy)
 {
     // A logbook of one entry, in a folder of its own.
-    const QString keptFolder = dir.filePath(QStringLiteral("kept"));
-    QDir().mkpath(keptFolder);
-    params.set(StrKey::Logbook_path, keptFolder);
-    ASSERT_TRUE(session->OpenLogbook());
+    const QString kept = keptLogbook(QStringLiteral("kept"), 1);
+    const QString keptFolder = QFileInfo(kept).path();
     EntryTarget t;
     t.object = QStringLiteral("NGC 224");
     t.kind = 8;
-    session->AddLogbookEntry(0, t);
-    session->CloseLogbook();
-    const QString kept = QDir(keptFolder).filePath(QStringLiteral("Logbook.sqlite"));
     const QByteArray keptBytes = test::readFile(kept);
     ASSERT_FALSE(keptBytes.isEmpty());
 

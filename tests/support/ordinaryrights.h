@@ -59,4 +59,19 @@ private:
     bool m_switched = false;
 };
 
+// Runs `act`, with an ordinary user's rights over `tree` when `ordinary` (a file its user may
+// not read shows only to one); false, nothing run, when those rights cannot be taken.
+template <typename Act> bool runWithRights(bool ordinary, const QString &tree, Act act)
+{
+    if (!ordinary) {
+        act();
+        return true;
+    }
+    const OrdinaryRights rights(tree);
+    if (!rights.held())
+        return false;
+    act();
+    return true;
+}
+
 } // namespace qor::test

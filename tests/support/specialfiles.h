@@ -4,8 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +40,49 @@ inline const char *specialName(Special kind)
     case Special::Folder: return "folder";
     }
     return "";
+}
+
+// What may stand where the program reads a file by name: nothing there, the special files, a
+// loop of links, and a file of `bytes` its user may not read (shown only to an ordinary user,
+// OrdinaryRights: `ordinary`). `reason` is the UI text the box gives for it: the file missing
+// (9341), not a regular file (9340), a loop of links (9384), no access (9303).
+struct FileShape {
+    const char *name;
+    std::function<void(const QString &path)> make;
+    int reason;
+    bool ordinary = false;
+};
+
+inline std::vector<FileShape> unreadableFileShapes(const QByteArray &bytes = QByteArray("x\n"))
+{
+    return {
+        {"missing", [](const QString &) {}, 9341},
+        {"a folder", [](const QString &p) { makeSpecial(Special::Folder, p); }, 9340},
+        {"a FIFO", [](const QString &p) { makeSpecial(Special::Fifo, p); }, 9340},
+        {"a link to /dev/zero", [](const QString &p) { makeSpecial(Special::DevZero, p); }, 9340},
+        {"a loop of links", [](const QString &p) { QFile::link(p, p); }, 9384},
+        {"no access",
+         [bytes](const QString &p) {
+             QFile f(p);
+             if (f.open(QIODevice::WriteOnly))
+                 f.write(bytes);
+             f.close();
+             ::chmod(QFile::encodeName(p).constData(), 0);
+         },
+         9303, true},
+    };
+}
+
+// A box's text that begins with `text` and names the file at `path` and `reason`: what a
+// reader says of a file it cannot read.
+inline ::testing::AssertionResult saysWhy(const QString &said, const QString &text, const QString &path,
+                                          const QString &reason)
+{
+    if (said.startsWith(text) && said.contains(QDir::toNativeSeparators(path)) && said.contains(reason))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "said \"" << said.toStdString() << "\", not \"" << text.toStdString()
+                                         << "\" with " << path.toStdString() << " and \"" << reason.toStdString()
+                                         << "\"";
 }
 
 // Bounds a test that must not wait on a FIFO: after `ms` it lets a reader blocked in opening

@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -471,6 +473,70 @@ TEST(SurveyDownload, StopAndProxy)
     d.Send();
     ASSERT_EQ(f.loads.size(), 1u) << (f.sink.boxes().empty() ? "" : f.sink.boxes()[0].text.toStdString());
     EXPECT_TRUE(server.requests().last().startsWith(QStringLiteral("GET http://survey.invalid/cgi-bin/fits?v=")));
+}
+
+// An archive address that is no address (the settings Dss_eso_url and Dss_stsci_url of
+// qor.ini): one box that says the address is not valid, names the setting and the address
+// as read, and does not send the user to check the Internet connection; nothing is sent.
+// The other side: a good address whose server does not answer is a connection failure.
+TEST(SurveyDownload, AnAddressThatIsNoneIsSaidAsSuch)
+{
+    const struct {
+        const char *name;
+        const char *address;
+    } rows[] = {
+        {"empty", ""},
+        {"without its scheme", "archive.eso.org/dss/dss/image"},
+        {"a scheme alone", "http://"},
+        {"a misspelt scheme", "htp://archive.eso.org/dss/dss/image"},
+        {"a blank in the host", "http://archive eso.org/dss"},
+        {"a scheme the transfer does not speak", "gopher://archive.eso.org/dss"},
+    };
+    for (int server : {0, 1}) {
+        const char *setting = server ? "Dss_stsci_url" : "Dss_eso_url";
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::string(setting) + ", " + row.name);
+            Fixture f;
+            int sent = 0;
+            SurveyHooks h = f.hooks();
+            h.transfer = [&sent](const qor::core::TransferRequest &r, std::atomic<bool> &cancel,
+                                 const std::function<void(std::int64_t)> &progress) {
+                ++sent;
+                return qor::elements::RunTransferWhileEventsRun(r, cancel, progress);
+            };
+            SurveyDownload d(f.params, f.messages, f.work.path(), h);
+            SurveyRequest r = orion();
+            r.server = server;
+            f.request(r);
+            f.params.set(server ? StrKey::Dss_stsci_url : StrKey::Dss_eso_url, QString::fromLatin1(row.address));
+            d.Send();
+            EXPECT_EQ(sent, 0);
+            EXPECT_TRUE(f.loads.empty());
+            ASSERT_EQ(f.sink.boxes().size(), 1u);
+            const QString said = f.sink.boxes()[0].text;
+            EXPECT_TRUE(said.contains(QLatin1String(setting))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("« %1 »").arg(QString::fromLatin1(row.address)))) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("connexion Internet"))) << said.toStdString();
+            EXPECT_EQ(f.sink.boxes()[0].icon, qor::core::MessageIcon::Error);
+        }
+    }
+
+    // A good address on a port where nothing listens: the connection's failure, in French.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    Fixture f;
+    SurveyDownload d(f.params, f.messages, f.work.path(), f.hooks());
+    SurveyRequest r = orion();
+    r.server = 1;
+    f.request(r);
+    f.params.set(StrKey::Dss_stsci_url, QStringLiteral("http://127.0.0.1:%1/cgi-bin/dss_search").arg(closed));
+    d.Send();
+    ASSERT_EQ(f.sink.boxes().size(), 1u);
+    const QString said = f.sink.boxes()[0].text;
+    EXPECT_TRUE(said.startsWith(f.texts.text(5031))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Dss_stsci_url"))) << said.toStdString();
 }
 
 TEST(SurveyWindow, StoresTheBoxesAndTakesTheChartField)

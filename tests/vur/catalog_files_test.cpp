@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,9 @@
 #include "vur/computeobjects.h"
 #include "vur/computeobjects_internal.h"
 #include "vur/theoryfile.h"
+#include "vur/atomicfile.h"
+#include "support/ordinaryrights.h"
+#include "support/specialfiles.h"
 
 #include <sys/stat.h>
 
@@ -222,6 +228,77 @@ TEST(CatalogFiles, UserHorizonProfile)
     EXPECT_NEAR(h.altitudeAt(-45 * d), 5 * d, 1e-12);
     std::string missing;
     EXPECT_EQ(vur::detail::readUserHorizon(dir.filePath("none").toStdString(), h, missing, number), 6556);
+}
+
+// A profile that cannot be read keeps the system's reason with its error: the number of the
+// failed open or read (ENOENT only for a name that leads nowhere), NotRegularError for a FIFO,
+// a device or a folder, EFBIG for a file beyond the reader's bound; never waited on.
+TEST(CatalogFiles, AUserHorizonThatCannotBeReadKeepsTheReason)
+{
+    QTemporaryDir dir;
+    const QString base = dir.path();
+    struct Row {
+        const char *name;
+        std::function<QString()> make; // the path to read
+        int reason;
+        bool ordinary = false; // shown only to a user without the root's rights
+    };
+    const Row rows[] = {
+        {"missing", [&] { return base + QStringLiteral("/none.txt"); }, ENOENT},
+        {"in a missing folder", [&] { return base + QStringLiteral("/nofolder/h.txt"); }, ENOENT},
+        {"a folder", [&] {
+             QDir().mkpath(base + QStringLiteral("/folder.txt"));
+             return base + QStringLiteral("/folder.txt");
+         }, vur::files::NotRegularError},
+        {"a FIFO", [&] {
+             const QString p = base + QStringLiteral("/fifo.txt");
+             qor::test::makeSpecial(qor::test::Special::Fifo, p);
+             return p;
+         }, vur::files::NotRegularError},
+        {"a link to /dev/zero", [&] {
+             const QString p = base + QStringLiteral("/zero.txt");
+             qor::test::makeSpecial(qor::test::Special::DevZero, p);
+             return p;
+         }, vur::files::NotRegularError},
+        {"a loop of links", [&] {
+             const QString p = base + QStringLiteral("/loop.txt");
+             QFile::link(p, p);
+             return p;
+         }, ELOOP},
+        {"a file in its path", [&] {
+             writeFile(dir, "plain", "0 5\n90 10\n");
+             return base + QStringLiteral("/plain/h.txt");
+         }, ENOTDIR},
+        {"beyond the reader's bound", [&] {
+             const QString p = base + QStringLiteral("/huge.txt");
+             QFile f(p);
+             f.open(QIODevice::WriteOnly);
+             f.resize(qint64(17) << 20);
+             return p;
+         }, EFBIG},
+        {"no access", [&] { return QString::fromStdString(writeFile(dir, "locked.txt", "0 5\n90 10\n")); }, EACCES, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = row.make();
+        if (row.ordinary) {
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+        }
+        std::optional<qor::test::OrdinaryRights> rights;
+        if (row.ordinary) {
+            rights.emplace(base);
+            if (!rights->held())
+                continue;
+        }
+        vur::detail::UserHorizon h;
+        std::string detail;
+        std::int16_t number = 0;
+        const qor::test::FifoWatchdog watchdog(path, 5000);
+        EXPECT_EQ(vur::detail::readUserHorizon(path.toStdString(), h, detail, number), 6556);
+        EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        EXPECT_EQ(detail, path.toStdString());
+        EXPECT_EQ(number, row.reason) << std::strerror(number);
+    }
 }
 
 TEST(CatalogFiles, FolderChecks)

@@ -16,7 +16,10 @@
 #include <memory>
 #include <thread>
 #include <sys/stat.h>
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -26,6 +29,7 @@
 
 #include "vur/fieldtext.h"
 #include "vur/logbookstore.h"
+#include "support/fulldisk.h"
 
 using vur::LogbookEntry;
 using vur::LogbookStore;
@@ -554,6 +558,234 @@ TEST_F(LogbookStoreTest, DamagedCopiesAreRefusedWithoutCrash)
         }
     }
     EXPECT_GT(refused, 300);
+}
+
+namespace {
+
+// The names in a folder, sorted: what a failed opening must leave as it found.
+std::vector<std::string> namesIn(const QString &folder)
+{
+    std::vector<std::string> names;
+    for (const QString &n : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        names.push_back(n.toStdString());
+    return names;
+}
+
+QByteArray bytesOf(const std::string &path)
+{
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const std::string &path, const QByteArray &bytes)
+{
+    QFile::remove(QString::fromStdString(path));
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A logbook of 40 entries with long notes (several pages), closed.
+QByteArray goodLogbook(const std::string &path)
+{
+    LogbookStore s;
+    EXPECT_EQ(s.LogbookOpen(path), 0);
+    for (int i = 0; i < 40; ++i)
+        add(s, makeEntry(i, "observer " + std::to_string(i), "NGC " + std::to_string(i)), std::string(300, 'n'));
+    EXPECT_EQ(s.LogbookClose(), 0);
+    return bytesOf(path);
+}
+
+// A SQLite database of `sql`'s making.
+QByteArray databaseOf(const std::string &path, const char *sql)
+{
+    QFile::remove(QString::fromStdString(path));
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    return bytesOf(path);
+}
+
+} // namespace
+
+// A file in the logbook's place that opens but is no logbook, a damaged or cut logbook, or one a
+// later version wrote: refused with what it is (never an error number of 0 with nothing
+// else, which sends the user to check a path that is right), the file as it was, and no
+// file of SQLite's left beside it; files the user had beside a file that is no database
+// stay, whatever their names.
+TEST_F(LogbookStoreTest, ARefusedLogbookSaysWhatItIsAndLeavesNothingBeside)
+{
+    const QString folder = dir.filePath(QStringLiteral("rows"));
+    QDir().mkpath(folder);
+    const std::string logbook = (folder + QStringLiteral("/Logbook.sqlite")).toStdString();
+    const QByteArray good = goodLogbook(logbook);
+    ASSERT_GT(good.size(), 8 * 4096);
+    const std::string scratch = (dir.path() + QStringLiteral("/other.sqlite")).toStdString();
+    QByteArray zeroedPage = good;
+    std::memset(zeroedPage.data() + 3 * 4096, 0, 4096);
+    QByteArray cutHeader = good.left(60);
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+        vur::LogbookFault fault;
+        bool leftJournals = false; // files named as SQLite's journals beside it
+    };
+    const Row rows[] = {
+        {"a text file", QByteArray("Ceci n'est pas un journal.\r\n").repeated(200), vur::LogbookFault::NotALogbook},
+        {"another program's database", databaseOf(scratch, "CREATE TABLE stars(name TEXT, mag REAL);"
+                                                           "INSERT INTO stars VALUES('Vega', 0.03);"),
+         vur::LogbookFault::NotALogbook},
+        {"a logbook cut in its header", cutHeader, vur::LogbookFault::Damaged},
+        {"a logbook cut in half", good.left(good.size() / 2), vur::LogbookFault::Damaged},
+        {"a logbook with a page wiped", zeroedPage, vur::LogbookFault::Damaged},
+        {"a logbook of a later version", QByteArray(), vur::LogbookFault::Newer},
+        {"a text file with files of the journals' names beside it",
+         QByteArray("Ceci n'est pas un journal.\r\n").repeated(200), vur::LogbookFault::NotALogbook, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        if (row.fault == vur::LogbookFault::Newer) {
+            writeBytes(logbook, good);
+            sqlite3 *db = nullptr;
+            ASSERT_EQ(sqlite3_open(logbook.c_str(), &db), SQLITE_OK);
+            sqlite3_exec(db, "PRAGMA user_version=7", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        } else {
+            writeBytes(logbook, row.bytes);
+        }
+        if (row.leftJournals) {
+            writeBytes(logbook + "-wal", QByteArray("the user's own notes"));
+            writeBytes(logbook + "-shm", QByteArray(32768, '\0'));
+        }
+        const QByteArray before = bytesOf(logbook);
+        const QByteArray walBefore = bytesOf(logbook + "-wal"), shmBefore = bytesOf(logbook + "-shm");
+        const std::vector<std::string> namesBefore = namesIn(folder);
+        LogbookStore s;
+        EXPECT_EQ(s.LogbookOpen(logbook), 7529);
+        EXPECT_EQ(s.LastFileError(), 0);
+        EXPECT_EQ(int(s.LastOpenFault()), int(row.fault));
+        EXPECT_EQ(namesIn(folder), namesBefore);
+        EXPECT_EQ(bytesOf(logbook), before) << "the refused file was changed";
+        EXPECT_EQ(bytesOf(logbook + "-wal"), walBefore);
+        EXPECT_EQ(bytesOf(logbook + "-shm"), shmBefore);
+    }
+    // The other side: the good logbook opens as it always did.
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    writeBytes(logbook, good);
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(logbook), 0);
+    EXPECT_EQ(int(s.LastOpenFault()), int(vur::LogbookFault::None));
+    EXPECT_EQ(list(s).size(), 40u);
+}
+
+// Damage anywhere, many draws: every copy refused says why (the system's reason or what the
+// file is) and leaves nothing of SQLite's beside it.
+TEST_F(LogbookStoreTest, EveryRefusedDamagedCopySaysWhyAndLeavesNothingBeside)
+{
+    const QByteArray good = goodLogbook(path);
+    const QString folder = dir.filePath(QStringLiteral("copies"));
+    QDir().mkpath(folder);
+    const std::string copy = (folder + QStringLiteral("/Logbook.sqlite")).toStdString();
+    QRandomGenerator rng(108);
+    int refused = 0, silent = 0, leftBehind = 0;
+    for (int k = 0; k < 400; ++k) {
+        QByteArray bad = good;
+        if (k % 4 == 3) {
+            bad.truncate(int(rng.bounded(quint32(good.size()))));
+        } else {
+            const int flips = 1 + int(rng.bounded(8));
+            for (int i = 0; i < flips; ++i) {
+                const int at = (k % 2) ? int(rng.bounded(quint32(bad.size())))
+                                       : int(rng.bounded(120u)) + 4096 * int(rng.bounded(quint32(bad.size() / 4096)));
+                bad[at] = char(bad[at] ^ char(1 + rng.bounded(255)));
+            }
+        }
+        writeBytes(copy, bad);
+        LogbookStore s;
+        const std::int16_t rc = s.LogbookOpen(copy);
+        if (rc == 0) {
+            s.LogbookClose();
+            QFile::remove(QString::fromStdString(copy));
+            continue;
+        }
+        ++refused;
+        if (s.LastFileError() == 0 && s.LastOpenFault() == vur::LogbookFault::None)
+            ++silent;
+        if (namesIn(folder) != std::vector<std::string>{"Logbook.sqlite"})
+            ++leftBehind;
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+    EXPECT_GT(refused, 100);
+    EXPECT_EQ(silent, 0) << "of " << refused << " refused copies";
+    EXPECT_EQ(leftBehind, 0) << "of " << refused << " refused copies";
+}
+
+// A logbook refused on a full disk, new or one the user had: nothing of the failed opening's
+// is left (no empty logbook, no journal files), the user's logbook is as it was, the reason
+// is the full disk.
+TEST_F(LogbookStoreTest, AFailedOpeningOnAFullDiskLeavesNothingOfItsOwn)
+{
+    const QByteArray good = goodLogbook(path);
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "the user's logbook" : "a new logbook");
+        const QString folder = dir.filePath(existing ? QStringLiteral("full-existing") : QStringLiteral("full-new"));
+        qor::test::FullDisk disk(folder);
+        if (!disk.held())
+            GTEST_SKIP() << "no file system can be mounted here";
+        const std::string logbook = (folder + QStringLiteral("/Logbook.sqlite")).toStdString();
+        if (existing)
+            writeBytes(logbook, good);
+        ASSERT_TRUE(disk.fill());
+        const std::vector<std::string> namesBefore = namesIn(folder);
+        LogbookStore s;
+        const std::int16_t rc = s.LogbookOpen(logbook);
+        EXPECT_NE(rc, 0);
+        EXPECT_EQ(s.LastFileError(), ENOSPC);
+        EXPECT_EQ(namesIn(folder), namesBefore);
+        if (existing) {
+            EXPECT_EQ(bytesOf(logbook), good);
+        }
+    }
+}
+
+// A backup and an export that fail on a full disk leave nothing beside the target: neither the
+// writer's temporary file nor SQLite's journal of it; an older backup stays as it was.
+TEST_F(LogbookStoreTest, AFailedBackupOrExportOnAFullDiskLeavesNothingBeside)
+{
+    LogbookStore s;
+    ASSERT_EQ(s.LogbookOpen(path), 0);
+    for (int i = 0; i < 200; ++i)
+        add(s, makeEntry(i, "observer " + std::to_string(i), "NGC " + std::to_string(i)), std::string(2000, 'n'));
+    const QString folder = dir.filePath(QStringLiteral("full"));
+    qor::test::FullDisk disk(folder, 192);
+    if (!disk.held())
+        GTEST_SKIP() << "no file system can be mounted here";
+    const std::string backup = (folder + QStringLiteral("/Logbook.bak")).toStdString();
+    writeBytes(backup, QByteArray("an older backup"));
+    ASSERT_TRUE(disk.fill());
+    const std::vector<std::string> before = namesIn(folder);
+    EXPECT_EQ(s.LogbookBackup(backup), 9752);
+    EXPECT_EQ(s.LastFileError(), ENOSPC);
+    EXPECT_EQ(namesIn(folder), before);
+    EXPECT_EQ(bytesOf(backup), QByteArray("an older backup"));
+    const std::string exchange = (folder + QStringLiteral("/export.lgb")).toStdString();
+    auto ids = list(s);
+    if (s.LogbookExportOpen(std::int32_t(ids.size()), exchange) == 0) {
+        std::int16_t rc = 0;
+        for (std::int32_t id : ids)
+            if ((rc = s.LogbookExportEntry(id)) != 0)
+                break;
+        if (rc == 0)
+            rc = s.LogbookExportClose();
+        EXPECT_NE(rc, 0);
+        s.LogbookExportAbort();
+    }
+    EXPECT_EQ(namesIn(folder), before);
 }
 
 // A child process adds and updates entries in a loop and reports each id once the call has

@@ -6,7 +6,11 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
 #include <limits>
 #include <memory>
 #include <filesystem>
@@ -18,6 +22,9 @@
 #include "vur/computeobjects.h"
 #include "vur/computeobjects_internal.h"
 #include "vur/usercatalogues.h"
+#include "vur/atomicfile.h"
+#include "support/ordinaryrights.h"
+#include "support/specialfiles.h"
 
 namespace {
 
@@ -394,6 +401,62 @@ TEST_F(UserCatalogueFiles, WholeCataloguesListEveryObjectWhateverTheCentre)
                 << o->Designation << " at " << o->X << ", " << o->Y;
         }
         EXPECT_GT(far, 20) << "objects within 15 degrees of the point opposite the centre";
+    }
+}
+
+// A listed catalogue that cannot be read, whatever stands in its place: only a name that leads
+// nowhere is a catalogue not found (5222); anything else is one that cannot be opened (5223),
+// the system's reason kept with it, for the catalogue window's Edit and the chart's box alike.
+TEST_F(UserCatalogueFiles, ACatalogueThatCannotBeOpenedKeepsTheReason)
+{
+    const QString base = dir.path();
+    struct Row {
+        const char *name;
+        QString path;
+        std::function<void(const QString &)> make;
+        std::int16_t error;
+        int reason;
+        bool ordinary = false;
+    };
+    const std::vector<Row> rows = {
+        {"missing", base + QStringLiteral("/none.qor"), [](const QString &) {}, 5222, ENOENT},
+        {"a folder", base + QStringLiteral("/folder.qor"), [](const QString &p) { QDir().mkpath(p); }, 5223,
+         vur::files::NotRegularError},
+        {"a FIFO", base + QStringLiteral("/fifo.qor"),
+         [](const QString &p) { qor::test::makeSpecial(qor::test::Special::Fifo, p); }, 5223, vur::files::NotRegularError},
+        {"a loop of links", base + QStringLiteral("/loop.qor"), [](const QString &p) { QFile::link(p, p); }, 5223, ELOOP},
+        {"a file in its path", base + QStringLiteral("/plain/c.qor"),
+         [&](const QString &) { write("plain", "x"); }, 5223, ENOTDIR},
+        {"no access", base + QStringLiteral("/locked.qor"),
+         [&](const QString &p) {
+             write("locked.qor", "galaxie, 00 42 44, +41 16 09, 3.4, 1, \"M 31\"\r\n");
+             ::chmod(QFile::encodeName(p).constData(), 0);
+         },
+         5223, EACCES, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.make(row.path);
+        std::optional<qor::test::OrdinaryRights> rights;
+        if (row.ordinary) {
+            rights.emplace(base);
+            if (!rights->held())
+                continue;
+        }
+        std::int16_t error = 0;
+        int reason = 0;
+        const qor::test::FifoWatchdog watchdog(row.path, 5000);
+        EXPECT_EQ(vur::LoadUserCatalogue(row.path.toStdString(), error, &reason), nullptr);
+        EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        EXPECT_EQ(error, row.error);
+        EXPECT_EQ(reason, row.reason) << std::strerror(reason);
+        // The chart's computation hands the reason on with the catalogue that cannot be opened.
+        Chart chart(10.7, 41.3, 10.0);
+        chart.r.UserCatalogueListPath = write("vur.ucl", "1 " + row.path.toStdString() + "\r\n");
+        EXPECT_LT(chart.compute(), 0);
+        EXPECT_EQ(chart.r.ErrorNumber, row.error);
+        EXPECT_EQ(chart.r.ErrorDetailNumber, row.error == 5223 ? row.reason : 0);
+        EXPECT_EQ(chart.r.ErrorDetailText, row.path.toStdString());
     }
 }
 

@@ -1,0 +1,357 @@
+// Files the running program reads by name, as a user meets them: whatever stands in a file's
+// place is said once with the file and the system's reason, and what the failed reading
+// leaves behind is only what was there. The user's horizon under the keys that move the
+// chart, the default configuration's element file under Ctrl+Home, the logbook from its
+// menu entry, the sky survey's archive address from its window.
+#include "support/runningprogram.h"
+#include "support/specialfiles.h"
+
+#include "elements/wiring/elementdatabase.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+using namespace qor;
+using core::IntKey;
+using core::StrKey;
+
+namespace {
+
+// The shapes a running program is shown: all but the file without access, which needs the
+// rights of an ordinary user for the whole program.
+std::vector<test::FileShape> unreadableShapes()
+{
+    std::vector<test::FileShape> shapes;
+    for (const test::FileShape &shape : test::unreadableFileShapes())
+        if (!shape.ordinary)
+            shapes.push_back(shape);
+    return shapes;
+}
+
+// The horizon view looking south, low: the ground and the user's skyline fill the lower part.
+class HorizonProgram : public test::RunningProgram {
+protected:
+    QString extraSettings() const override
+    {
+        return QStringLiteral("Map_field=0\r\nAz=3.14159265358979\r\nAlt=0.3\r\nDisplay_horizon=1\r\n"
+                              "Field_x_d=90\r\nField_x_m=0\r\nField_x_s=0\r\nField_y_d=90\r\n"
+                              "Field_y_m=0\r\nField_y_s=0\r\n");
+    }
+    QImage chart()
+    {
+        drawn();
+        return picture().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // The keys that move the chart east three steps and back: each one computes it again.
+    void keysAcross()
+    {
+        picture().setFocus();
+        for (Qt::Key k : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}) {
+            QTest::keyClick(&picture(), k);
+            drawn();
+        }
+    }
+    QStringList said() const
+    {
+        QStringList out;
+        for (const auto &b : sink.boxes())
+            out << b.text;
+        return out;
+    }
+};
+
+} // namespace
+
+// The horizon ticked with a profile that cannot be read: one box while the keys compute the
+// chart six times, naming the file and why, and the chart drawn as without a profile; a good
+// profile draws its skyline without a word.
+TEST_F(HorizonProgram, AnUnreadableHorizonIsSaidOnceAndTheChartDrawnWithoutIt)
+{
+    const QString good = dir.filePath(QStringLiteral("skyline.txt"));
+    test::writeFile(good, "0 25\n90 25\n180 25\n270 25\n");
+    app->params().set(IntKey::User_horizon, 1);
+    app->params().set(StrKey::User_horizon_path, good);
+    sink.clear();
+    keysAcross();
+    EXPECT_TRUE(said().isEmpty()) << said().join(QStringLiteral(" | ")).toStdString();
+    const QImage skyline = chart();
+    app->params().set(IntKey::User_horizon, 0);
+    engine().RefreshChart(-1, 0);
+    EXPECT_NE(skyline, chart()) << "the skyline is not drawn";
+    app->params().set(IntKey::User_horizon, 1);
+
+    int round = 0;
+    for (const test::FileShape &shape : unreadableShapes()) {
+        SCOPED_TRACE(shape.name);
+        const QString path = dir.filePath(QStringLiteral("horizon-%1.txt").arg(++round));
+        shape.make(path);
+        app->params().set(StrKey::User_horizon_path, path);
+        sink.clear();
+        {
+            const test::FifoWatchdog watchdog(path, 5000);
+            keysAcross();
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        }
+        ASSERT_EQ(said().size(), 1) << said().join(QStringLiteral(" | ")).toStdString();
+        const QString box = said()[0];
+        EXPECT_TRUE(box.startsWith(app->texts().text(6556))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QDir::toNativeSeparators(path))) << box.toStdString();
+        EXPECT_TRUE(box.contains(app->texts().text(shape.reason))) << box.toStdString();
+        // The same chart with the horizon unticked.
+        const QImage drawn = chart();
+        app->params().set(IntKey::User_horizon, 0);
+        engine().RefreshChart(-1, 0);
+        const QImage unticked = chart();
+        app->params().set(IntKey::User_horizon, 1);
+        if (drawn != unticked) {
+            drawn.save(dir.filePath(QStringLiteral("drawn.png")));
+            unticked.save(dir.filePath(QStringLiteral("unticked.png")));
+        }
+        EXPECT_EQ(drawn, unticked) << "the ground is not drawn as without a profile";
+    }
+}
+
+namespace {
+
+// The program started with the horizon ticked and its profile missing.
+class HorizonMissingAtStart : public HorizonProgram {
+protected:
+    QString extraSettings() const override
+    {
+        return HorizonProgram::extraSettings() + QStringLiteral("User_horizon=1\r\nUser_horizon_path=")
+               + dir.filePath(QStringLiteral("gone/skyline.txt")) + QStringLiteral("\r\n");
+    }
+};
+
+} // namespace
+
+// At start, the missing profile is said once, and not again while the keys move the chart.
+TEST_F(HorizonMissingAtStart, TheMissingProfileIsSaidOnceFromTheStart)
+{
+    keysAcross();
+    ASSERT_EQ(said().size(), 1) << said().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(said()[0].startsWith(app->texts().text(6556))) << said()[0].toStdString();
+    EXPECT_TRUE(said()[0].contains(dir.filePath(QStringLiteral("gone/skyline.txt")))) << said()[0].toStdString();
+}
+
+namespace {
+
+class FilesProgram : public test::RunningProgram {
+protected:
+    void key(Qt::Key k, Qt::KeyboardModifiers m)
+    {
+        picture().setFocus();
+        QTest::keyClick(&picture(), k, m);
+        drawn();
+    }
+    QString work(const char *name) const { return dir.filePath(QLatin1String(name)); }
+};
+
+} // namespace
+
+// Ctrl+Home with the default configuration's element file in the place of shapes that cannot
+// be read: box 11120 with the file and the reason, the user's database and its table as they
+// were; without the element file, nothing is said and the configuration is loaded.
+TEST_F(FilesProgram, CtrlHomeSaysAnElementFileItCannotRead)
+{
+    elements::ElementDatabaseService &elements = app->services()->elementDatabase();
+    const double ceres[9] = {10.5, 2.7674, 0, 0.0785, 73.6, 80.3, 10.59, 0, 2460000.5};
+    elements.repository().Add(true, QStringLiteral("Ceres"), 1, ceres, 3.34F, 0.12F, 0, 0, 0, 0, 3);
+    ASSERT_TRUE(elements.repository().Save(work("vur.ac")));
+    sink.presetAnswer(core::Yes);
+    key(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(QFileInfo(work("qor_default.ccf")).isFile());
+    const QByteArray database = test::readFile(work("vur.ac"));
+
+    for (const test::FileShape &shape : unreadableShapes()) {
+        SCOPED_TRACE(shape.name);
+        QFile::remove(work("qor_default.acf"));
+        QDir(work("qor_default.acf")).removeRecursively();
+        shape.make(work("qor_default.acf"));
+        sink.clear();
+        {
+            const test::FifoWatchdog watchdog(work("qor_default.acf"), 5000);
+            key(Qt::Key_Home, Qt::ControlModifier);
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        }
+        EXPECT_EQ(test::readFile(work("vur.ac")), database);
+        EXPECT_EQ(elements.repository().ElementCount(), 1);
+        EXPECT_FALSE(QFileInfo::exists(work("vur.ac.bak")));
+        if (QByteArray(shape.name) == "missing") {
+            EXPECT_TRUE(sink.boxes().empty()) << sink.boxes()[0].text.toStdString();
+            continue;
+        }
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        const QString box = sink.boxes()[0].text;
+        EXPECT_TRUE(box.startsWith(app->texts().text(11120))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QDir::toNativeSeparators(work("qor_default.acf")))) << box.toStdString();
+        EXPECT_TRUE(box.contains(app->texts().text(shape.reason))) << box.toStdString();
+    }
+}
+
+// The logbook's menu entry on a logbook cut in half: box 7529 with the file and what it is (a
+// damaged logbook), and its folder as it was.
+TEST_F(FilesProgram, TheLogbookEntrySaysADamagedLogbookIsDamaged)
+{
+    const QString folder = work("journal");
+    QDir().mkpath(folder);
+    app->params().set(StrKey::Logbook_path, folder);
+    QAction *logbook = action(QStringLiteral("LogbookMenuItem"));
+    ASSERT_NE(logbook, nullptr);
+    // A logbook of the program's own making, closed, then cut.
+    logbook->trigger();
+    drawn();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("fmLogbookTool") && top->isVisible())
+            top->close();
+    const QString path = QDir(folder).filePath(QStringLiteral("Logbook.sqlite"));
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    const QByteArray whole = test::readFile(path);
+    ASSERT_GT(whole.size(), 1024);
+    QFile::remove(path);
+    test::writeFile(path, whole.left(whole.size() / 2));
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    sink.clear();
+    logbook->trigger();
+    drawn();
+    ASSERT_FALSE(sink.boxes().empty());
+    const QString box = sink.boxes()[0].text;
+    EXPECT_TRUE(box.startsWith(app->texts().text(7529).section(QLatin1Char('\n'), 0, 0))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QDir::toNativeSeparators(path))) << box.toStdString();
+    EXPECT_TRUE(box.contains(app->texts().text(11127))) << box.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+namespace {
+
+// The survey's archive addresses as a user may have typed them into qor.ini.
+class SurveyAddressProgram : public FilesProgram {
+protected:
+    QString extraSettings() const override
+    {
+        return QStringLiteral("Dss_eso_url=archive.eso.org/dss/dss/image\r\nDss_stsci_url=htp://archive.stsci.edu/x\r\n");
+    }
+};
+
+} // namespace
+
+// The survey window's Envoyer with each archive: the box says the address is not valid and
+// which setting holds it, never to check the Internet connection.
+TEST_F(SurveyAddressProgram, TheSurveyWindowSaysAnAddressIsNone)
+{
+    QAction *survey = action(QStringLiteral("DSSMenuItem"));
+    ASSERT_NE(survey, nullptr);
+    survey->trigger();
+    QWidget *window = nullptr;
+    test::waitFor([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("fmDSS") && top->isVisible())
+                window = top;
+        return window != nullptr;
+    });
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char *option, *setting, *address;
+    } rows[] = {
+        {"optSurvey(0)", "Dss_eso_url", "archive.eso.org/dss/dss/image"},
+        {"optSurvey(1)", "Dss_stsci_url", "htp://archive.stsci.edu/x"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.setting);
+        auto *option = window->findChild<QRadioButton *>(QLatin1String(row.option));
+        ASSERT_NE(option, nullptr);
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+        ASSERT_TRUE(option->isChecked());
+        sink.clear();
+        auto *send = window->findChild<QAbstractButton *>(QStringLiteral("cmdODSSSend"));
+        ASSERT_NE(send, nullptr);
+        QTest::mouseClick(send, Qt::LeftButton);
+        test::waitFor([&] { return !sink.boxes().empty(); }, 5000);
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        const QString box = sink.boxes()[0].text;
+        EXPECT_TRUE(box.contains(QLatin1String(row.setting))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QLatin1String(row.address))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("connexion Internet"))) << box.toStdString();
+    }
+    window->close();
+}
+
+namespace {
+
+// The window of the menu entry `entry`, modal, given to `act` once it is the active one; the
+// window is closed with Escape afterwards.
+void inModal(test::RunningProgram &program, const char *entry, const char *window, std::function<void(QWidget *)> act)
+{
+    bool ran = false;
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&ran, timer, window, act] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (!m || m->objectName() != QLatin1String(window))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(m);
+        ran = true;
+        QTest::keyClick(m, Qt::Key_Escape);
+    });
+    timer->start();
+    program.action(QLatin1String(entry))->trigger();
+    EXPECT_TRUE(ran) << window;
+}
+
+} // namespace
+
+// The Edit buttons of the user catalogues' and the satellites' windows on a listed file in
+// every shape: only a name that leads nowhere is a file that does not exist (5389, 8740);
+// anything else is said with the file and the reason (5223, 11129), never waited on, and no
+// editor is started on it.
+TEST_F(FilesProgram, TheEditButtonsSayWhyAListedFileCannotBeOpened)
+{
+    const struct {
+        const char *entry, *window, *list;
+        int missing, other;
+    } windows[] = {
+        {"UserCatalogueListMenuItem", "fmUserCatalogue", "vur.ucl", 5389, 5223},
+        {"ArtificialSatellitesMenuItem", "fmArtificialSatellites", "vur.sat", 8740, 11129},
+    };
+    int n = 0;
+    for (const auto &win : windows) {
+        for (const test::FileShape &shape : unreadableShapes()) {
+            SCOPED_TRACE(std::string(win.window) + ", " + shape.name);
+            const QString path = work("listed") + QString::number(++n) + QStringLiteral(".txt");
+            shape.make(path);
+            // Listed, not shown on the chart.
+            test::writeFile(work(win.list), ("0 " + path + "\r\n").toUtf8());
+            sink.clear();
+            opened.clear();
+            const test::FifoWatchdog watchdog(path, 5000);
+            inModal(*this, win.entry, win.window, [](QWidget *w) {
+                auto *list = w->findChild<QListWidget *>();
+                ASSERT_NE(list, nullptr);
+                list->setCurrentRow(0);
+                QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdEdit")), Qt::LeftButton);
+            });
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+            ASSERT_EQ(sink.boxes().size(), 1u);
+            const QString box = sink.boxes()[0].text;
+            if (std::strcmp(shape.name, "missing") == 0) {
+                EXPECT_EQ(box, app->texts().text(win.missing));
+            } else {
+                EXPECT_TRUE(test::saysWhy(box, app->texts().text(win.other), path, app->texts().text(shape.reason)));
+            }
+            EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
+        }
+    }
+}
