@@ -164,14 +164,13 @@ void RefreshTrackedObjectInfo(Application &app, ProgramServices &services)
     if (before.Kind == 22 && before.Catalogue == 7) {
         picker.SelectSolarSystemBody(before.Attribute1, view, services.solarSystem().solsys().positions());
     } else if ((before.Kind == 5 || before.Kind == 6) && before.Catalogue == 8) {
-        // The element record (its number is the object's) holds the place the computation
-        // just gave it; a record deleted or left without a position keeps the old one.
-        const core::OrbitalElementTable &table = services.elementDatabase().repository().table();
-        if (!table.contains(before.Number))
+        // The element record (its key is the object's source index) holds the place the
+        // computation just gave it; a record deleted or left without a position keeps the old
+        // one.
+        const core::OrbitalElementRecord *found = services.elementDatabase().repository().table().find(before.Number);
+        if (!found || !(found->RA > -1000.0f))
             return;
-        const core::OrbitalElementRecord &r = table.record(before.Number);
-        if (!r.InUse || !(r.RA > -1000.0f))
-            return;
+        const core::OrbitalElementRecord &r = *found;
         chart::AsteroidCometPlace place;
         place.Record = before.Number;
         place.Asteroid = r.IsAsteroid != 0;

@@ -100,11 +100,17 @@ bool ACrepository::IncrementTable()
         return false;
     ++m_nameGeneration;
     m_table.records().emplace_back();
+    m_table.keyFrom(m_table.count());
     noteWarm();
     return true;
 }
 
 void ACrepository::Load(const QString &path)
+{
+    load(path, nullptr);
+}
+
+void ACrepository::load(const QString &path, const std::vector<std::int32_t> *keys)
 {
     // The storage is kept for the next load (no new pages to fault in); the capacity steps
     // start again from 0.
@@ -165,6 +171,14 @@ void ACrepository::Load(const QString &path)
     noteWarm();
     records.resize(static_cast<std::size_t>(kept));
     file.close();
+    // The records read back by a pack are the ones it wrote, in their order (a read cut short
+    // keeps the first of them): they keep their keys. Any other file brings records of its own.
+    if (keys && keys->size() >= records.size()) {
+        for (std::size_t i = 0; i < records.size(); ++i)
+            records[i].Key = (*keys)[i];
+    } else {
+        m_table.keyFrom(1);
+    }
     const QString native = QDir::toNativeSeparators(path);
     if (failed) {
         m_messages.MsgResText(485, native + core::kCrLf
@@ -415,7 +429,11 @@ ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
         if (!key.empty()) {
             const auto it = firstByName.find(key);
             if (it != firstByName.end()) {
-                records[it->second - 1] = r;
+                // The same body with new elements: the record keeps its key.
+                core::OrbitalElementRecord &kept = records[it->second - 1];
+                const std::int32_t identity = kept.Key;
+                kept = r;
+                kept.Key = identity;
                 return true;
             }
         }
@@ -427,6 +445,13 @@ ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
         return true;
     };
     auto &table = m_table.records();
+    // The records appended take their keys before anything else may look at the table
+    // (between the slices, when the windows' events run) and at the end.
+    std::int32_t keyed = m_table.count();
+    auto keyAppended = [&] {
+        m_table.keyFrom(keyed + 1);
+        keyed = m_table.count();
+    };
     // Records the plan left out for want of room may be replacements after all.
     if (replace && staged.beyondRoom)
         staged.complete = false;
@@ -456,6 +481,7 @@ ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
         }
         records.resize(count);
         table.swap(records);
+        keyAppended();
         m_capacity = capacityStep(m_capacity, static_cast<std::int64_t>(count));
         full = full || staged.beyondRoom;
         if (m_progress.step && n > 8192)
@@ -520,12 +546,14 @@ ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
             }
             if (m_progress.step && n > Block) {
                 ++m_nameGeneration; // name indexes built while events run see the new records
+                keyAppended();
                 m_progress.step(std::min(first + Block, n), n);
             }
             if (complete < want)
                 break;
         }
         full = full || (staged.complete && staged.beyondRoom);
+        keyAppended();
         if (m_progress.step && n > Block)
             m_progress.step(n, n);
     }
@@ -541,10 +569,15 @@ ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
 
 bool ACrepository::Pack()
 {
+    // The keys of the records that come back: those Save writes and Load keeps, in order.
+    std::vector<std::int32_t> keys;
+    for (const auto &r : m_table.records())
+        if (r.InUse == 1 && vur::ACRecordAllowed(r))
+            keys.push_back(r.Key);
     const QString path = acPath();
     if (!Save(path))
         return false;
-    Load(path);
+    load(path, &keys);
     return true;
 }
 
