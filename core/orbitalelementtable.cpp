@@ -41,8 +41,12 @@ std::int32_t OrbitalElementTable::indexOf(std::int32_t key) const
 
 void OrbitalElementTable::keyFrom(std::int32_t first)
 {
-    for (std::size_t i = static_cast<std::size_t>(std::max(first, 1) - 1); i < m_records.size(); ++i)
-        m_records[i].Key = m_nextKey++;
+    const std::size_t from = static_cast<std::size_t>(std::max(first, 1) - 1);
+    if (from >= m_records.size())
+        return;
+    std::int32_t key = takeKeys(static_cast<std::int32_t>(m_records.size() - from));
+    for (std::size_t i = from; i < m_records.size(); ++i)
+        m_records[i].Key = key++;
 }
 
 } // namespace qor::core

@@ -82,8 +82,15 @@ public:
     }
 
     // The records from place `first` to the end take new keys: those that came in through
-    // records() (a file read, an import, a slot made for Add).
+    // records() (an import, a slot made for Add).
     void keyFrom(std::int32_t first);
+    // The first of `n` new keys, for records about to enter through records() (a file read).
+    std::int32_t takeKeys(std::int32_t n)
+    {
+        const std::int32_t first = m_nextKey;
+        m_nextKey += n;
+        return first;
+    }
 
     // The storage, for the element database's loading and growth.
     OrbitalElementRecords &records() { return m_records; }

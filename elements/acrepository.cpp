@@ -148,6 +148,9 @@ void ACrepository::load(const QString &path, const std::vector<std::int32_t> *ke
     bool failed = false;
     // Record numbers (from 1, in the file) holding values the element editor refuses.
     std::vector<std::int32_t> damaged;
+    // The records a pack reads back are the ones it wrote, in their order (a read cut short
+    // keeps the first of them): they keep their keys. Those of any other file take new ones.
+    const std::int32_t fresh = keys ? 0 : m_table.takeKeys(n);
     while (read < n) {
         const std::int32_t want = std::min(Block, n - read);
         const qint64 got = file.read(reinterpret_cast<char *>(buffer.data()), qint64(want) * vur::ACRecordSize);
@@ -157,10 +160,15 @@ void ACrepository::load(const QString &path, const std::vector<std::int32_t> *ke
             vur::DecodeACRecord(buffer.data() + std::size_t(i) * vur::ACRecordSize, r);
             // A record in use with values no orbit has (an inclination of 500 degrees, a
             // perihelion time of 1e300) would fail at every computation: left out.
-            if (r.InUse == 1 && !vur::ACRecordAllowed(r))
+            if (r.InUse == 1 && !vur::ACRecordAllowed(r)) {
                 damaged.push_back(read + i + 1);
+                continue;
+            }
+            if (!keys)
+                r.Key = fresh + kept;
             else
-                ++kept;
+                r.Key = std::size_t(kept) < keys->size() ? (*keys)[std::size_t(kept)] : m_table.takeKeys(1);
+            ++kept;
         }
         read += complete;
         if (complete < want) {
@@ -171,14 +179,6 @@ void ACrepository::load(const QString &path, const std::vector<std::int32_t> *ke
     noteWarm();
     records.resize(static_cast<std::size_t>(kept));
     file.close();
-    // The records read back by a pack are the ones it wrote, in their order (a read cut short
-    // keeps the first of them): they keep their keys. Any other file brings records of its own.
-    if (keys && keys->size() >= records.size()) {
-        for (std::size_t i = 0; i < records.size(); ++i)
-            records[i].Key = (*keys)[i];
-    } else {
-        m_table.keyFrom(1);
-    }
     const QString native = QDir::toNativeSeparators(path);
     if (failed) {
         m_messages.MsgResText(485, native + core::kCrLf

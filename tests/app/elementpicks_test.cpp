@@ -21,6 +21,7 @@
 #include "telescope/wiring/mountsession.h"
 #include "obslist/wiring/observationlistservice.h"
 #include "planning/visibility/windows/graphpicture.h"
+#include "planning/windows/ephemeriswindow.h"
 #include "planning/visibility/windows/visibilitywindow.h"
 #include "telescope/wiring/telescopewindows.h"
 
@@ -32,6 +33,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -361,6 +363,79 @@ TEST_P(ElementTableChanges, EveryUseOfAPickAnswersForTheDrawnBody)
         EXPECT_EQ(now, nullptr) << "no longer drawn";
         EXPECT_EQ(selected(), selection) << "the selection stays where the body was";
     }
+}
+
+// The lists other windows keep of the element table: the orbit view's asteroid and the
+// ephemerides' asteroid, chosen as Vesta before Ceres is deleted, still draw and compute Vesta
+// afterwards (the windows not activated again in between).
+TEST_F(ElementPicks, TheOrbitViewAndTheEphemeridesKeepTheirAsteroid)
+{
+    const QString vesta = QStringLiteral("Vesta");
+    // The orbit view: asteroids ticked, Vesta chosen.
+    w->entry(QStringLiteral("EclipticViewMenuItem"))->trigger();
+    QWidget *orbits = app->toolWindows().window(QStringLiteral("fmEcliptic"));
+    ASSERT_NE(orbits, nullptr);
+    QCheckBox *asteroids = nullptr;
+    for (QCheckBox *box : orbits->findChildren<QCheckBox *>())
+        if (box->text() == app->texts().text(6089))
+            asteroids = box;
+    ASSERT_NE(asteroids, nullptr);
+    if (!asteroids->isChecked())
+        asteroids->click();
+    QComboBox *orbitList = nullptr;
+    for (QComboBox *list : orbits->findChildren<QComboBox *>())
+        if (list->findText(vesta, Qt::MatchEndsWith) >= 0)
+            orbitList = list;
+    ASSERT_NE(orbitList, nullptr);
+    orbitList->setCurrentIndex(orbitList->findText(vesta, Qt::MatchEndsWith));
+    QWidget *area = orbits->findChild<QWidget *>(QStringLiteral("picEcli"));
+    auto orbitPicture = [&] {
+        // One day on and back again: the view computes its bodies afresh.
+        press(orbits, "cmdEcliNext");
+        press(orbits, "cmdEcliPrev");
+        QCoreApplication::processEvents();
+        return area->grab().toImage();
+    };
+    const QImage orbitsBefore = orbitPicture();
+
+    // The ephemerides: the asteroid ticked, Vesta chosen, computed.
+    w->entry(QStringLiteral("EphemerisMenuItem"))->trigger();
+    auto *ephemerides = qobject_cast<planning::EphemerisWindow *>(app->toolWindows().window(QStringLiteral("fmEphemeris")));
+    ASSERT_NE(ephemerides, nullptr);
+    auto *tick = ephemerides->findChild<QCheckBox *>(QStringLiteral("chkObject(10)"));
+    if (!tick->isChecked())
+        tick->click();
+    auto *ephemerisList = ephemerides->findChild<QComboBox *>(QStringLiteral("cmbAsteroid"));
+    ASSERT_GE(ephemerisList->findText(vesta, Qt::MatchEndsWith), 0);
+    ephemerisList->setCurrentIndex(ephemerisList->findText(vesta, Qt::MatchEndsWith));
+    press(ephemerides, "cmdEphCurrentMonth"); // the dates of the month
+    auto rows = [&] {
+        press(ephemerides, "cmdApply");
+        waitFor([&] { return !ephemerides->computing(); }, 20000);
+        const QAbstractItemModel *m = ephemerides->findChild<QTableView *>(QStringLiteral("fgEphem"))->model();
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c)
+                cells << m->index(r, c).data().toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const QStringList ephemerisBefore = rows();
+    ASSERT_FALSE(ephemerisBefore.isEmpty());
+    ASSERT_TRUE(ephemerisBefore.join(QLatin1Char('\n')).contains(vesta)) << ephemerisBefore.size() << " rows; boxes: " << [&] { QStringList b; for (const auto &x : sink.boxes()) b << x.text; return b.join(QLatin1Char('|')).toStdString(); }();
+
+    elements::ElementWindow *e = openOn(QStringLiteral("Ceres"), true);
+    ASSERT_NE(e, nullptr);
+    sink.presetAnswer(core::Yes);
+    press(e, "cmdACdelete");
+    ASSERT_EQ(database().repository().ElementCount(), 2);
+    press(e, "cmdACclose");
+
+    EXPECT_TRUE(orbitPicture() == orbitsBefore) << "the orbit view draws Vesta where it did";
+    const QStringList ephemerisAfter = rows();
+    EXPECT_EQ(ephemerisAfter.join(QLatin1Char('\n')).toStdString(), ephemerisBefore.join(QLatin1Char('\n')).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
