@@ -22,6 +22,8 @@
 #include "obslist/wiring/observationlistservice.h"
 #include "planning/visibility/windows/graphpicture.h"
 #include "planning/windows/ephemeriswindow.h"
+#include "planner/windows/plannerwindow.h"
+#include "planner/wiring/plannerservice.h"
 #include "planning/visibility/windows/visibilitywindow.h"
 #include "telescope/wiring/telescopewindows.h"
 
@@ -365,10 +367,10 @@ TEST_P(ElementTableChanges, EveryUseOfAPickAnswersForTheDrawnBody)
     }
 }
 
-// The lists other windows keep of the element table: the orbit view's asteroid and the
-// ephemerides' asteroid, chosen as Vesta before Ceres is deleted, still draw and compute Vesta
-// afterwards (the windows not activated again in between).
-TEST_F(ElementPicks, TheOrbitViewAndTheEphemeridesKeepTheirAsteroid)
+// The lists other windows keep of the element table: the orbit view's asteroid, the
+// ephemerides' asteroid and the planner's row, chosen as Vesta before Ceres is deleted, still
+// draw, compute and show Vesta afterwards (the windows not activated again in between).
+TEST_F(ElementPicks, TheOrbitViewTheEphemeridesAndThePlannerKeepTheirAsteroid)
 {
     const QString vesta = QStringLiteral("Vesta");
     // The orbit view: asteroids ticked, Vesta chosen.
@@ -426,6 +428,44 @@ TEST_F(ElementPicks, TheOrbitViewAndTheEphemeridesKeepTheirAsteroid)
     ASSERT_FALSE(ephemerisBefore.isEmpty());
     ASSERT_TRUE(ephemerisBefore.join(QLatin1Char('\n')).contains(vesta)) << ephemerisBefore.size() << " rows; boxes: " << [&] { QStringList b; for (const auto &x : sink.boxes()) b << x.text; return b.join(QLatin1Char('|')).toStdString(); }();
 
+    // The planner's solar-system search: Vesta's row shown in the visibility window.
+    app->params().set(IntKey::Plnr_search_everywhere, 1);
+    app->params().set(IntKey::Plnr_object_type, 0);
+    app->params().set(IntKey::Plnr_solsys_planets, 0);
+    app->params().set(IntKey::Plnr_solsys_asteroids, 1);
+    app->params().set(IntKey::Plnr_solsys_comets, 1);
+    action(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
+    planner::PlannerWindow &planner = app->services()->planner().window();
+    ASSERT_TRUE(waitFor([&] { return planner.isVisible(); }));
+    press(&planner, "cmdPlnrApply");
+    int vestaRow = -1;
+    for (int r = 0; r < planner.model().rowCount(); ++r)
+        if (planner.model().index(r, 0).data().toString().endsWith(vesta))
+            vestaRow = r;
+    ASSERT_GE(vestaRow, 0);
+    auto plannerVisibility = [&] {
+        const QModelIndex row = planner.model().index(vestaRow, 0);
+        QTest::mouseClick(planner.grid()->viewport(), Qt::LeftButton, {}, planner.grid()->visualRect(row).center());
+        auto *visibility = w->findChild<planning::VisibilityWindow *>();
+        const int draws = visibility ? visibility->drawCount() : 0;
+        press(&planner, "cmdPlnrVisibility");
+        visibility = w->findChild<planning::VisibilityWindow *>();
+        if (!visibility || !waitFor([&] { return visibility->drawCount() > draws && visibility->painted(); }, 5000))
+            return QImage();
+        // The graph over the months, where the body moves along its orbit.
+        auto *months = visibility->findChild<QRadioButton *>(QStringLiteral("optVisibilityType(1)"));
+        if (!months->isChecked()) {
+            const int drawn = visibility->drawCount();
+            visibility->clearPainted();
+            months->click();
+            if (!waitFor([&] { return visibility->drawCount() > drawn && visibility->painted(); }, 5000))
+                return QImage();
+        }
+        return visibility->picture()->grab().toImage();
+    };
+    const QImage plannerBefore = plannerVisibility();
+    ASSERT_FALSE(plannerBefore.isNull());
+
     elements::ElementWindow *e = openOn(QStringLiteral("Ceres"), true);
     ASSERT_NE(e, nullptr);
     sink.presetAnswer(core::Yes);
@@ -433,6 +473,7 @@ TEST_F(ElementPicks, TheOrbitViewAndTheEphemeridesKeepTheirAsteroid)
     ASSERT_EQ(database().repository().ElementCount(), 2);
     press(e, "cmdACclose");
 
+    EXPECT_TRUE(plannerVisibility() == plannerBefore) << "the planner's Vesta in the visibility window";
     EXPECT_TRUE(orbitPicture() == orbitsBefore) << "the orbit view draws Vesta where it did";
     const QStringList ephemerisAfter = rows();
     EXPECT_EQ(ephemerisAfter.join(QLatin1Char('\n')).toStdString(), ephemerisBefore.join(QLatin1Char('\n')).toStdString());
