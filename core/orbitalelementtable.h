@@ -84,6 +84,8 @@ public:
     // The records from place `first` to the end take new keys: those that came in through
     // records() (an import, a slot made for Add).
     void keyFrom(std::int32_t first);
+    // The key the next record to enter will take.
+    std::int32_t nextKey() const { return m_nextKey; }
     // The first of `n` new keys, for records about to enter through records() (a file read).
     std::int32_t takeKeys(std::int32_t n)
     {

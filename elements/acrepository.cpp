@@ -311,7 +311,8 @@ void ACrepository::noteWarm()
 
 ImportPlan ACrepository::importPlan() const
 {
-    return {m_table.count(), m_capacity, warmSlots(), m_params.get(IntKey::Ac_mem_imp_overwrite) == 1};
+    return {m_table.count(), m_capacity, warmSlots(), m_params.get(IntKey::Ac_mem_imp_overwrite) == 1,
+            m_table.nextKey()};
 }
 
 ImportRecords ACrepository::ReadImport(const QString &path, const ImportPlan &plan)
@@ -320,6 +321,7 @@ ImportRecords ACrepository::ReadImport(const QString &path, const ImportPlan &pl
     staged.path = path;
     staged.leading = plan.count;
     staged.planCapacity = plan.capacity;
+    staged.firstKey = plan.firstKey;
     QFile file;
     if (!core::OpenRegularFile(file, path, &staged.status))
         return staged;
@@ -359,6 +361,9 @@ ImportRecords ACrepository::ReadImport(const QString &path, const ImportPlan &pl
         // pages than a record built in place, then written field by field.
         for (std::int64_t i = 0; i < complete; ++i) {
             vur::DecodeACRecord(buffer.data() + i * vur::ACRecordSize, r);
+            // Keyed as read, from the plan's next key: the table takes these keys when it
+            // takes this storage and has handed out no key since the plan.
+            r.Key = plan.firstKey + static_cast<std::int32_t>(first + i);
             records.push_back(r);
         }
         first += complete;
@@ -481,7 +486,13 @@ ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
         }
         records.resize(count);
         table.swap(records);
-        keyAppended();
+        if (m_table.nextKey() == staged.firstKey) {
+            // The records keep the keys they were read with (a subset, in their order).
+            m_table.takeKeys(static_cast<std::int32_t>(staged.fileRecords));
+            keyed = m_table.count();
+        } else {
+            keyAppended();
+        }
         m_capacity = capacityStep(m_capacity, static_cast<std::int64_t>(count));
         full = full || staged.beyondRoom;
         if (m_progress.step && n > 8192)

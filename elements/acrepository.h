@@ -39,6 +39,7 @@ struct ImportPlan {
     std::int32_t capacity = 0; // the table's capacity step
     std::int32_t warm = 0;     // slots of the table's storage already written once (pages in memory)
     bool overwrite = false;    // same-name records may replace earlier ones (Ac_mem_imp_overwrite)
+    std::int32_t firstKey = 0; // the table's next key: the file's records are keyed from it as read
 };
 
 // A parser output file read and decoded into memory of its own, where the file is read (off the
@@ -60,6 +61,7 @@ struct ImportRecords {
     bool swap = false;             // `records` starts with the plan's count of free slots
     std::int32_t leading = 0;      // the plan's count
     std::int32_t planCapacity = 0; // the plan's capacity
+    std::int32_t firstKey = 0;     // the plan's first key
     core::OrbitalElementRecords records;
 };
 

@@ -200,3 +200,33 @@ TEST(RecordKeys, EveryRecordIsFoundByItsKeyBetweenTheSlicesOfALongImport)
     EXPECT_GE(steps, 3);
     EXPECT_EQ(e.table.count(), 20004);
 }
+
+// An import whose file was read elsewhere into storage the table then takes (a large file, a
+// table with few records) keys the records as they are read: the table takes those keys when
+// it has handed out none since the plan, and keys them afresh when it has (the table read
+// again meanwhile, as many records as before).
+TEST(RecordKeys, AnImportIntoTheStorageItReadKeysEveryRecordOnce)
+{
+    for (const bool readAgainMeanwhile : {false, true}) {
+        SCOPED_TRACE(readAgainMeanwhile ? "the table read again meanwhile" : "nothing meanwhile");
+        Env e;
+        std::vector<core::OrbitalElementRecord> file;
+        for (int i = 0; i < 5000; ++i)
+            file.push_back(body(true, QStringLiteral("A%1").arg(i).toLatin1().constData(), 2.0 + i * 1e-5));
+        writeRecords(e.path("vur.act"), file);
+        elements::ImportRecords read = elements::ACrepository::ReadImport(e.path("vur.act"), e.repo.importPlan());
+        ASSERT_TRUE(read.swap) << "read into storage of its own";
+        if (readAgainMeanwhile)
+            e.repo.Load(e.repo.acPath());
+        const std::int32_t vesta = e.table.record(e.placeOf("Vesta")).Key;
+        EXPECT_EQ(e.repo.Import(read, 1), elements::ImportOutcome::Imported);
+        ASSERT_EQ(e.table.count(), 5003);
+        for (std::int32_t n = 1; n <= e.table.count(); ++n)
+            ASSERT_EQ(e.table.indexOf(e.table.record(n).Key), n) << "record " << n;
+        EXPECT_EQ(e.table.find(vesta)->Name.text(), QStringLiteral("Vesta"));
+        // A record added afterwards takes a key of its own, after them all.
+        elements::DuplicateRecord(e.repo, 1, QStringLiteral(" - Copie"));
+        EXPECT_EQ(e.table.indexOf(e.table.record(e.table.count()).Key), e.table.count());
+        EXPECT_GT(e.table.record(e.table.count()).Key, e.table.record(e.table.count() - 1).Key);
+    }
+}
