@@ -337,9 +337,10 @@ TEST_P(SelectionFollowsDate, EveryRoadThatChangesTheDateOrTheSiteMovesTheSelecti
         const std::pair<double, double> before = selected();
         const double jd = chartJulianDay();
         const double lat = number(QStringLiteral("getlatitude;"));
-        // The main window active again, the chart holding the keyboard, as after a user's click.
+        // The main window active again, the chart holding the keyboard, as after a user's click
+        // (the focus below is what the keys need; activation is only awaited).
         w->activateWindow();
-        QTest::qWaitForWindowActive(w);
+        static_cast<void>(QTest::qWaitForWindowActive(w));
         w->picMap()->setFocus();
         r.go();
         QCoreApplication::processEvents();
