@@ -61,12 +61,12 @@ void WireChartKeys(Application &app, ProgramServices &services)
     status.ccdRotation = [&app] { return app.params().get(core::SngKey::Fm_ccd_rot); };
     status.ccdGuideAngle = [&app] { return app.params().get(core::SngKey::Fm_ccd_g_angle); };
     // The name an asteroid or comet of the chart takes in the observation list: its record's.
-    mouse->interaction().targets.elementRecord = [&services](std::int32_t record, QString &name, std::int32_t &number) {
-        const core::OrbitalElementTable &table = services.elementDatabase().repository().table();
-        if (!table.contains(record))
+    mouse->interaction().targets.elementRecord = [&services](std::int32_t key, QString &name, std::int32_t &number) {
+        const core::OrbitalElementRecord *r = services.elementDatabase().repository().table().find(key);
+        if (!r)
             return false;
-        name = table.record(record).Name.text();
-        number = table.record(record).Number;
+        name = r->Name.text();
+        number = r->Number;
         return true;
     };
     // The logbook entry the chart's menu adds for a deep-sky object carries its common name

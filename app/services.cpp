@@ -170,9 +170,9 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
                 return m_elementDatabase->repository().table();
             },
             .positionFailed =
-                [this](std::int32_t record) {
-                    m_elementDatabase->positionFailures().report(m_elementDatabase->repository().table(), {record},
-                                                                 m_app.messages());
+                [this](std::int32_t key) {
+                    const core::OrbitalElementTable &table = m_elementDatabase->repository().table();
+                    m_elementDatabase->positionFailures().report(table, {table.indexOf(key)}, m_app.messages());
                 },
             .mainWindowVisibility =
                 [&app](int mode, const std::array<bool, kStandAloneWindowCount + 1> &shown) {
@@ -429,23 +429,24 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         }
         return m;
     };
-    // The records are the element table's, 1-based (the object's source index).
-    m_objectInfo->elementRecord = [this](std::int32_t index, info::ElementRecord &record) {
-        const core::OrbitalElementTable &table = m_elements;
-        if (!table.contains(index))
+    // The object's source index is its element record's key: a record deleted since the pick
+    // (or a table read again) names nothing.
+    m_objectInfo->elementRecord = [this](std::int32_t key, info::ElementRecord &record) {
+        const core::OrbitalElementRecord *r = m_elements.find(key);
+        if (!r)
             return false;
-        record.name = table.record(index).Name.text();
-        record.number = table.record(index).Number;
+        record.name = r->Name.text();
+        record.number = r->Number;
         return true;
     };
     // An asteroid's or comet's geocentric J2000 place and distance at any instant (its rise,
     // transit and set follow its own motion), with the planetary theory of the chart.
-    m_objectInfo->asteroidCometPosition = [this, &app](std::int32_t index, double jd, double &ra, double &de,
+    m_objectInfo->asteroidCometPosition = [this, &app](std::int32_t key, double jd, double &ra, double &de,
                                                         double &distance) {
-        const core::OrbitalElementTable &table = m_elements;
-        if (!table.contains(index))
+        const core::OrbitalElementRecord *found = m_elements.find(key);
+        if (!found)
             return false;
-        const core::OrbitalElementRecord &r = table.record(index);
+        const core::OrbitalElementRecord &r = *found;
         const chart::Solsys &solsys = m_solarSystem->solsys();
         const QByteArray theory = QFile::encodeName(solsys.theoryPath());
         // The place before the chart records' 32-bit rounding: the window shows the distance
@@ -631,7 +632,7 @@ void ProgramServices::takeAsteroidCometPlaces()
         if (r.InUse != 1 || r.ShowPosition != 1 || !(r.RA > vur::ACNotComputed))
             continue;
         chart::AsteroidCometPlace p;
-        p.Record = i;
+        p.Record = r.Key;
         p.Asteroid = r.IsAsteroid != 0;
         p.Name = r.Name.text();
         p.Number = r.Number;
@@ -647,7 +648,8 @@ void ProgramServices::takeAsteroidCometPlaces()
         const chart::ACTrajectoryPoint &q = points.Points[std::size_t(k)];
         chart::AsteroidCometTrackPoint t;
         t.Record = q.Record;
-        t.Asteroid = table.contains(q.Record) && table.record(q.Record).IsAsteroid != 0;
+        const core::OrbitalElementRecord *r = table.find(q.Record);
+        t.Asteroid = r && r->IsAsteroid != 0;
         t.JulianDay = q.JulianDay;
         t.Magnitude = q.Magnitude;
         t.RightAscension = q.RA;

@@ -116,6 +116,14 @@ public:
         std::function<options::OptionsService &()> options;
     } wired;
 
+    // How the chart's current object keeps up with the computations (app/wiring.cpp): the
+    // computation it was last placed in, and the instant and site of the last computation.
+    struct CurrentObjectFollow {
+        std::uint64_t placedIn = 0;
+        double julianDay = 0.0;
+        vur::ObserverSite site{};
+    } currentObjectFollow;
+
     // The field-marker memory kept between runs.
     chart::FieldMarkerSizes &fieldMarkerSizes() { return m_fieldMarkerSizes; }
     // The PC clock the chart instant and the sky of the all-sky camera read.

@@ -150,28 +150,33 @@ core::HookSlot<Signature> slot(Table *table, std::function<Signature> Table::*me
 // moves with the date (a solar-system body, an asteroid or comet of the element database)
 // is selected again at its new place, and its information is shown again when it is on
 // display (the information window, or the side panel that shows it). Anything else, or no
-// current object, is left alone.
-void RefreshTrackedObjectInfo(Application &app, ProgramServices &services)
+// current object, is left alone. True when the information was shown again.
+bool RefreshTrackedObjectInfo(Application &app, ProgramServices &services)
 {
     ChartMouse *mouse = services.mouse();
     if (!mouse)
-        return;
+        return false;
+    // Once for each computation: the computation's own follow-up (FollowChartInstant) places
+    // the object at once, and the command that asked for the computation then finds it done.
+    ProgramServices::CurrentObjectFollow &follow = services.currentObjectFollow;
+    if (follow.placedIn == services.engine().ComputationCount)
+        return false;
+    follow.placedIn = services.engine().ComputationCount;
     chart::ObjectPicker &picker = mouse->interaction().picker;
     const vur::ChartObject before = picker.CurrentObject;
     if (!(before.RightAscension > -1000.0))
-        return;
+        return false;
     const chart::ChartView &view = services.engine().view();
     if (before.Kind == 22 && before.Catalogue == 7) {
         picker.SelectSolarSystemBody(before.Attribute1, view, services.solarSystem().solsys().positions());
     } else if ((before.Kind == 5 || before.Kind == 6) && before.Catalogue == 8) {
-        // The element record (its number is the object's) holds the place the computation
-        // just gave it; a record deleted or left without a position keeps the old one.
-        const core::OrbitalElementTable &table = services.elementDatabase().repository().table();
-        if (!table.contains(before.Number))
-            return;
-        const core::OrbitalElementRecord &r = table.record(before.Number);
-        if (!r.InUse || !(r.RA > -1000.0f))
-            return;
+        // The element record (its key is the object's source index) holds the place the
+        // computation just gave it; a record deleted or left without a position keeps the old
+        // one.
+        const core::OrbitalElementRecord *found = services.elementDatabase().repository().table().find(before.Number);
+        if (!found || !(found->RA > -1000.0f))
+            return false;
+        const core::OrbitalElementRecord &r = *found;
         chart::AsteroidCometPlace place;
         place.Record = before.Number;
         place.Asteroid = r.IsAsteroid != 0;
@@ -184,7 +189,7 @@ void RefreshTrackedObjectInfo(Application &app, ProgramServices &services)
         place.Y = r.Y;
         picker.SelectAsteroidComet(place, view);
     } else {
-        return;
+        return false;
     }
     info::ObjectInformationService &info = services.objectInformation();
     const core::ParamStore &p = app.params();
@@ -193,8 +198,31 @@ void RefreshTrackedObjectInfo(Application &app, ProgramServices &services)
     const vur::ChartObject &shown = info.currentObject();
     const bool sameObject = info.hasObject() && shown.Kind == before.Kind && shown.Catalogue == before.Catalogue
                             && shown.Attribute1 == before.Attribute1 && shown.Number == before.Number;
-    if (sameObject && ((window && window->isVisible()) || panel))
-        info.ShowObjectInformation(picker.CurrentObject);
+    if (!sameObject || !((window && window->isVisible()) || panel))
+        return false;
+    info.ShowObjectInformation(picker.CurrentObject);
+    return true;
+}
+
+// After each computation whose instant or site is not the previous computation's, whichever
+// command changed them (the command socket's date and site, "/ow", the options, the date keys,
+// the Moon-phase calendar, a location chosen): the current object follows, a moving body
+// selected again at its new place with its information, the horizontal place of any other
+// object shown brought up to date.
+void FollowChartInstant(Application &app, ProgramServices &services)
+{
+    ProgramServices::CurrentObjectFollow &follow = services.currentObjectFollow;
+    const double julianDay = vur::Date2JulianDay(app.instant().Date);
+    const vur::ObserverSite site = app.site();
+    const bool moved = julianDay != follow.julianDay || site.Latitude != follow.site.Latitude
+                       || site.Longitude != follow.site.Longitude || site.Altitude != follow.site.Altitude;
+    follow.julianDay = julianDay;
+    follow.site = site;
+    if (!moved || RefreshTrackedObjectInfo(app, services))
+        return;
+    info::ObjectInformationService &info = services.objectInformation();
+    if (info.hasObject())
+        info.UpdateObjectHorizontalCoordinates();
 }
 
 // Connects the services to one another once they all exist: the chart's identification to
@@ -248,6 +276,7 @@ void WireServicesTogether(Application &app, ProgramServices &services, telescope
     }
     FillUnsetHook(services.commands().hooks.refreshTrackedObjectInfo,
                   [&app, &services] { RefreshTrackedObjectInfo(app, services); });
+    FillUnsetHook(services.engine().hooks.computed, [&app, &services] { FollowChartInstant(app, services); });
     if (chart::TextBuffer *buffer = services.textBuffer())
         FillUnsetHook(info.appendToTextBuffer, [buffer](const QString &t) { buffer->AppendToTextBuffer(t); });
 

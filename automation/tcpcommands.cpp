@@ -552,7 +552,8 @@ TcpApplyOutcome ApplyTcpChanges(const PendingTcpChanges &c, core::ParamStore &p,
     }
     if (out.siteChanged && hooks.updateObserverSite)
         hooks.updateObserverSite();
-    if (out.instantChanged && hooks.updateChartInstant)
+    // The instant's local sidereal time is the site's: a new longitude changes it too.
+    if ((out.instantChanged || out.siteChanged) && hooks.updateChartInstant)
         hooks.updateChartInstant();
     if (recompute) {
         if (hooks.updateToolBarToggles)

@@ -94,6 +94,14 @@ double HoursToRadians(double hours) { return hours * PI12 / 12.0; }
 
 double RadiansToHours(double radians) { return radians * 12.0 / PI12; }
 
+QString DmsSign(bool negative, const QString &shown)
+{
+    if (negative)
+        return QStringLiteral("-");
+    const bool zero = std::none_of(shown.begin(), shown.end(), [](QChar c) { return c > u'0' && c <= u'9'; });
+    return zero ? QString() : QStringLiteral("+");
+}
+
 double DmsToDegrees(double d, double m, double s)
 {
     return d >= 0 ? d + m / 60.0 + s / 3600.0 : d - m / 60.0 - s / 3600.0;

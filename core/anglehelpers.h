@@ -31,6 +31,10 @@ double HoursToRadians(double hours);
 double RadiansToHours(double radians);
 // d + m/60 + s/3600, the minutes and seconds taking the sign of d when d < 0.
 double DmsToDegrees(double d, double m, double s);
+// The sign written before an angle in degrees, minutes and seconds shown as `shown` (its
+// digits without a sign): "-" below 0, "+" above 0, below one degree too ("+00° 59' 00\""
+// beside "-00° 05' 31\""); none for an angle whose digits show 0.
+QString DmsSign(bool negative, const QString &shown);
 
 // ---- Hours, minutes, seconds ----------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "core/textcodec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qor::core {
@@ -25,6 +26,27 @@ ElementName::operator QString() const
 QString ElementName::text() const
 {
     return decodeWindows1252(QByteArray(Bytes, vur::ACNameShownLength(Bytes)));
+}
+
+std::int32_t OrbitalElementTable::indexOf(std::int32_t key) const
+{
+    if (key <= 0)
+        return 0;
+    const auto it = std::lower_bound(m_records.begin(), m_records.end(), key,
+                                     [](const OrbitalElementRecord &r, std::int32_t k) { return r.Key < k; });
+    if (it == m_records.end() || it->Key != key || it->InUse != 1)
+        return 0;
+    return static_cast<std::int32_t>(it - m_records.begin()) + 1;
+}
+
+void OrbitalElementTable::keyFrom(std::int32_t first)
+{
+    const std::size_t from = static_cast<std::size_t>(std::max(first, 1) - 1);
+    if (from >= m_records.size())
+        return;
+    std::int32_t key = takeKeys(static_cast<std::int32_t>(m_records.size() - from));
+    for (std::size_t i = from; i < m_records.size(); ++i)
+        m_records[i].Key = key++;
 }
 
 } // namespace qor::core

@@ -100,11 +100,17 @@ bool ACrepository::IncrementTable()
         return false;
     ++m_nameGeneration;
     m_table.records().emplace_back();
+    m_table.keyFrom(m_table.count());
     noteWarm();
     return true;
 }
 
 void ACrepository::Load(const QString &path)
+{
+    load(path, nullptr);
+}
+
+void ACrepository::load(const QString &path, const std::vector<std::int32_t> *keys)
 {
     // The storage is kept for the next load (no new pages to fault in); the capacity steps
     // start again from 0.
@@ -142,6 +148,9 @@ void ACrepository::Load(const QString &path)
     bool failed = false;
     // Record numbers (from 1, in the file) holding values the element editor refuses.
     std::vector<std::int32_t> damaged;
+    // The records a pack reads back are the ones it wrote, in their order (a read cut short
+    // keeps the first of them): they keep their keys. Those of any other file take new ones.
+    const std::int32_t fresh = keys ? 0 : m_table.takeKeys(n);
     while (read < n) {
         const std::int32_t want = std::min(Block, n - read);
         const qint64 got = file.read(reinterpret_cast<char *>(buffer.data()), qint64(want) * vur::ACRecordSize);
@@ -151,10 +160,15 @@ void ACrepository::Load(const QString &path)
             vur::DecodeACRecord(buffer.data() + std::size_t(i) * vur::ACRecordSize, r);
             // A record in use with values no orbit has (an inclination of 500 degrees, a
             // perihelion time of 1e300) would fail at every computation: left out.
-            if (r.InUse == 1 && !vur::ACRecordAllowed(r))
+            if (r.InUse == 1 && !vur::ACRecordAllowed(r)) {
                 damaged.push_back(read + i + 1);
+                continue;
+            }
+            if (!keys)
+                r.Key = fresh + kept;
             else
-                ++kept;
+                r.Key = std::size_t(kept) < keys->size() ? (*keys)[std::size_t(kept)] : m_table.takeKeys(1);
+            ++kept;
         }
         read += complete;
         if (complete < want) {
@@ -297,7 +311,8 @@ void ACrepository::noteWarm()
 
 ImportPlan ACrepository::importPlan() const
 {
-    return {m_table.count(), m_capacity, warmSlots(), m_params.get(IntKey::Ac_mem_imp_overwrite) == 1};
+    return {m_table.count(), m_capacity, warmSlots(), m_params.get(IntKey::Ac_mem_imp_overwrite) == 1,
+            m_table.nextKey()};
 }
 
 ImportRecords ACrepository::ReadImport(const QString &path, const ImportPlan &plan)
@@ -306,6 +321,7 @@ ImportRecords ACrepository::ReadImport(const QString &path, const ImportPlan &pl
     staged.path = path;
     staged.leading = plan.count;
     staged.planCapacity = plan.capacity;
+    staged.firstKey = plan.firstKey;
     QFile file;
     if (!core::OpenRegularFile(file, path, &staged.status))
         return staged;
@@ -345,6 +361,9 @@ ImportRecords ACrepository::ReadImport(const QString &path, const ImportPlan &pl
         // pages than a record built in place, then written field by field.
         for (std::int64_t i = 0; i < complete; ++i) {
             vur::DecodeACRecord(buffer.data() + i * vur::ACRecordSize, r);
+            // Keyed as read, from the plan's next key: the table takes these keys when it
+            // takes this storage and has handed out no key since the plan.
+            r.Key = plan.firstKey + static_cast<std::int32_t>(first + i);
             records.push_back(r);
         }
         first += complete;
@@ -415,7 +434,11 @@ ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
         if (!key.empty()) {
             const auto it = firstByName.find(key);
             if (it != firstByName.end()) {
-                records[it->second - 1] = r;
+                // The same body with new elements: the record keeps its key.
+                core::OrbitalElementRecord &kept = records[it->second - 1];
+                const std::int32_t identity = kept.Key;
+                kept = r;
+                kept.Key = identity;
                 return true;
             }
         }
@@ -427,6 +450,13 @@ ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
         return true;
     };
     auto &table = m_table.records();
+    // The records appended take their keys before anything else may look at the table
+    // (between the slices, when the windows' events run) and at the end.
+    std::int32_t keyed = m_table.count();
+    auto keyAppended = [&] {
+        m_table.keyFrom(keyed + 1);
+        keyed = m_table.count();
+    };
     // Records the plan left out for want of room may be replacements after all.
     if (replace && staged.beyondRoom)
         staged.complete = false;
@@ -456,6 +486,13 @@ ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
         }
         records.resize(count);
         table.swap(records);
+        if (m_table.nextKey() == staged.firstKey) {
+            // The records keep the keys they were read with (a subset, in their order).
+            m_table.takeKeys(static_cast<std::int32_t>(staged.fileRecords));
+            keyed = m_table.count();
+        } else {
+            keyAppended();
+        }
         m_capacity = capacityStep(m_capacity, static_cast<std::int64_t>(count));
         full = full || staged.beyondRoom;
         if (m_progress.step && n > 8192)
@@ -520,12 +557,14 @@ ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
             }
             if (m_progress.step && n > Block) {
                 ++m_nameGeneration; // name indexes built while events run see the new records
+                keyAppended();
                 m_progress.step(std::min(first + Block, n), n);
             }
             if (complete < want)
                 break;
         }
         full = full || (staged.complete && staged.beyondRoom);
+        keyAppended();
         if (m_progress.step && n > Block)
             m_progress.step(n, n);
     }
@@ -541,10 +580,15 @@ ImportOutcome ACrepository::Import(ImportRecords &staged, std::int16_t kind)
 
 bool ACrepository::Pack()
 {
+    // The keys of the records that come back: those Save writes and Load keeps, in order.
+    std::vector<std::int32_t> keys;
+    for (const auto &r : m_table.records())
+        if (r.InUse == 1 && vur::ACRecordAllowed(r))
+            keys.push_back(r.Key);
     const QString path = acPath();
     if (!Save(path))
         return false;
-    Load(path);
+    load(path, &keys);
     return true;
 }
 

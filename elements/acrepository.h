@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <functional>
+#include <vector>
 
 namespace qor::core {
 class Messages;
@@ -38,6 +39,7 @@ struct ImportPlan {
     std::int32_t capacity = 0; // the table's capacity step
     std::int32_t warm = 0;     // slots of the table's storage already written once (pages in memory)
     bool overwrite = false;    // same-name records may replace earlier ones (Ac_mem_imp_overwrite)
+    std::int32_t firstKey = 0; // the table's next key: the file's records are keyed from it as read
 };
 
 // A parser output file read and decoded into memory of its own, where the file is read (off the
@@ -59,6 +61,7 @@ struct ImportRecords {
     bool swap = false;             // `records` starts with the plan's count of free slots
     std::int32_t leading = 0;      // the plan's count
     std::int32_t planCapacity = 0; // the plan's capacity
+    std::int32_t firstKey = 0;     // the plan's first key
     core::OrbitalElementRecords records;
 };
 
@@ -88,7 +91,8 @@ public:
     bool IsAsteroidFilterSet = false;
 
     void Init();
-    // Replaces the table by the records of a vur.ac file; missing or unreadable: empty table.
+    // Replaces the table by the records of a vur.ac file, under new keys; missing or
+    // unreadable: empty table.
     // A record in use whose values the element editor refuses (vur::ACRecordAllowed) is left
     // out; one box names the file and those records by number.
     void Load(const QString &path);
@@ -112,9 +116,9 @@ public:
     // Reads and decodes a parser output file for an import into a table in the state `plan`;
     // touches nothing but the file and new memory, so it may run on any thread.
     static ImportRecords ReadImport(const QString &path, const ImportPlan &plan);
-    // Save then Load of vur.ac in the work folder: drops deleted records. Record indexes held
-    // elsewhere (the window's list, the name indexes) are stale afterwards: the callers rebuild
-    // them.
+    // Save then Load of vur.ac in the work folder: drops deleted records. The records kept keep
+    // their keys; their places change, so places held elsewhere (the window's list, the name
+    // indexes) are stale afterwards: the callers rebuild them.
     bool Pack();
 
     void setWorkFolder(const QString &folder) { m_workFolder = folder; }
@@ -127,6 +131,8 @@ public:
     void NamesChanged() { ++m_nameGeneration; }
 
 private:
+    // Load; with `keys`, the keys of the records the file holds, in order (a pack).
+    void load(const QString &path, const std::vector<std::int32_t> *keys);
     void legend(int text, bool visibleOnly);
     void done(int text, bool visibleOnly);
     bool reserveFor(std::int32_t total);

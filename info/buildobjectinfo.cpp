@@ -166,6 +166,8 @@ void designationStep(BuildContext &c)
         const ElementRecord *r = c.services.elementRecord ? c.services.elementRecord(o.Number) : nullptr;
         if (r)
             box = (r->number > 0 ? QStringLiteral("(%1) ").arg(r->number) : QString()) + r->name;
+        else if (cat == 8)
+            box = D; // deleted since it was drawn: the name it was drawn with
         des = box;
         lookUp = false;
         break;

@@ -118,9 +118,8 @@ QString formatDeclination(double de, int decimals)
         m = d.Minutes;
         s = secondsText(d.Seconds, decimals);
     }
-    const QString sign = negative ? QStringLiteral("-") : deg > 0 ? QStringLiteral("+") : QString();
-    return sign + twoDigits(deg) + QStringLiteral("° ") + twoDigits(m) + QStringLiteral("' ") + s
-           + QStringLiteral("\"");
+    const QString shown = twoDigits(deg) + QStringLiteral("° ") + twoDigits(m) + QStringLiteral("' ") + s + QStringLiteral("\"");
+    return core::DmsSign(negative, shown) + shown;
 }
 
 QString formatDecimalDegrees(double degrees, int decimals)
@@ -170,9 +169,9 @@ QString formatHorizontal(double radians, bool dms, bool azimuthMode)
     // circle, 360 degrees reading 0).
     const vur::SexagesimalParts p = vur::SplitSexagesimal(vur::R2D(radians), vur::SexagesimalField::Second, 0,
                                                           azimuthMode ? 360 : 0, vur::SexagesimalHalves::AwayFromZero);
-    const QString sign = p.negative ? QStringLiteral("-") : p.whole > 0 ? QStringLiteral("+") : QString();
-    return sign + twoDigits(int(p.whole)) + QStringLiteral("° ") + twoDigits(p.minutes) + QStringLiteral("' ") +
-           twoDigits(p.seconds) + QStringLiteral("\"");
+    const QString shown = twoDigits(int(p.whole)) + QStringLiteral("° ") + twoDigits(p.minutes) + QStringLiteral("' ") +
+                          twoDigits(p.seconds) + QStringLiteral("\"");
+    return core::DmsSign(p.negative, shown) + shown;
 }
 
 QString formatHourAngle(double hourAngle, bool twelveHours)

@@ -18,6 +18,9 @@ using core::IntKey;
 
 namespace {
 
+// "Cet objet n'est plus dans la base des éléments orbitaux ..."
+constexpr int kTextElementRecordGone = 11040;
+
 int setting(const BuildContext &c, IntKey k)
 {
     return c.services.settings ? c.services.settings->get(k) : 0;
@@ -413,6 +416,12 @@ void WriteMovingBodyDetails(BuildContext &c)
     const int cat = c.object.Catalogue;
     if (cat == 8) {
         info.SetPanelCell(1, c.text(5941));
+        if (c.services.elementRecord && !c.services.elementRecord(c.object.Number)) {
+            // The body was drawn before its record left the element table: no distance.
+            info.AppendDetailLine(c.text(kTextElementRecordGone));
+            info.AppendOtherInformation(c.text(kTextElementRecordGone));
+            return;
+        }
         const QString d = fixed(info.asteroidDistanceAU, 6) + c.text(8944);
         info.AppendDetailLine(d);
         info.SetPanelCell(21, d, c.text(6380));

@@ -142,10 +142,12 @@ struct InfoServices {
     std::function<QString(int index)> asterismName;
     std::function<QString(int index)> extendedObjectName;
     std::function<QString(int index)> artificialSatelliteName;
-    std::function<const ElementRecord *(std::int32_t index)> elementRecord;
+    // Catalogues 8 and 9: the element record whose key is the object's source index; null
+    // for a record no longer in the table.
+    std::function<const ElementRecord *(std::int32_t key)> elementRecord;
     // Catalogue 8: geocentric J2000 place (radians) and distance from the Earth (AU) of the
     // element record at a UT Julian day; false when the element database cannot compute it.
-    std::function<bool(std::int32_t index, double julianDay, double &ra, double &dec, double &distance)>
+    std::function<bool(std::int32_t key, double julianDay, double &ra, double &dec, double &distance)>
         asteroidCometPosition;
     UserCatalogueHooks userCatalogues;
 };

@@ -198,9 +198,9 @@ QString FormatPositionAngle(const DmsParts &p)
     const double total = std::abs(p.degrees) * 3600.0 + p.minutes * 60.0 + p.seconds;
     const bool negative = p.negative == 1 || p.degrees < 0;
     const vur::SexagesimalParts a = vur::SplitSexagesimalSeconds(negative ? -total : total, vur::SexagesimalField::Second);
-    const QString sign = a.negative ? QStringLiteral("-") : a.whole > 0 ? QStringLiteral("+") : QString();
-    return sign + two(int(a.whole)) + QStringLiteral("° ") + two(a.minutes) + QStringLiteral("' ") + two(a.seconds) +
-           QLatin1Char('"');
+    const QString shown = two(int(a.whole)) + QStringLiteral("° ") + two(a.minutes) + QStringLiteral("' ") +
+                          two(a.seconds) + QLatin1Char('"');
+    return core::DmsSign(a.negative, shown) + shown;
 }
 
 QString PositionText(const QString &azimuthWord, const DmsParts &azimuth, const QString &altitudeWord,

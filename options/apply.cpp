@@ -441,16 +441,24 @@ void ApplyLocation(OptionsState &state, OptionsContext &c)
 {
     core::ParamStore &p = c.params;
     LocationTab &t = state.values.location;
-    applyAngle(c, t.lonD, t.lonM, t.lonS, 180, IntKey::Longitude_d, IntKey::Longitude_m, DblKey::Longitude_s,
-               {7393, 7394, 7395}, 7399);
-    p.set(IntKey::Longitude_east, t.east == 0 ? 1 : 0);
-    applyAngle(c, t.latD, t.latM, t.latS, 90, IntKey::Latitude_d, IntKey::Latitude_m, DblKey::Latitude_s,
-               {7396, 7397, 7398}, 7400);
-    p.set(IntKey::Latitude_south, t.south == 0 ? 1 : 0);
-
-    const double altitude = LeadingNumber(t.altitude);
-    if (altitude < 32000.0 && RoundHalfEven(altitude) >= std::numeric_limits<std::int16_t>::min())
-        p.set(IntKey::Altitude, static_cast<std::int16_t>(RoundHalfEven(altitude)));
+    // Fields left as they were shown leave the site as it stands (the socket may have moved it
+    // while the dialog was open).
+    const LocationTab &shown = state.shownPlace;
+    const bool placeTyped = t.lonD != shown.lonD || t.lonM != shown.lonM || t.lonS != shown.lonS
+                            || t.east != shown.east || t.latD != shown.latD || t.latM != shown.latM
+                            || t.latS != shown.latS || t.south != shown.south || t.altitude != shown.altitude
+                            || t.predefined != shown.predefined;
+    if (placeTyped) {
+        applyAngle(c, t.lonD, t.lonM, t.lonS, 180, IntKey::Longitude_d, IntKey::Longitude_m, DblKey::Longitude_s,
+                   {7393, 7394, 7395}, 7399);
+        p.set(IntKey::Longitude_east, t.east == 0 ? 1 : 0);
+        applyAngle(c, t.latD, t.latM, t.latS, 90, IntKey::Latitude_d, IntKey::Latitude_m, DblKey::Latitude_s,
+                   {7396, 7397, 7398}, 7400);
+        p.set(IntKey::Latitude_south, t.south == 0 ? 1 : 0);
+        const double altitude = LeadingNumber(t.altitude);
+        if (altitude < 32000.0 && RoundHalfEven(altitude) >= std::numeric_limits<std::int16_t>::min())
+            p.set(IntKey::Altitude, static_cast<std::int16_t>(RoundHalfEven(altitude)));
+    }
 
     const auto offset = RegionalNumber(t.offsetUtc, c.locale);
     if (offset && *offset >= -12.0 && *offset <= 12.0) {
@@ -459,7 +467,8 @@ void ApplyLocation(OptionsState &state, OptionsContext &c)
         t.offsetUtc = state.snapshot.utcOffsetText;
         warn(c, 5190);
     }
-    p.set(IntKey::Predef_loc, static_cast<std::int16_t>(t.predefined < 0 ? 0 : t.predefined));
+    if (placeTyped)
+        p.set(IntKey::Predef_loc, static_cast<std::int16_t>(t.predefined < 0 ? 0 : t.predefined));
     p.set(IntKey::Summer_time, boxValue(t.summerTime));
     p.set(IntKey::South_origin_az, boxValue(t.southOriginAzimuth));
 
@@ -479,6 +488,13 @@ void ApplyLocation(OptionsState &state, OptionsContext &c)
 
     c.mirrors.setLocationLabel(core::UpdateObserverSite(c.site, p, c.locations,
                                                        c.visibilityHooks ? *c.visibilityHooks : core::VisibilityHooks{}));
+    if (!placeTyped) {
+        // The dialog shows the site as it now stands.
+        const QString offset = t.offsetUtc;
+        FillObserverPlace(t, c);
+        t.offsetUtc = offset;
+    }
+    state.shownPlace = t;
     const OptionsSnapshot &s = state.snapshot;
     if (c.site.Longitude != s.siteLongitude || c.site.Latitude != s.siteLatitude || c.site.Altitude != s.siteAltitude
         || c.site.TimeZone != s.siteTimeZone)
@@ -588,14 +604,29 @@ void ValidateFixedDateFields(const DateTab &tab, OptionsContext &c)
 void ApplyDate(OptionsState &state, OptionsContext &c)
 {
     core::ParamStore &p = c.params;
-    const DateTab &t = state.values.date;
-    p.set(IntKey::Date_PC_time, t.source == 0 ? 1 : 0);
-    p.set(IntKey::Date_local_time, t.clockScale == 0 ? 1 : (t.clockScale == 1 ? 0 : 2));
+    DateTab &t = state.values.date;
+    // Fields left as they were shown leave the chart's date as it stands (the socket may have
+    // sent one while the dialog was open).
+    const DateTab &shown = state.shownDate;
+    const bool dateTyped = t.source != shown.source || t.clockScale != shown.clockScale
+                           || t.inputScale != shown.inputScale || t.fixed != shown.fixed;
+    if (dateTyped) {
+        p.set(IntKey::Date_PC_time, t.source == 0 ? 1 : 0);
+        p.set(IntKey::Date_local_time, t.clockScale == 0 ? 1 : (t.clockScale == 1 ? 0 : 2));
+    }
     if (core::ValidateSingleText(c.messages, t.timeZone, 8908, 8906, 8907, -12.0f, 12.0f, c.locale))
         p.set(SngKey::Date_time_zone, static_cast<float>(*RegionalNumber(t.timeZone, c.locale)));
-    p.set(IntKey::Date_input_loc, t.inputScale == 0 ? 0 : 1);
-    if (p.get(IntKey::Date_PC_time) == 0)
-        ValidateFixedDateFields(t, c);
+    if (dateTyped) {
+        p.set(IntKey::Date_input_loc, t.inputScale == 0 ? 0 : 1);
+        if (p.get(IntKey::Date_PC_time) == 0)
+            ValidateFixedDateFields(t, c);
+    } else {
+        // The dialog shows the date as it now stands.
+        const QString zone = t.timeZone;
+        FillChartDate(t, c);
+        t.timeZone = zone;
+    }
+    state.shownDate = t;
     core::UpdateChartInstant(c.instant, c.site, p, c.clock);
     if (c.instant.SiderealTime != state.snapshot.siderealTime)
         state.flags.OptionsRecomputePending = -1;

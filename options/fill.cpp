@@ -81,6 +81,60 @@ void FillFromPredefinedLocation(LocationTab &tab, const core::LocationList &list
     tab.predefined = k;
 }
 
+void FillChartDate(DateTab &dt, const OptionsContext &c)
+{
+    const core::ParamStore &p = c.params;
+    const QLocale &loc = c.locale;
+    dt.source = p.get(IntKey::Date_PC_time) == 1 ? 0 : 1;
+    const std::int16_t localTime = p.get(IntKey::Date_local_time);
+    dt.clockScale = localTime == 1 ? 0 : (localTime == 0 ? 1 : 2);
+    dt.timeZone = FormatSingle(p.get(SngKey::Date_time_zone), loc);
+    const std::int16_t inputLoc = p.get(IntKey::Date_input_loc);
+    dt.inputScale = inputLoc == 0 ? 0 : 1;
+    if (inputLoc == 0) {
+        dt.fixed = {intText(p.get(IntKey::Date_day)), intText(p.get(IntKey::Date_month)),
+                    intText(p.get(IntKey::Date_year)), intText(p.get(IntKey::Date_hours)),
+                    intText(p.get(IntKey::Date_minutes)), intText(p.get(IntKey::Date_seconds))};
+    } else {
+        vur::DateRecord r;
+        r.Day = p.get(IntKey::Date_day);
+        r.Month = p.get(IntKey::Date_month);
+        r.Year = p.get(IntKey::Date_year);
+        r.Hour = p.get(IntKey::Date_hours);
+        r.Minute = p.get(IntKey::Date_minutes);
+        r.Second = p.get(IntKey::Date_seconds);
+        const double offset = inputLoc == 1 ? c.site.TimeZone : p.get(SngKey::Date_time_zone);
+        vur::DateRecord out;
+        vur::JulianDay2Date(vur::Date2JulianDay(r) + offset / 24.0, 1, out);
+        // Halves to even, then 60 carried into the minute, the hour and the date.
+        out.Second = RoundHalfEven(out.Second);
+        out = core::RoundDateTimeSeconds(out, 0);
+        dt.fixed = {intText(out.Day), intText(out.Month), intText(out.Year), intText(out.Hour),
+                    intText(out.Minute), intText(static_cast<int>(out.Second))};
+    }
+}
+
+void FillObserverPlace(LocationTab &l, const OptionsContext &c)
+{
+    const core::ParamStore &p = c.params;
+    const QLocale &loc = c.locale;
+    // The fields first, then the list, whose choice rewrites them.
+    l.lonD = intText(p.get(IntKey::Longitude_d));
+    l.lonM = intText(p.get(IntKey::Longitude_m));
+    l.lonS = FormatDouble(p.get(DblKey::Longitude_s), loc);
+    l.east = p.get(IntKey::Longitude_east) == 1 ? 0 : 1;
+    l.latD = intText(p.get(IntKey::Latitude_d));
+    l.latM = intText(p.get(IntKey::Latitude_m));
+    l.latS = FormatDouble(p.get(DblKey::Latitude_s), loc);
+    l.south = p.get(IntKey::Latitude_south) == 1 ? 0 : 1;
+    l.altitude = intText(p.get(IntKey::Altitude));
+    l.offsetUtc = FormatDouble(p.get(DblKey::Delta_gmt), loc);
+    const int items = c.locations.count() + 1;
+    const std::int16_t predef = p.get(IntKey::Predef_loc);
+    l.predefined = (predef >= 0 && predef < items) ? predef : 0;
+    FillFromPredefinedLocation(l, c.locations, l.predefined, loc);
+}
+
 OptionsValues ValuesFromSettings(OptionsContext &c, const QString &currentUtcText)
 {
     core::ParamStore &p = c.params;
@@ -209,33 +263,7 @@ OptionsValues ValuesFromSettings(OptionsContext &c, const QString &currentUtcTex
 
     // Tab 5, date.
     DateTab &dt = v.date;
-    dt.source = p.get(IntKey::Date_PC_time) == 1 ? 0 : 1;
-    const std::int16_t localTime = p.get(IntKey::Date_local_time);
-    dt.clockScale = localTime == 1 ? 0 : (localTime == 0 ? 1 : 2);
-    dt.timeZone = FormatSingle(p.get(SngKey::Date_time_zone), loc);
-    const std::int16_t inputLoc = p.get(IntKey::Date_input_loc);
-    dt.inputScale = inputLoc == 0 ? 0 : 1;
-    if (inputLoc == 0) {
-        dt.fixed = {intText(p.get(IntKey::Date_day)), intText(p.get(IntKey::Date_month)),
-                    intText(p.get(IntKey::Date_year)), intText(p.get(IntKey::Date_hours)),
-                    intText(p.get(IntKey::Date_minutes)), intText(p.get(IntKey::Date_seconds))};
-    } else {
-        vur::DateRecord r;
-        r.Day = p.get(IntKey::Date_day);
-        r.Month = p.get(IntKey::Date_month);
-        r.Year = p.get(IntKey::Date_year);
-        r.Hour = p.get(IntKey::Date_hours);
-        r.Minute = p.get(IntKey::Date_minutes);
-        r.Second = p.get(IntKey::Date_seconds);
-        const double offset = inputLoc == 1 ? c.site.TimeZone : p.get(SngKey::Date_time_zone);
-        vur::DateRecord out;
-        vur::JulianDay2Date(vur::Date2JulianDay(r) + offset / 24.0, 1, out);
-        // Halves to even, then 60 carried into the minute, the hour and the date.
-        out.Second = RoundHalfEven(out.Second);
-        out = core::RoundDateTimeSeconds(out, 0);
-        dt.fixed = {intText(out.Day), intText(out.Month), intText(out.Year), intText(out.Hour),
-                    intText(out.Minute), intText(static_cast<int>(out.Second))};
-    }
+    FillChartDate(dt, c);
     if (p.get(IntKey::Time_increment) < 0 || p.get(IntKey::Time_increment) > 7)
         p.set(IntKey::Time_increment, 2);
     dt.timeIncrement = p.get(IntKey::Time_increment);
@@ -246,23 +274,10 @@ OptionsValues ValuesFromSettings(OptionsContext &c, const QString &currentUtcTex
     dt.displayLocalTime = copied(p.get(IntKey::Time_display_local_time));
     dt.displayBesselian = copied(p.get(IntKey::Time_display_besselian_date));
 
-    // Tab 6, location: the fields first, then the list, whose choice rewrites them.
+    // Tab 6, location.
     LocationTab &l = v.location;
-    l.lonD = intText(p.get(IntKey::Longitude_d));
-    l.lonM = intText(p.get(IntKey::Longitude_m));
-    l.lonS = FormatDouble(p.get(DblKey::Longitude_s), loc);
-    l.east = p.get(IntKey::Longitude_east) == 1 ? 0 : 1;
-    l.latD = intText(p.get(IntKey::Latitude_d));
-    l.latM = intText(p.get(IntKey::Latitude_m));
-    l.latS = FormatDouble(p.get(DblKey::Latitude_s), loc);
-    l.south = p.get(IntKey::Latitude_south) == 1 ? 0 : 1;
-    l.altitude = intText(p.get(IntKey::Altitude));
     Q_UNUSED(currentUtcText);
-    l.offsetUtc = FormatDouble(p.get(DblKey::Delta_gmt), loc);
-    const int items = c.locations.count() + 1;
-    const std::int16_t predef = p.get(IntKey::Predef_loc);
-    l.predefined = (predef >= 0 && predef < items) ? predef : 0;
-    FillFromPredefinedLocation(l, c.locations, l.predefined, loc);
+    FillObserverPlace(l, c);
     l.summerTime = copied(p.get(IntKey::Summer_time));
     l.southOriginAzimuth = copied(p.get(IntKey::South_origin_az));
 
@@ -308,6 +323,8 @@ bool FillOptions(OptionsState &state, OptionsContext &context)
     state.flags.OptionsDialogFilled = -1;
     const QString utcBefore = state.values.location.offsetUtc;
     state.values = ValuesFromSettings(context);
+    state.shownDate = state.values.date;
+    state.shownPlace = state.values.location;
     state.userHorizonFullPath = context.params.get(StrKey::User_horizon_path);
     state.editedColours = context.chartColours;
     state.openingPanel = {context.params.get(IntKey::Control_pannel), context.params.get(IntKey::Info_integrate),

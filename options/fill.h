@@ -16,6 +16,13 @@ bool FillOptions(OptionsState &state, OptionsContext &context);
 // The values of every tab from the settings (no flag, snapshot or colour is touched).
 OptionsValues ValuesFromSettings(OptionsContext &context, const QString &currentUtcText = {});
 
+// The date tab's fields that say when the chart is (the clock or the fixed date, the scales
+// of the clock and of the date typed, the time zone) from the settings.
+void FillChartDate(DateTab &tab, const OptionsContext &context);
+// The location tab's fields that say where the observer is (longitude, latitude, altitude,
+// offset from UTC, the place chosen in the list) from the settings.
+void FillObserverPlace(LocationTab &tab, const OptionsContext &context);
+
 // The snapshot of the settings, the site, the instant and the given texts.
 OptionsSnapshot TakeOptionsSnapshot(const OptionsContext &context, const QString &utcOffsetTextBefore,
                                     int userHorizonTick);

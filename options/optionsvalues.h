@@ -180,6 +180,11 @@ struct OptionsFlags {
 struct OptionsState {
     OptionsValues values;
     OptionsSnapshot snapshot;
+    // The date and the place as the dialog last showed them (filled, or after an Apply): an
+    // Apply that finds its fields still so keeps the chart's date and site as they stand,
+    // which the command socket or "/ow" may have changed while the dialog was open.
+    DateTab shownDate;
+    LocationTab shownPlace;
     OpeningPanelSettings openingPanel;
     OptionsFlags flags;
     ObjectFilterValues objectFilter;

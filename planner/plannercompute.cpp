@@ -351,7 +351,7 @@ int solarSystemSearch(core::ParamStore &p, PlannerList &list, PlannerHost &h, co
             e->Catalogue = 8;
             SetEntryText(e->Name, sizeof e->Name, b.name);
             e->Size = -1000;
-            e->ElementIndex = b.record;
+            e->ElementIndex = b.key;
             if (h.minorBodyAdded)
                 h.minorBodyAdded(b);
         }
@@ -400,6 +400,7 @@ bool PlannerMinorBodies(const core::OrbitalElementTable &table, const vur::ACPos
             const core::OrbitalElementRecord &r = table.record(n);
             PlannerMinorBody b;
             b.record = n;
+            b.key = r.Key;
             b.asteroid = r.IsAsteroid == 1;
             if (batch->Result[k] < 0) {
                 b.failed = true;

@@ -37,7 +37,8 @@ struct PlannerBody {
 
 // An asteroid or comet position computed for the search.
 struct PlannerMinorBody {
-    std::int32_t record = 0; // 1-based record of the element table
+    std::int32_t record = 0; // 1-based record of the element table, during the search
+    std::int32_t key = 0;    // the record's key: what the planner's list keeps
     bool asteroid = true;
     QString name;            // "(n) name" or the name alone
     float ra = 0, de = 0, magnitude = 1000;

@@ -623,6 +623,9 @@ void ChartEngine::ComputeChart(std::int16_t recordInHistory, std::int16_t fieldO
         hooks.computeSatellitePositions();
     if (p.get(IntKey::Prepoint_set) == 1 && hooks.computePrepointTrack)
         hooks.computePrepointTrack();
+    ++ComputationCount;
+    if (hooks.computed)
+        hooks.computed();
 
     if (hooks.busyCursor)
         hooks.busyCursor(false);

@@ -93,6 +93,10 @@ struct ChartEngineHooks {
     std::function<void()> updateAsteroidCometPositions; // kind 2: asteroids and comets
     std::function<void()> computeSatellitePositions;
     std::function<void()> computePrepointTrack;
+    // Last, once the follow-up computations are done: the chart's current object takes its
+    // place in this computation (a body moves with the instant and the site, whichever command
+    // changed them).
+    std::function<void()> computed;
     // Part of the redraw request: forget the ten bodies' remembered screen positions.
     std::function<void()> resetPlanetPositionCache;
 };
@@ -193,6 +197,9 @@ public:
     std::int16_t ChartRedrawPending = 0;
     // Count of ComputeObjectsPositions calls of the last computation.
     int lastCallCount = 0;
+    // Computations made since the start (a result read after a computation is told from one
+    // read before it).
+    std::uint64_t ComputationCount = 0;
 
 private:
     void buildRequest(std::int16_t fieldOnly);

@@ -150,7 +150,7 @@ void drawTrajectory(LayerContext &c, const core::OrbitalElementTable &table, std
         }
         drawn.push_back(d);
         if (points.Count < ACTrajectoryPointTable::Capacity) {
-            points.Points[std::size_t(points.Count++)] = {index, p.JulianDay, p.Magnitude, p.RA, p.DE, p.X, p.Y};
+            points.Points[std::size_t(points.Count++)] = {r.Key, p.JulianDay, p.Magnitude, p.RA, p.DE, p.X, p.Y};
         } else if (!points.OverflowShown) {
             points.OverflowShown = true;
             if (overflow)

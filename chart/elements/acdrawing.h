@@ -17,7 +17,7 @@ namespace qor::chart {
 
 // One drawn trajectory point, for the chart's picking.
 struct ACTrajectoryPoint {
-    std::int32_t Record = 0; // 1-based row of the element table
+    std::int32_t Record = 0; // the element record's key (OrbitalElementRecord::Key)
     double JulianDay = 0.0;
     float Magnitude = 0.0F;
     float RA = 0.0F; // radians

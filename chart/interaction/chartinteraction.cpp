@@ -800,7 +800,10 @@ QString ChartInteraction::observationName(const vur::ChartObject &o) const
             const int nul = name.indexOf(QChar(0));
             return t + (nul >= 0 ? name.left(nul) : name);
         }
-        return QString();
+        // Deleted from the element table since it was drawn: an asteroid or comet keeps the
+        // name it was drawn with; a point of its path (its designation is a date) has none.
+        const QString d = o.Catalogue == 8 ? DesignationText(o) : QString();
+        return d.isEmpty() ? text(7043) : d;
     }
     const QString d = DesignationText(o);
     return d.isEmpty() ? text(7043) : d;

@@ -59,8 +59,9 @@ struct ChartActionTargets {
     // Name, ra, de, magnitude, start (s of day), duration, comment, selection; false when full.
     std::function<bool(const QString &, double, double, double, std::int32_t, std::int32_t, const QString &, int)>
         addToObservationList;
-    // The element record's name and number (asteroid or comet), by record number.
-    std::function<bool(std::int32_t record, QString &name, std::int32_t &number)> elementRecord;
+    // The element record's name and number (asteroid or comet), by the record's key (the
+    // object's source index); false for a record no longer in the table.
+    std::function<bool(std::int32_t key, QString &name, std::int32_t &number)> elementRecord;
     std::function<bool()> openLogbook;
     std::function<void(const QString &name, const QString &second, const vur::ChartObject &, const QString &size,
                        int value)>

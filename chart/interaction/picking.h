@@ -29,7 +29,9 @@ struct AnalemmaPointTable;
 struct SatellitePositionTable;
 
 // An asteroid or comet as the element database computed it for the last chart: the
-// record number in the element table, its flags and the computed place.
+// element record's key (OrbitalElementRecord::Key, what a pick holds as the object's source
+// index: it still names the record once records before it are deleted), its flags and the
+// computed place.
 struct AsteroidCometPlace {
     std::int32_t Record = 0;
     bool Asteroid = true;
@@ -43,7 +45,7 @@ struct AsteroidCometPlace {
 
 // A drawn trajectory point of an asteroid or comet (at most 1,000 are kept).
 struct AsteroidCometTrackPoint {
-    std::int32_t Record = 0;
+    std::int32_t Record = 0; // the element record's key
     bool Asteroid = true; // the flag of the element record the point belongs to
     double JulianDay = 0.0;
     float Magnitude = 0.0f;

@@ -191,7 +191,7 @@ OrbitViewList FillOrbitViewList(const core::OrbitalElementTable &table, bool ast
                 text = number + QLatin1Char(' ') + name;
         }
         list.texts << text;
-        list.records.push_back(n);
+        list.records.push_back(r.Key);
     }
     return list;
 }
@@ -201,11 +201,10 @@ std::int32_t OrbitViewRecord(const core::OrbitalElementTable &table, const Orbit
 {
     if (index < 0 || index >= static_cast<int>(list.records.size()))
         return 0;
-    const std::int32_t n = list.records[static_cast<std::size_t>(index)];
-    if (!table.contains(n))
+    const std::int32_t n = table.indexOf(list.records[static_cast<std::size_t>(index)]);
+    if (n == 0)
         return 0;
-    const core::OrbitalElementRecord &r = table.record(n);
-    return r.InUse == 1 && (r.IsAsteroid == 1) == asteroids ? n : 0;
+    return (table.record(n).IsAsteroid == 1) == asteroids ? n : 0;
 }
 
 void ComputeOrbitViewPositions(core::ParamStore &params, const vur::ChartInstant &chartInstant,

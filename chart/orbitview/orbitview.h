@@ -80,7 +80,7 @@ struct OrbitViewPositions {
 // number of the element table behind it.
 struct OrbitViewList {
     QStringList texts;
-    std::vector<std::int32_t> records;
+    std::vector<std::int32_t> records; // the records' keys (a record deleted since names none)
     bool overflow = false; // more than 3,000 candidates: only the first 3,000 kept
 };
 // Walks records 1..count in order and keeps those in use, not filtered out, of the kind

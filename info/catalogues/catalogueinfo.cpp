@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/anglehelpers.h"
 #include "core/numbertext.h"
 #include "core/textcodec.h"
 #include "vur/publishedfiles.h"
@@ -49,7 +50,8 @@ QString CatalogueHms(const CatalogueInfoServices &sv, double ra)
            core::FormatNumber(s, QStringLiteral("00.00"), sep) + QStringLiteral("s");
 }
 
-// Sign: "-" when the flag says negative, "+" when the degrees are above 0, else none.
+// Sign: "-" when the flag says negative, "+" for a positive angle (below one degree too),
+// none for one that shows as 0.
 QString CatalogueDms(const CatalogueInfoServices &sv, double dec)
 {
     if (!sv.deDetailsHp)
@@ -58,10 +60,10 @@ QString CatalogueDms(const CatalogueInfoServices &sv, double dec)
     double s = 0.0;
     sv.deDetailsHp(dec, sign, d, m, s);
     const QChar sep = sv.locale.decimalPoint().isEmpty() ? QLatin1Char('.') : sv.locale.decimalPoint().at(0);
-    const QString signText = sign == 1 ? QStringLiteral("-") : d > 0 ? QStringLiteral("+") : QString();
-    return signText + core::FormatNumber(d, QStringLiteral("00"), sep) + QStringLiteral("° ") +
-           core::FormatNumber(m, QStringLiteral("00"), sep) + QStringLiteral("' ") +
-           core::FormatNumber(s, QStringLiteral("00.00"), sep) + QStringLiteral("\"");
+    const QString shown = core::FormatNumber(d, QStringLiteral("00"), sep) + QStringLiteral("° ") +
+                          core::FormatNumber(m, QStringLiteral("00"), sep) + QStringLiteral("' ") +
+                          core::FormatNumber(s, QStringLiteral("00.00"), sep) + QStringLiteral("\"");
+    return core::DmsSign(sign == 1, shown) + shown;
 }
 
 void ApplyCatalogueInfo(const CatalogueInfo &info, const CatalogueInfoSink &sink)

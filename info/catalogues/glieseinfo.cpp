@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/anglehelpers.h"
 #include "core/numbertext.h"
 #include "core/uitexts.h"
 #include "vur/vur.h"
@@ -129,12 +130,9 @@ CatalogueInfo BuildGlieseInformation(const InfoObject &object, const CatalogueIn
     vur::DEDetails de;
     de.Angle = double(g.de1950);
     vur::ComputeDEDetailsLp(de);
-    const int degrees = std::abs(int(de.Degrees));
-    const QString sign = (de.Sign == 1 || de.Degrees < 0) ? QStringLiteral("-")
-                         : degrees >= 1                   ? QStringLiteral("+")
-                                                          : QString();
-    both(t(7960) + sign + fmt(degrees, "00") + QStringLiteral("° ") + fmt(de.Minutes, "00") + QStringLiteral("' ")
-         + fmt(de.Seconds, "00") + QLatin1Char('"'));
+    const QString shown = fmt(std::abs(int(de.Degrees)), "00") + QStringLiteral("° ") + fmt(de.Minutes, "00") +
+                          QStringLiteral("' ") + fmt(de.Seconds, "00") + QLatin1Char('"');
+    both(t(7960) + core::DmsSign(de.Sign == 1 || de.Degrees < 0, shown) + shown);
     return r;
 }
 

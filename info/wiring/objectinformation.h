@@ -75,12 +75,12 @@ public:
     // asterisms, the extended objects and the artificial satellites (from 1).
     std::function<QString(int)> naturalSatelliteName, asterismName, extendedObjectName, artificialSatelliteName;
     // A natural satellite drawn (by its index, from 0): its name and its offsets from the
-    // planet; an asteroid or comet record of the element table (1-based): its name and
-    // number, false when the table holds no such record.
+    // planet; an asteroid or comet record of the element table (by its key, the object's
+    // source index): its name and number, false when the table no longer holds it.
     std::function<info::NaturalSatelliteMark(int)> naturalSatellite;
     std::function<bool(std::int32_t, info::ElementRecord &)> elementRecord;
     // The geocentric J2000 place (radians) and the distance from the Earth (AU) of an element
-    // record (1-based) at a UT Julian day; false when it cannot be computed.
+    // record (by its key) at a UT Julian day; false when it cannot be computed.
     std::function<bool(std::int32_t, double, double &, double &, double &)> asteroidCometPosition;
     // The user catalogues' list and objects (filled by the catalogues' wiring).
     info::UserCatalogueHooks userCatalogues;

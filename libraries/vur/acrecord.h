@@ -6,6 +6,7 @@
 #include "vur/solarsystem.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -40,6 +41,11 @@ template <class NameT> struct ACRecordT {
     float H = -1000.0F;
     float G = -1000.0F;
     std::int16_t MagnitudeLaw = 0;
+    // The record's identity while the program runs (never in a file): given by the element
+    // table when the record enters it and kept wherever the record moves in it, so that a
+    // record picked on the chart is found again after the records before it were deleted.
+    // It sits in the alignment gap before TrajectoryFrom: the record keeps its size.
+    std::int32_t Key = 0;
     double TrajectoryFrom = 0.0; // Julian day
     double TrajectoryTo = 0.0;   // Julian day
     std::int16_t TrajectorySteps = 0;
@@ -51,6 +57,7 @@ template <class NameT> struct ACRecordT {
     float Y = ACNotComputed;
 };
 using ACRecord = ACRecordT<ACName>;
+static_assert(sizeof(ACRecord) == 192 && offsetof(ACRecord, Key) == 148, "ACRecord keeps its size in memory");
 
 namespace acdetail {
 template <class T> inline void put(unsigned char *p, const T &v) { std::memcpy(p, &v, sizeof(T)); }

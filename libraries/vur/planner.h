@@ -45,7 +45,7 @@ struct PlannerEntry {
     char Name2[32] = {};
     std::int16_t BodyIndex = -1;
     std::int16_t padding_ = 0;
-    std::int32_t ElementIndex = -1;
+    std::int32_t ElementIndex = -1; // an asteroid or comet: the element record's key
 };
 
 struct PlannerCriteria {

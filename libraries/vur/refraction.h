@@ -4,10 +4,9 @@
 //
 // R(h), the lift of a true (geometric) altitude h:
 //   - h >= 20 deg: ERFA's A tan z + B tan^3 z (eraRefco, 10 C, relative humidity 0.5,
-//     0.55 micron); within 0.02' of PyEphem above 20 deg;
+//     0.55 micron);
 //   - -1 <= h <= 10 deg: Saemundsson 1986 (Meeus, "Astronomical Algorithms", 2nd ed.,
-//     eq. 16.4, with the pressure and temperature factor of the same chapter); within 0.2'
-//     of PyEphem from 0 to 10 deg, 0.5' from -1 to 0 deg;
+//     eq. 16.4, with the pressure and temperature factor of the same chapter);
 //   - 10..20 deg: the two blended linearly (they differ by 0.12' there);
 //   - -3..-1 deg: a cubic that meets Saemundsson's value and slope at -1 deg and falls to
 //     0 with zero slope at -3 deg (the formulas diverge below the horizon; what lies lower
@@ -15,6 +14,10 @@
 //   - below -3 deg: 0.
 // R is continuous with a continuous slope, and h + R(h) rises strictly with h (its slope
 // stays between 0.8 and 1.6), so every apparent altitude has exactly one true altitude.
+// Against PyEphem's refraction at the same pressure and 10 C, over a grid of true altitudes
+// every 0.002 deg near the horizon: within 0.38' from -1 to 0 deg; within 0.31' from 0 to
+// 1 deg (0.31' at the horizon, 0.21' at 0.5 deg, 0.12' at 1 deg); within 0.18' from 1 to
+// 20 deg (0.175' at 8 to 10 deg); within 0.02' above 20 deg.
 #include <cmath>
 
 #include "vur/vurtypes.h"

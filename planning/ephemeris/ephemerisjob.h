@@ -24,7 +24,7 @@ namespace qor::planning {
 
 // The asteroid or comet of a table, copied from its element record.
 struct EphemerisElementBody {
-    std::int32_t record = 0; // 1-based record number in the element table
+    std::int32_t record = 0; // the element record's key (OrbitalElementRecord::Key)
     std::int16_t isAsteroid = 1;
     vur::OrbitalElements elements;
     float h = -1000.0f, g = -1000.0f;

@@ -19,7 +19,7 @@ struct VisibilityTarget {
     float RightAscension = -1000.0f; // radians, J2000; -1000: no target
     float Declination = -1000.0f;
     std::int16_t BodyIndex = -1;
-    std::int32_t SourceIndex = -1;
+    std::int32_t SourceIndex = -1; // catalogues 8 and 9: the element record's key
     std::int16_t ExtendedIndex = -1;
 
     bool drawable() const { return RightAscension > -1000.0f; }
@@ -45,7 +45,7 @@ void SetVisibilityTarget(VisibilityTarget &target, int mode, const vur::ChartObj
 struct TitleLookups {
     std::function<QString(int text)> texts;
     std::function<QString(int body)> bodyName;                // UI texts 385..394
-    std::function<QString(std::int32_t record)> elementTitle; // "(number) name" of an element record
+    std::function<QString(std::int32_t key)> elementTitle; // "(number) name" of an element record, by its key
     std::function<QString(int index)> extendedObjectName;
     std::function<QString(float ra, float dec)> atlasObjectName; // catalogue 5
 };

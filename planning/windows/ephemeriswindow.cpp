@@ -578,7 +578,7 @@ void EphemerisWindow::fillList(int index)
                 m_messages.MsgRes(index == 10 ? 863 : 864, 0);
                 break;
             }
-            records.push_back(std::int32_t(n + 1));
+            records.push_back(r.Key);
             const QString name = r.Name.text();
             if (kind == 0)
                 items << name;
@@ -701,9 +701,11 @@ void EphemerisWindow::cmdApply_Click()
     const core::OrbitalElementTable *table = m_hooks.elements ? m_hooks.elements() : nullptr;
     auto element = [&](QComboBox *list, const std::vector<std::int32_t> &records) -> std::optional<EphemerisElementBody> {
         const int i = list->currentIndex();
-        if (!table || i < 0 || i >= int(records.size()) || !table->contains(records[std::size_t(i)]))
+        const core::OrbitalElementRecord *found =
+            table && i >= 0 && i < int(records.size()) ? table->find(records[std::size_t(i)]) : nullptr;
+        if (!found)
             return std::nullopt;
-        const core::OrbitalElementRecord &rec = table->record(records[std::size_t(i)]);
+        const core::OrbitalElementRecord &rec = *found;
         EphemerisElementBody b;
         b.record = records[std::size_t(i)];
         b.isAsteroid = rec.IsAsteroid;
@@ -787,12 +789,14 @@ void EphemerisWindow::finishApply()
             m_grid->setSpan(int(i), 1, 1, EphemerisColumnCount - 1);
     fitColumns();
     setComputingState(false);
-    // The element records keep the place of the last row computed.
+    // The element records keep the place of the last row computed (a record deleted while the
+    // ephemeris was computed keeps nothing, and no other record takes its place).
     if (core::OrbitalElementTable *elements = m_hooks.elements ? m_hooks.elements() : nullptr) {
         auto store = [elements](const std::optional<EphemerisElementBody> &body, const EphemerisElementPlace &p) {
-            if (!body || !p.valid || !elements->contains(body->record))
+            core::OrbitalElementRecord *found = body && p.valid ? elements->find(body->record) : nullptr;
+            if (!found)
                 return;
-            core::OrbitalElementRecord &r = elements->record(body->record);
+            core::OrbitalElementRecord &r = *found;
             r.Magnitude = p.magnitude;
             r.RA = p.ra;
             r.DE = p.de;

@@ -145,6 +145,7 @@ private:
     EphemerisTableModel *m_model = nullptr;
     QTimer *m_sliceTimer = nullptr;
 
+    // The element records behind the asteroid and comet lists' entries, by key.
     std::vector<std::int32_t> m_asteroidIndex, m_cometIndex;
     QString m_focusText;
     int m_decimalsCode = 1;

@@ -337,13 +337,14 @@ telescope::TrackingRateRequest &TelescopeWindows::trackingRate()
             p.kind = K::Moving;
             p.perHour = 60.0;
         } else if (o.Catalogue == 8) {
-            // The picked record of the element table (its number in Number).
-            const core::OrbitalElementTable &table = m_links.elements();
-            if (!table.contains(o.Number)) {
+            // The picked record of the element table (its key in Number): one deleted since
+            // the pick is said to be gone.
+            const core::OrbitalElementRecord *found = m_links.elements().find(o.Number);
+            if (!found) {
                 p.kind = K::Unavailable;
                 return p;
             }
-            const core::OrbitalElementRecord &r = table.record(o.Number);
+            const core::OrbitalElementRecord &r = *found;
             const QByteArray theory = QFile::encodeName(m_links.solarSystem().theoryPath());
             p = telescope::AsteroidCometPositions(std::int16_t(m_ctx.params.get(IntKey::Solsys_planetary_pos)),
                                                   r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw, jd,

@@ -41,12 +41,12 @@ public:
         std::function<PresetPositionTable()> presets;
         std::function<void(const PresetPositionTable &)> presetsStored;
         // What the custom tracking rates work on: the solar system, the artificial
-        // satellites and the asteroid and comet elements; `positionFailed` names a record
-        // whose positions failed (once per run, with the chart's).
+        // satellites and the asteroid and comet elements; `positionFailed` names a record (by
+        // its key) whose positions failed (once per run, with the chart's).
         std::function<const chart::Solsys &()> solarSystem;
         std::function<chart::ArtificialSatellites &()> satellites;
         std::function<const core::OrbitalElementTable &()> elements;
-        std::function<void(std::int32_t record)> positionFailed;
+        std::function<void(std::int32_t key)> positionFailed;
         // The main window hidden or brought back as the stand-alone windows shown require
         // (`shown` indexed 1..8) when the hand controller (window 3) closes (mode -1) or its
         // switch is clicked (mode 0).

@@ -583,7 +583,7 @@ TEST_F(Fixture, PositionLinesPrecisionByCatalogue)
     EXPECT_TRUE(info.txtInfoDE.startsWith(QStringLiteral("-00° 12'"))) << info.txtInfoDE.toStdString();
     o.Declination = 12 / 60.0 * Deg;
     info = build(o);
-    EXPECT_TRUE(info.txtInfoDE.startsWith(QStringLiteral("00° 12'")));
+    EXPECT_TRUE(info.txtInfoDE.startsWith(QStringLiteral("+00° 12'"))) << info.txtInfoDE.toStdString();
 }
 
 } // namespace

@@ -60,7 +60,7 @@ TEST_F(French, AnglesAndSigns)
         {"RA whole", formatRightAscension((5 + 55 / 60.0 + 10.3 / 3600) * Hour, -1), "05h 55m 10s"},
         {"RA two decimals", formatRightAscension((5 + 55 / 60.0 + 10.304 / 3600) * Hour, 2), "05h 55m 10,30s"},
         {"RA seven", formatRightAscension((5 + 55 / 60.0 + 1.2345678 / 3600) * Hour, 7), "05h 55m 01,2345678s"},
-        {"30' north, no sign", formatDeclination(0.5 * Deg, -1), "00° 30' 00\""},
+        {"30' north, plus", formatDeclination(0.5 * Deg, -1), "+00° 30' 00\""},
         {"30' south", formatDeclination(-0.5 * Deg, 1), "-00° 30' 00,0\""},
         {"1 deg 30' north", formatDeclination(1.5 * Deg, -1), "+01° 30' 00\""},
         {"decimal degrees below 1", formatDecimalDegrees(0.5, 5), ",50000"},

@@ -23,6 +23,15 @@ struct French : ::testing::Test {
     test::ScopedLocale french{QLocale(QLocale::French, QLocale::France)};
 };
 
+// "-" below 0, "+" above (below one degree too: "+00° 59' 00\"" beside "-00° 05' 31\""), no
+// sign for a value that rounds to 0.
+QString SignOf(const ExactSexagesimal &e)
+{
+    if (e.negative)
+        return QStringLiteral("-");
+    return e.whole > 0 || e.minutes > 0 || e.seconds > 0 || e.fraction > 0 ? QStringLiteral("+") : QString();
+}
+
 // "ss" or "ss,ddd": the seconds with the French decimal comma.
 QString secondsText(const ExactSexagesimal &e, int decimals)
 {
@@ -43,8 +52,7 @@ TEST_F(French, CoordinatesRoundOnceAtEveryBoundary)
         }
         for (const SexagesimalCase &c : test::PolarAngleCases()) {
             const ExactSexagesimal e = RoundExactly(c.micro, false, d);
-            // "-" below 0, "+" from 1 degree, no sign in between.
-            const QString sign = e.negative ? QStringLiteral("-") : e.whole > 0 ? QStringLiteral("+") : QString();
+            const QString sign = SignOf(e);
             EXPECT_EQ(formatDeclination(c.degreeRadians(), decimals).toStdString(),
                       (sign + Digits(e.whole) + "° " + Digits(e.minutes) + "' " + secondsText(e, d) + '"').toStdString())
                 << c.name << ", " << decimals;
@@ -74,7 +82,7 @@ TEST_F(French, AzimuthsAndHeightsRoundOnce)
 {
     for (const SexagesimalCase &c : test::CircleCases()) {
         const ExactSexagesimal e = RoundExactly(c.micro, false, 0, 360);
-        const QString sign = e.whole > 0 ? QStringLiteral("+") : QString();
+        const QString sign = SignOf(e);
         EXPECT_EQ(formatHorizontal(c.degreeRadians(), true, true).toStdString(),
                   (sign + Digits(e.whole) + "° " + Digits(e.minutes) + "' " + Digits(e.seconds) + '"').toStdString())
             << c.name;
@@ -86,7 +94,7 @@ TEST_F(French, AzimuthsAndHeightsRoundOnce)
     }
     for (const SexagesimalCase &c : test::PolarAngleCases()) {
         const ExactSexagesimal e = RoundExactly(c.micro, false);
-        const QString sign = e.negative ? QStringLiteral("-") : e.whole > 0 ? QStringLiteral("+") : QString();
+        const QString sign = SignOf(e);
         EXPECT_EQ(formatHorizontal(c.degreeRadians(), true, false).toStdString(),
                   (sign + Digits(e.whole) + "° " + Digits(e.minutes) + "' " + Digits(e.seconds) + '"').toStdString())
             << c.name;

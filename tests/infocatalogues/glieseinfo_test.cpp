@@ -123,7 +123,7 @@ TEST(GlieseInfo, EdgeCasesUnderBothLocales)
         {"B1950 dec -0 30", [](GlieseRecord &g) { g.de1950 = float(rad(-0.0, 30)); }, "C", "DE B1950",
          "DE B1950 : -00° 30' 00\"", 0, nullptr, nullptr},
         {"B1950 dec +0 30", [](GlieseRecord &g) { g.de1950 = float(rad(0, 30)); }, "C", "DE B1950",
-         "DE B1950 : 00° 30' 00\"", 0, nullptr, nullptr},
+         "DE B1950 : +00° 30' 00\"", 0, nullptr, nullptr},
         {"B1950 dec +12 30", [](GlieseRecord &g) { g.de1950 = float(rad(12, 30)); }, "C", "DE B1950",
          "DE B1950 : +12° 30' 00\"", 0, nullptr, nullptr},
         {"B1950 ra", [](GlieseRecord &g) { g.ra1950 = float((17 + 55.0 / 60) * M_PI / 12); }, "C", "AD B1950",

@@ -95,7 +95,7 @@ TEST(Tycho2Info, EdgeCases)
     EXPECT_TRUE(hasLine(b.info, QStringLiteral("E.s. DE à époque moy. : 0 mas")));
     EXPECT_FALSE(b.info.detailLines.join('\n').contains(QStringLiteral("E.s. AD*cos(DE) à ép. moy.")));
     EXPECT_TRUE(hasLine(b.info, QStringLiteral("AD moyenne J2000 : 05h 34m 31.94s")));
-    EXPECT_TRUE(hasLine(b.info, QStringLiteral("DE moyenne J2000 : 00° 30' 00.00\"")));
+    EXPECT_TRUE(hasLine(b.info, QStringLiteral("DE moyenne J2000 : +00° 30' 00.00\"")));
     EXPECT_TRUE(hasLine(b.info, QStringLiteral("Corrélation AD/DE : -0.2")));
     EXPECT_FALSE(b.info.detailLines.join('\n').contains(QStringLiteral("Identificateur CCDM")));
     EXPECT_TRUE(hasLine(b.info, QStringLiteral("Pos. moyenne et mvt propre normaux")));

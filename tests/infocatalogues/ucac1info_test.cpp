@@ -73,7 +73,8 @@ TEST(Ucac1Info, DeclinationSignRule)
     };
     const Row rows[] = {
         {"south below a degree", -arc(0, 12, 30.5), "C", "-00° 12' 30.50\""},
-        {"north below a degree", arc(0, 12, 30.5), "C", "00° 12' 30.50\""},
+        {"north below a degree", arc(0, 12, 30.5), "C", "+00° 12' 30.50\""},
+        {"zero, no sign", 0.0, "C", "00° 00' 00.00\""},
         {"north five degrees", arc(5, 12, 30.5), "C", "+05° 12' 30.50\""},
         {"French separator", arc(5, 12, 30.5), "fr_FR", "+05° 12' 30,50\""},
     };

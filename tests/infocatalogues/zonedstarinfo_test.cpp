@@ -440,7 +440,7 @@ TEST(Ucac2Info, DeclinationSignRule)
         const char *name;
         double dec;
         const char *start;
-    } rows[] = {{"below one degree north: no sign", 0.5, "DE à l'époque (J2000) : 00° 30' "},
+    } rows[] = {{"below one degree north: plus", 0.5, "DE à l'époque (J2000) : +00° 30' "},
                 {"one degree north: plus", 1.0, "DE à l'époque (J2000) : +01° 00' "},
                 {"south: minus", -0.5, "DE à l'époque (J2000) : -00° 30' "}};
     for (const auto &row : rows) {

@@ -62,14 +62,16 @@ TEST(LogbookRules, EditChecks)
 
 // A new entry's azimuth and height and its coordinates at every carry boundary: rounded
 // once to the second with their carries (an azimuth of 359 deg 59 min 59.51 s is 0, never
-// 360 or a seconds field of 60), a value that rounds to 0 unsigned.
+// 360 or a seconds field of 60), a value that rounds to 0 unsigned, a positive one below one
+// degree signed.
 TEST(LogbookRules, PositionTextsRoundOnceAtEveryBoundary)
 {
     using qor::test::Digits;
     using qor::test::ExactSexagesimal;
     using qor::test::RoundExactly;
     auto text = [](const ExactSexagesimal &e, const QString &positive) {
-        const QString sign = e.negative ? QStringLiteral("-") : e.whole > 0 ? positive : QString();
+        const bool zero = e.whole == 0 && e.minutes == 0 && e.seconds == 0;
+        const QString sign = e.negative ? QStringLiteral("-") : zero ? QString() : positive;
         return sign + Digits(e.whole) + QStringLiteral("° ") + Digits(e.minutes) + QStringLiteral("' ") +
                Digits(e.seconds) + '"';
     };
@@ -109,6 +111,8 @@ TEST(LogbookRules, PositionAndCoordinateTexts)
         {"azimuth 12°", SplitAzimuth(12.5 * kDeg), "+12° 30' 00\""},
         {"altitude -5°30'", SplitAltitude(-5.5 * kDeg), "-05° 30' 00\""},
         {"altitude -0°30'", SplitAltitude(-0.5 * kDeg), "-00° 30' 00\""},
+        {"altitude +0°30'", SplitAltitude(0.5 * kDeg), "+00° 30' 00\""},
+        {"azimuth 0°30'", SplitAzimuth(0.5 * kDeg), "+00° 30' 00\""},
         {"altitude 45°", SplitAltitude(45.25 * kDeg), "+45° 15' 00\""},
     };
     for (const Case &c : cases)

@@ -177,6 +177,74 @@ TEST(Refraction, TheDrawnLiftIsPyEphemsRefraction)
     }
 }
 
+// The same over a fine grid of true altitudes (every 0.002 deg near the horizon), band by
+// band: the largest difference from PyEphem's refraction in each band is within what the
+// rule's description (vur/refraction.h) states for it. Measured: 0.38' at -1 deg, 0.31' at
+// the horizon falling to 0.12' at 1 deg, 0.175' at 8 to 10 deg, 0.018' at 20 deg.
+TEST(Refraction, TheLiftStaysWithinItsStatedAccuracyOverAFineGrid)
+{
+    if (!qor::test::pythonWithEphem())
+        GTEST_SKIP() << "python3-ephem is not installed";
+    struct Band {
+        const char *name;
+        double from, to; // true altitudes, degrees
+        double stated;   // arcminutes
+    };
+    const Band bands[] = {
+        {"-1 to 0 deg", -1.0, 0.0, 0.4},  {"0 to 1 deg", 0.0, 1.0, 0.32},
+        {"1 to 10 deg", 1.0, 10.0, 0.18}, {"10 to 20 deg", 10.0, 20.0, 0.18},
+        {"20 to 89 deg", 20.0, 89.0, 0.02},
+    };
+    const Chart c;
+    const double pressure = 1013.25 * std::exp(-35.0 / 8150.0);
+    std::ostringstream in;
+    in.precision(17);
+    in << pressure << '\n';
+    int count = 0;
+    for (double a = -0.99; a < 89.0; a += a < 2.0 ? 0.002 : a < 20.0 ? 0.01 : 0.25, ++count)
+        in << a << '\n';
+    const std::string script = "import ephem, math, sys\n"
+                               "pressure = float(sys.stdin.readline())\n"
+                               "o = ephem.Observer()\n"
+                               "o.lat, o.lon, o.elevation, o.date, o.temp = '0', '0', 0, '2025/1/15 18:40', 10.0\n"
+                               "o.epoch = o.date\n"
+                               "for line in sys.stdin:\n"
+                               "    h = float(line)\n"
+                               "    s = ephem.FixedBody()\n"
+                               "    s._ra, s._dec, s._epoch = o.sidereal_time(), math.radians(90.0 - h), o.date\n"
+                               "    o.pressure = 0\n"
+                               "    s.compute(o)\n"
+                               "    a0 = s.alt\n"
+                               "    o.pressure = pressure\n"
+                               "    s.compute(o)\n"
+                               "    print('%.15f %.15f' % (a0, s.alt - a0))\n";
+    bool ok = false;
+    std::istringstream out(qor::test::runPyEphem(script, in.str(), ok));
+    ASSERT_TRUE(ok) << "PyEphem failed";
+    struct Worst {
+        double difference = 0.0, at = 0.0;
+        int points = 0;
+    };
+    Worst worst[std::size(bands)];
+    for (int k = 0; k < count; ++k) {
+        double trueAltitude = 0.0, lift = 0.0;
+        ASSERT_TRUE(out >> trueAltitude >> lift) << "no answer for point " << k;
+        const double difference = std::abs(c.drawnAltitude(2.0, trueAltitude) - trueAltitude - lift) / Arcmin;
+        for (std::size_t b = 0; b < std::size(bands); ++b)
+            if (trueAltitude / Deg >= bands[b].from && trueAltitude / Deg < bands[b].to) {
+                Worst &w = worst[b];
+                ++w.points;
+                if (difference > w.difference)
+                    w = {difference, trueAltitude / Deg, w.points};
+            }
+    }
+    for (std::size_t b = 0; b < std::size(bands); ++b) {
+        EXPECT_GT(worst[b].points, 30) << bands[b].name;
+        EXPECT_LE(worst[b].difference, bands[b].stated)
+            << bands[b].name << ": " << worst[b].difference << "' from PyEphem at " << worst[b].at << " deg";
+    }
+}
+
 // From the chart back to the sky: the inverse undoes the chart's refraction exactly, both
 // ways round, at every altitude and azimuth, on directions and on places; the place a read-out
 // builds for the chart's instant (ChartSkyRefraction) is the chart computation's own.

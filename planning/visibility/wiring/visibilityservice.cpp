@@ -98,8 +98,8 @@ VisibilityWindow &VisibilityService::visibilityWindow()
         // elements (taken now: the table may change while the window stays open).
         const core::OrbitalElementTable &table = links.elements;
         const VisibilityTarget &t = m_target;
-        if (t.Catalogue == 8 && table.contains(t.SourceIndex)) {
-            const core::OrbitalElementRecord &r = table.record(t.SourceIndex);
+        if (const core::OrbitalElementRecord *found = t.Catalogue == 8 ? table.find(t.SourceIndex) : nullptr) {
+            const core::OrbitalElementRecord &r = *found;
             ElementOrbit orbit{r.IsAsteroid, r.Elements, r.H, r.G, r.MagnitudeLaw};
             const vur::ObserverSite site = context.site;
             const std::string theory = QFile::encodeName(solsys.theoryPath()).toStdString();
@@ -133,12 +133,9 @@ VisibilityWindow &VisibilityService::visibilityWindow()
         l.extendedObjectName = [&links](int index) {
             return links.extendedObjectName ? links.extendedObjectName(index) : QString();
         };
-        l.elementTitle = [&links, &t](std::int32_t record) {
-            const core::OrbitalElementTable &table = links.elements;
-            if (!table.contains(record))
-                return t.Name;
-            const core::OrbitalElementRecord &r = table.record(record);
-            return ElementRecordTitle(r.Number, r.Name.text());
+        l.elementTitle = [&links, &t](std::int32_t key) {
+            const core::OrbitalElementRecord *r = links.elements.find(key);
+            return r ? ElementRecordTitle(r->Number, r->Name.text()) : t.Name;
         };
         l.atlasObjectName = [&context](float ra, float dec) {
             return AtlasObjectTitle(ra, dec, context.params.get(IntKey::Dsadv_inmo));
