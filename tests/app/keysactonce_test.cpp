@@ -295,6 +295,40 @@ TEST_F(KeysActOnce, DefaultConfigurationKeysActOnceWhateverClosesTheirBox)
 
 } // namespace
 
+// F3 and F4 typed in the search window's boxes (which leave them to the window) zoom the chart
+// by one step, as typed on the chart: the main window's entries take them, once.
+TEST_F(KeysActOnce, ZoomKeysTypedInTheSearchWindowZoomOnce)
+{
+    for (Qt::Key key : {Qt::Key_F3, Qt::Key_F4}) {
+        SCOPED_TRACE(key == Qt::Key_F3 ? "F3" : "F4");
+        engine().SetView(startView.CentreRA, startView.CentreDE, startView.FieldWidth, startView.FieldHeight);
+        drawn();
+        picture().setFocus();
+        QTest::keyClick(&picture(), key);
+        settle();
+        const double onChart = engine().view().FieldWidth / startView.FieldWidth;
+        ASSERT_NE(onChart, 1.0);
+
+        engine().SetView(startView.CentreRA, startView.CentreDE, startView.FieldWidth, startView.FieldHeight);
+        drawn();
+        QTest::keyClick(&picture(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        settle();
+        QWidget *search = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("fmFind") && top->isVisible())
+                search = top;
+        ASSERT_NE(search, nullptr);
+        QApplication::setActiveWindow(search);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(search));
+        auto *box = search->findChild<QLineEdit *>(QStringLiteral("txtQuickSearch"));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QTest::keyClick(box, key);
+        settle();
+        EXPECT_DOUBLE_EQ(engine().view().FieldWidth / startView.FieldWidth, onChart);
+    }
+}
+
 // ---------------------------------------------------------------- every key of every window
 
 namespace {
