@@ -1,4 +1,5 @@
 #include "app/chartkeys.h"
+#include "core/unwired.h"
 
 #include "app/application.h"
 #include "app/chartmouse.h"
@@ -84,9 +85,9 @@ void WireChartKeys(Application &app, ProgramServices &services)
         KeepFindOnTop(app.toolWindows(), app.params().get(core::IntKey::Find_on_top));
     };
     h.showFieldWindow = [&services] { services.objectInformation().ShowFieldWindow(); };
-    h.showElementUpdateWindow = [&services] {
+    h.showElementUpdateWindow = [&app, &services] {
         elements::ElementDatabaseService &e = services.elementDatabase();
-        e.open(e.openers.batchUpdate, QStringLiteral("fmToolACupdate"));
+        e.open(e.openers.batchUpdate, core::PlainCaption(app.texts().text(11101)));
     };
     h.setMainWindowSize = [&app](float width, float height) {
         const ProgramConstants &c = app.constants();
