@@ -468,3 +468,22 @@ TEST_F(HookFills, AnUnsetCommandIsNamedAsTheUserSeesIt)
         elements.openers.batchUpdate = batchUpdate;
     }
 }
+
+// Every command of the main window (its menus' entries, its context menu's, its tool-bar
+// buttons and drop-down entries), found unconnected, is named by the caption the user reads on
+// it, never by its object name or key.
+TEST_F(HookFills, EveryUnconnectedCommandIsNamedByItsCaption)
+{
+    const QStringList names = w->commands().names();
+    ASSERT_GT(names.size(), 100);
+    QStringList named;
+    for (const QString &name : names) {
+        sink.clear();
+        w->commands().Unwired(name);
+        ASSERT_EQ(sink.boxes().size(), 1u) << name.toStdString();
+        if (sink.boxes()[0].text.contains(QStringLiteral("« %1 »").arg(name)))
+            named << name;
+    }
+    EXPECT_TRUE(named.isEmpty()) << named.size() << " named by their object name: "
+                                 << named.join(QStringLiteral(", ")).toStdString();
+}
