@@ -1,5 +1,4 @@
 #include "app/chartkeys.h"
-#include "core/unwired.h"
 
 #include "app/application.h"
 #include "app/chartmouse.h"
@@ -8,6 +7,7 @@
 #include "elements/wiring/elementdatabase.h"
 #include "find/wiring/findservice.h"
 #include "app/mainwindow.h"
+#include "core/unwired.h"
 #include "telescope/wiring/mountsession.h"
 #include "info/wiring/objectinformation.h"
 #include "app/services.h"

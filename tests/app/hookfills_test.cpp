@@ -421,6 +421,10 @@ TEST_F(HookFills, AnUnsetCommandIsNamedAsTheUserSeesIt)
     chart::ChartInteraction &ci = mouse().interaction();
     elements::ElementDatabaseService &elements = app->services()->elementDatabase();
     const QString update = app->texts().text(11101).trimmed();
+    const auto updateKey = [this] {
+        picture().setFocus();
+        QTest::keyClick(&picture(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    };
     struct Row {
         const char *name;
         std::function<void()> unset;
@@ -434,19 +438,8 @@ TEST_F(HookFills, AnUnsetCommandIsNamedAsTheUserSeesIt)
         {"side panel's distance button",
          [&] { panel->showDistanceInformation = nullptr; },
          [&] { QTest::mouseClick(panel->moreDistanceInfo(), Qt::LeftButton); }, QStringLiteral("+")},
-        {"Ctrl+Maj+Alt+E, the chart's key",
-         [&] { ci.hooks.showElementUpdateWindow = nullptr; },
-         [&] {
-             picture().setFocus();
-             QTest::keyClick(&picture(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-         },
-         update},
-        {"Ctrl+Maj+Alt+E, the element database's window",
-         [&] { elements.openers.batchUpdate = nullptr; },
-         [&] {
-             picture().setFocus();
-             QTest::keyClick(&picture(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-         },
+        {"Ctrl+Maj+Alt+E, the chart's key", [&] { ci.hooks.showElementUpdateWindow = nullptr; }, updateKey, update},
+        {"Ctrl+Maj+Alt+E, the element database's window", [&] { elements.openers.batchUpdate = nullptr; }, updateKey,
          update},
     };
     for (const Row &row : rows) {

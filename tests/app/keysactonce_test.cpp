@@ -154,10 +154,12 @@ private:
         if (!m || !m->isVisible())
             return;
         if (const auto it = m_acting.constFind(m); it != m_acting.constEnd()) {
-            // The way asked did not close it: said, and closed so that the test goes on.
-            if (it->elapsed() > 1000) {
-                // A box's buttons all close it; a dialog's button taken for its answer may not.
-                (qobject_cast<QMessageBox *>(m) ? cannot : without)
+            // The way asked did not close it: said, and closed so that the test goes on. A box's
+            // buttons all close it (an accelerator's after its click shows, 100 ms); a dialog's
+            // button taken for its answer may not.
+            const bool box = qobject_cast<QMessageBox *>(m) != nullptr;
+            if (it->isValid() && it->elapsed() > (box ? 5000 : 1000)) {
+                (box ? cannot : without)
                     << m->windowTitle() + QStringLiteral(": still open after ") + QString::fromLatin1(nameOf(m_way));
                 m_acting.remove(m);
                 if (auto *d = qobject_cast<QDialog *>(m))
@@ -167,12 +169,15 @@ private:
             }
             return;
         }
-        m_acting[m].start();
+        m_acting[m].invalidate();
         // Acted on from the box's own loop, not from this timer's call: a box that the answer
         // opens in turn is closed by this timer too (a timer never runs within its own call).
         QMetaObject::invokeMethod(this, [this, box = QPointer<QWidget>(m)] {
-            if (box && box->isVisible())
+            if (box && box->isVisible()) {
                 act(box);
+                if (const auto it = m_acting.find(box); it != m_acting.end())
+                    it->start();
+            }
         }, Qt::QueuedConnection);
     }
     void act(QWidget *m)
@@ -182,35 +187,23 @@ private:
         if (!QTest::qWaitForWindowActive(m, 1000))
             cannot << m->windowTitle() + QStringLiteral(": never active");
         QAbstractButton *button = buttonFor(m, m_answer);
-        const auto unable = [&](const char *why) {
-            without << m->windowTitle() + QStringLiteral(": ") + QString::fromLatin1(why);
-            QTest::keyClick(m->focusWidget() ? m->focusWidget() : m, Qt::Key_Escape);
-        };
-        switch (m_way) {
-        case Way::Escape:
-            QTest::keyClick(m->focusWidget() ? m->focusWidget() : m, Qt::Key_Escape);
-            return;
-        case Way::Enter:
-            if (!button)
-                return unable("no button");
-            QTest::keyClick(button, Qt::Key_Return);
-            return;
-        case Way::Space:
-            if (!button)
-                return unable("no button");
-            QTest::keyClick(button, Qt::Key_Space);
-            return;
-        case Way::Click:
-            if (!button)
-                return unable("no button");
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        case Way::Accelerator:
-            if (!button || !mnemonicOf(button))
-                return unable("no accelerator");
-            QTest::keyClick(m, Qt::Key(mnemonicOf(button)), Qt::AltModifier);
-            return;
+        const auto escape = [m] { QTest::keyClick(m->focusWidget() ? m->focusWidget() : m, Qt::Key_Escape); };
+        if (m_way == Way::Escape)
+            return escape();
+        // The other ways press the button of the answer asked.
+        const int accelerator = button ? mnemonicOf(button) : 0;
+        if (!button || (m_way == Way::Accelerator && !accelerator)) {
+            without << m->windowTitle() + (button ? QStringLiteral(": no accelerator") : QStringLiteral(": no button"));
+            return escape();
         }
+        if (m_way == Way::Enter)
+            QTest::keyClick(button, Qt::Key_Return);
+        else if (m_way == Way::Space)
+            QTest::keyClick(button, Qt::Key_Space);
+        else if (m_way == Way::Click)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            QTest::keyClick(m, Qt::Key(accelerator), Qt::AltModifier);
     }
 
     // The windows being closed, since when.

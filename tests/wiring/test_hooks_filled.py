@@ -314,6 +314,16 @@ TREE = {
 }
 
 
+def checker():
+    """The check's module, read as the tests' own import."""
+    sys.path.insert(0, HERE)
+    try:
+        import hooks_filled
+    finally:
+        sys.path.pop(0)
+    return hooks_filled
+
+
 def write_tree(root, tree):
     for path, text in tree.items():
         os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
@@ -550,12 +560,7 @@ class ProgramWithAFillTakenOut(unittest.TestCase):
     fails and names the hook."""
 
     def test_each_change_fails_the_check(self):
-        sys.path.insert(0, HERE)
-        try:
-            import hooks_filled
-        finally:
-            sys.path.pop(0)
-        files = hooks_filled.sources(SOURCE)
+        files = checker().sources(SOURCE)
         with tempfile.TemporaryDirectory() as scratch:
             runs = {}
             for name, (path, change, _) in MUTATIONS.items():
@@ -762,20 +767,30 @@ def offset(text, line, column):
     return at + column - 1
 
 
-class EveryFillTakenOut(unittest.TestCase):
-    """Each hook's fills in the program taken out, one hook at a time: the check finds it empty.
-    All hooks when the time allows, a random sample otherwise (a new one each run)."""
+class ProgramRead(unittest.TestCase):
+    """The program's own sources read once by the check; a changed text read again in place."""
 
     @classmethod
     def setUpClass(cls):
-        sys.path.insert(0, HERE)
-        try:
-            import hooks_filled
-        finally:
-            sys.path.pop(0)
-        cls.hf = hooks_filled
-        cls.fills = hooks_filled.Fills(hooks_filled.Program(SOURCE))
+        cls.hf = checker()
+        cls.fills = cls.hf.Fills(cls.hf.Program(SOURCE))
         cls.hooks = cls.fills.hooks()[0]
+
+    def verdict(self, changed):
+        """The hooks and their fills with {file: text} read in place of those files."""
+        original = {f: (self.fills.prog.code[f], self.fills.per_file[f]) for f in changed}
+        try:
+            for f, text in changed.items():
+                self.fills.replace(f, text)
+            return self.fills.hooks()[0]
+        finally:
+            for f, (text, scanned) in original.items():
+                self.fills.replace(f, text, scanned)
+
+
+class EveryFillTakenOut(ProgramRead):
+    """Each hook's fills in the program taken out, one hook at a time: the check finds it empty.
+    All hooks when the time allows, a random sample otherwise (a new one each run)."""
 
     def cut(self, key, where):
         """{file: text with the hook's fills cut out}. A place that gives the hook an empty value
@@ -790,16 +805,6 @@ class EveryFillTakenOut(unittest.TestCase):
                 continue
             changed[f] = take_out(text, at, key[1], default)
         return changed
-
-    def verdict(self, changed):
-        original = {f: (self.fills.prog.code[f], self.fills.per_file[f]) for f in changed}
-        try:
-            for f, text in changed.items():
-                self.fills.replace(f, text)
-            return self.fills.hooks()[0]
-        finally:
-            for f, (text, scanned) in original.items():
-                self.fills.replace(f, text, scanned)
 
     def test_each_hook_is_empty_once_its_fills_are_taken_out(self):
         filled = sorted(k for k, w in self.hooks.items() if w)
@@ -932,32 +937,14 @@ EMPTIED = {
 }
 
 
-class ProgramWithAnEmptyValue(unittest.TestCase):
+class ProgramWithAnEmptyValue(ProgramRead):
     """The program's own sources with a fill given an empty value, or taken out beside the resets
     of its hook, or a copy's source taken out: the check finds the hook empty."""
 
-    @classmethod
-    def setUpClass(cls):
-        sys.path.insert(0, HERE)
-        try:
-            import hooks_filled
-        finally:
-            sys.path.pop(0)
-        cls.fills = hooks_filled.Fills(hooks_filled.Program(SOURCE))
-
-    def verdict(self, f, text):
-        original = (self.fills.prog.code[f], self.fills.per_file[f])
-        try:
-            self.fills.replace(f, text)
-            return self.fills.hooks()[0]
-        finally:
-            self.fills.replace(f, *original)
-
     def test_the_unchanged_program_has_each_hook_filled(self):
-        hooks = self.fills.hooks()[0]
         for name, (_, _, hook) in EMPTIED.items():
             with self.subTest(change=name):
-                self.assertTrue(hooks[tuple(hook.rsplit('.', 1))], hook)
+                self.assertTrue(self.hooks[tuple(hook.rsplit('.', 1))], hook)
 
     def test_each_change_leaves_its_hook_empty(self):
         for name, (path, change, hook) in EMPTIED.items():
@@ -965,7 +952,7 @@ class ProgramWithAnEmptyValue(unittest.TestCase):
                 text = self.fills.prog.code[path]
                 changed = change(text)
                 self.assertEqual(len(changed), len(text))
-                self.assertEqual(self.verdict(path, changed)[tuple(hook.rsplit('.', 1))], [], hook)
+                self.assertEqual(self.verdict({path: changed})[tuple(hook.rsplit('.', 1))], [], hook)
 
     def test_resets_stay_beside_the_fills_taken_out(self):
         """The hooks above keep a reset in their file: the check must not count it."""
