@@ -7,6 +7,7 @@
 #include "elements/wiring/elementdatabase.h"
 #include "find/wiring/findservice.h"
 #include "app/mainwindow.h"
+#include "core/unwired.h"
 #include "telescope/wiring/mountsession.h"
 #include "info/wiring/objectinformation.h"
 #include "app/services.h"
@@ -84,9 +85,9 @@ void WireChartKeys(Application &app, ProgramServices &services)
         KeepFindOnTop(app.toolWindows(), app.params().get(core::IntKey::Find_on_top));
     };
     h.showFieldWindow = [&services] { services.objectInformation().ShowFieldWindow(); };
-    h.showElementUpdateWindow = [&services] {
+    h.showElementUpdateWindow = [&app, &services] {
         elements::ElementDatabaseService &e = services.elementDatabase();
-        e.open(e.openers.batchUpdate, QStringLiteral("fmToolACupdate"));
+        e.open(e.openers.batchUpdate, core::PlainCaption(app.texts().text(11101)));
     };
     h.setMainWindowSize = [&app](float width, float height) {
         const ProgramConstants &c = app.constants();

@@ -751,12 +751,8 @@ bool ChartMouse::eventFilter(QObject *watched, QEvent *event)
         auto *receiver = static_cast<QWidget *>(watched);
         // An unhandled key travels up to the parents, passing here again: only its first
         // receiver counts.
-        if (event == m_lastKeyEvent && m_lastKeyReceiver && receiver->isAncestorOf(m_lastKeyReceiver)) {
-            m_lastKeyReceiver = receiver;
+        if (!m_keys.isFirst(*k, receiver))
             return false;
-        }
-        m_lastKeyEvent = event;
-        m_lastKeyReceiver = receiver;
         // The side panel's boxes take their keys without the chart's preview.
         if (receiver->window() != w || receiver->objectName().startsWith(QLatin1String("txt_2I")))
             return false;

@@ -8,6 +8,7 @@
 #include "chart/interaction/contextmenus.h"
 #include "chart/interaction/tiptext.h"
 #include "chart/layers/designation.h"
+#include "core/windows/keydelivery.h"
 
 #include <QObject>
 #include <QPointer>
@@ -108,8 +109,7 @@ private:
     QLabel *m_flashLabel = nullptr;
     bool m_wheelHooked = false;
     int m_wheelRemainder = 0;
-    const QEvent *m_lastKeyEvent = nullptr;
-    QPointer<QWidget> m_lastKeyReceiver;
+    core::KeyDeliveries m_keys;
 };
 
 } // namespace qor::app

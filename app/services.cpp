@@ -690,6 +690,7 @@ void ProgramServices::wire()
     };
 
     fill(h.loadConstellationNames, [&engine] { engine.LoadReferenceLists(); });
+    fill(h.loadColourLookup, [&engine] { engine.ReadColourLookup(); });
     fill(h.resetHorizonViewDirection, [&engine] { engine.viewController().ResetHorizonViewDirection(); });
     fill(h.checkDataFolder, [&engine, &app, &drawing] {
         engine.folderChecks().CheckDataFolder(app.state().LibraryMessagesOn);

@@ -271,7 +271,7 @@ void WireServicesTogether(Application &app, ProgramServices &services, telescope
             else if (index == 6)
                 services.find().ShowFindWindow();
             else if (mouse && mouse->interaction().hooks.notAvailable)
-                mouse->interaction().hooks.notAvailable(panel->button(index)->objectName());
+                mouse->interaction().hooks.notAvailable(panel->button(index)->text());
         });
     }
     FillUnsetHook(services.commands().hooks.refreshTrackedObjectInfo,

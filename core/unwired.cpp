@@ -4,8 +4,7 @@ namespace qor::core {
 
 QString UnwiredText(const UiTexts &texts, const QString &caption, const QString &separator)
 {
-    return texts.text(60) + separator +
-           QStringLiteral("« %1 » n'est relié à aucune commande du programme.").arg(caption.trimmed());
+    return texts.text(60) + separator + texts.text(11100).arg(caption.trimmed());
 }
 
 QString PlainCaption(const QString &mnemonicText)

@@ -82,7 +82,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void selectionChanged();
     void setTips();
     void clearDetails();
     void storePosition();

@@ -100,6 +100,10 @@ void ChartEngine::LoadReferenceLists()
                            m_ctx.params.get(StrKey::Catalog_path) + QStringLiteral("/constellations_fr.txt"),
                            m_ctx.messages.texts());
     BuildConstellationNameList(m_constellations, m_ctx.params.get(IntKey::Constellation_name_type));
+}
+
+void ChartEngine::ReadColourLookup()
+{
     m_colourLookup = LoadColourLookup(m_ctx.params.get(StrKey::Catalog_path) + QStringLiteral("/colorlkp.txt"),
                                       m_ctx.messages.texts());
 }

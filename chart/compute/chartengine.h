@@ -170,9 +170,12 @@ public:
     // The request of the last computation, as the library returned it.
     const vur::ChartRequest &lastRequest() const { return m_request; }
 
-    // Start-up: reads constellations_fr.txt (or the built-in names), builds the active list
-    // for Constellation_name_type and reads colorlkp.txt (or the built-in colour order).
+    // Start-up: reads constellations_fr.txt (or the built-in names) and builds the active list
+    // for Constellation_name_type.
     void LoadReferenceLists();
+    // Start-up, once the data folder of the run is known: reads colorlkp.txt of the data folder
+    // (or keeps the built-in colour order), the order and captions of the chart colours.
+    void ReadColourLookup();
     // Marks the identified object after a redraw: projects, re-centres when needed, paints
     // the target marker (picture 0 blinks; 0 and 3 may re-centre).
     void EnsureVisible(double ra, double de, std::int16_t picture);

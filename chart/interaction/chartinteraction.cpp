@@ -588,8 +588,8 @@ void ChartInteraction::Form_KeyDown(int key, int shift)
         if (shift == 7) {
             if (hooks.showElementUpdateWindow)
                 hooks.showElementUpdateWindow();
-            else if (hooks.notAvailable)
-                hooks.notAvailable(QStringLiteral("fmToolACupdate"));
+            else
+                unwired(11101);
         }
         return;
     case 45:

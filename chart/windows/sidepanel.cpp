@@ -185,7 +185,7 @@ SidePanel::SidePanel(const core::ServiceContext &context, ChartInteraction &inte
         if (showDistanceInformation)
             showDistanceInformation();
         else if (m_interaction.hooks.notAvailable)
-            m_interaction.hooks.notAvailable(m_moreDistance->objectName());
+            m_interaction.hooks.notAvailable(m_moreDistance->text());
     });
     // The rows: the cells of each row and the buttons placed after a cell's box.
     struct Row {
@@ -375,7 +375,7 @@ void SidePanel::cmd2I_MouseDown(int index, int shift)
         if (buttonCommand)
             buttonCommand(index, shift);
         else if (ci.hooks.notAvailable)
-            ci.hooks.notAvailable(m_buttons[std::size_t(index)]->objectName());
+            ci.hooks.notAvailable(m_buttons[std::size_t(index)]->text());
         break;
     }
 }

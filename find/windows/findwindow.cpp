@@ -360,31 +360,11 @@ void FindWindow::runQuickSearch(const QString &typed)
 
 bool FindWindow::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        switch (k->key()) {
-        case Qt::Key_Escape:
-            cmdFindClose_Click();
-            return true;
-        case Qt::Key_F3:
-            if (zoomIn)
-                zoomIn();
-            break;
-        case Qt::Key_F4:
-            if (zoomOut)
-                zoomOut();
-            break;
-        case Qt::Key_F5:
-            if (previousField)
-                previousField();
-            break;
-        case Qt::Key_F6:
-            if (nextField)
-                nextField();
-            break;
-        default:
-            break;
-        }
+    // F3 to F6 reach the main window's entries through their shortcuts: this window is one of
+    // its tool windows.
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
+        cmdFindClose_Click();
+        return true;
     } else if (e->type() == QEvent::FocusIn && (watched == m_quick || watched == m_starData ||
                                                 watched == m_deepSkyNumber || watched == m_ostraNumber)) {
         auto *box = static_cast<QLineEdit *>(watched);

@@ -25,8 +25,6 @@ public:
     FindWindow(FindController &controller, core::ParamStore &params, const core::UiTexts &texts,
                QWidget *parent = nullptr);
 
-    // Main-window commands reached by F3 to F6.
-    std::function<void()> zoomIn, zoomOut, previousField, nextField;
     // The lists the controller takes at each activation.
     std::function<QStringList()> activeConstellationNames;
 

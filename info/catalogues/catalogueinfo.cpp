@@ -40,7 +40,7 @@ QString ScaledNumberText(std::int64_t value, double unitsPerOne, const QLocale &
 QString CatalogueHms(const CatalogueInfoServices &sv, double ra)
 {
     if (!sv.raDetailsHp)
-        return core::UnwiredText(*sv.texts, QStringLiteral("ComputeRADetailsHp"), QStringLiteral(" : "));
+        return core::UnwiredText(*sv.texts, sv.texts->text(120), QStringLiteral(" : "));
     std::int16_t h = 0, m = 0;
     double s = 0.0;
     sv.raDetailsHp(ra, h, m, s);
@@ -55,7 +55,7 @@ QString CatalogueHms(const CatalogueInfoServices &sv, double ra)
 QString CatalogueDms(const CatalogueInfoServices &sv, double dec)
 {
     if (!sv.deDetailsHp)
-        return core::UnwiredText(*sv.texts, QStringLiteral("ComputeDEDetailsHp"), QStringLiteral(" : "));
+        return core::UnwiredText(*sv.texts, sv.texts->text(121), QStringLiteral(" : "));
     std::int16_t sign = 0, d = 0, m = 0;
     double s = 0.0;
     sv.deDetailsHp(dec, sign, d, m, s);

@@ -66,8 +66,6 @@ private:
     friend class PlanetPositionsView;
     void activate();
     void draw(QImage &image);
-    void storeMarks();
-    void selectYear(int year);
 
     core::ParamStore &m_params;
     const core::UiTexts &m_texts;

@@ -7,6 +7,7 @@
 #include "chart/compute/chartengine.h"
 #include "chart/interaction/picking.h"
 #include "chart/solarsystem/solsys.h"
+#include "chart/windows/sidepanel.h"
 #include "chart/wiring/chartdrawing.h"
 #include "chart/wiring/solarsystemservice.h"
 #include "elements/wiring/elementdatabase.h"
@@ -400,4 +401,82 @@ TEST_F(HookFills, AnUnsetChartKeyCommandIsAFaultOfTheProgram)
     EXPECT_EQ(ran, 1);
     EXPECT_TRUE(sink.boxes().empty());
     ci.hooks.findCommand = find;
+}
+
+// A command of a control or key found unconnected is said with what the user sees of it: the
+// button's own caption, the command's entry caption for a key without a control, never an
+// object name of the program ("cmd2I(6)", "cmdMoreDistanceInfo", "fmToolACupdate").
+TEST_F(HookFills, AnUnsetCommandIsNamedAsTheUserSeesIt)
+{
+    chart::SidePanel *panel = app->services()->sidePanel();
+    ASSERT_NE(panel, nullptr);
+    app->params().set(IntKey::Info_integrate, 1);
+    app->params().set(IntKey::Control_pannel, 1);
+    panel->Prepare_2I_interface();
+    w->show();
+    QCoreApplication::processEvents();
+    info::ObjectInfo distances;
+    distances.moreDistanceInfoVisible = true;
+    app->services()->objectInformation().renderSidePanel(distances);
+    chart::ChartInteraction &ci = mouse().interaction();
+    elements::ElementDatabaseService &elements = app->services()->elementDatabase();
+    const QString update = app->texts().text(11101).trimmed();
+    const auto updateKey = [this] {
+        picture().setFocus();
+        QTest::keyClick(&picture(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    };
+    struct Row {
+        const char *name;
+        std::function<void()> unset;
+        std::function<void()> act;
+        QString caption;
+    };
+    const Row rows[] = {
+        {"side panel's Find button",
+         [&] { panel->buttonCommand = nullptr; },
+         [&] { QTest::mouseClick(panel->button(6), Qt::LeftButton); }, panel->button(6)->text()},
+        {"side panel's distance button",
+         [&] { panel->showDistanceInformation = nullptr; },
+         [&] { QTest::mouseClick(panel->moreDistanceInfo(), Qt::LeftButton); }, QStringLiteral("+")},
+        {"Ctrl+Maj+Alt+E, the chart's key", [&] { ci.hooks.showElementUpdateWindow = nullptr; }, updateKey, update},
+        {"Ctrl+Maj+Alt+E, the element database's window", [&] { elements.openers.batchUpdate = nullptr; }, updateKey,
+         update},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto buttonCommand = panel->buttonCommand;
+        const auto showDistance = panel->showDistanceInformation;
+        const auto updateWindow = ci.hooks.showElementUpdateWindow;
+        const auto batchUpdate = elements.openers.batchUpdate;
+        row.unset();
+        sink.clear();
+        row.act();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        EXPECT_EQ(sink.boxes()[0].icon, core::MessageIcon::Error);
+        EXPECT_EQ(sink.boxes()[0].text, test::unwiredBoxText(row.caption)) << sink.boxes()[0].text.toStdString();
+        panel->buttonCommand = buttonCommand;
+        panel->showDistanceInformation = showDistance;
+        ci.hooks.showElementUpdateWindow = updateWindow;
+        elements.openers.batchUpdate = batchUpdate;
+    }
+}
+
+// Every command of the main window (its menus' entries, its context menu's, its tool-bar
+// buttons and drop-down entries), found unconnected, is named by the caption the user reads on
+// it, never by its object name or key.
+TEST_F(HookFills, EveryUnconnectedCommandIsNamedByItsCaption)
+{
+    const QStringList names = w->commands().names();
+    ASSERT_GT(names.size(), 100);
+    QStringList named;
+    for (const QString &name : names) {
+        sink.clear();
+        w->commands().Unwired(name);
+        ASSERT_EQ(sink.boxes().size(), 1u) << name.toStdString();
+        if (sink.boxes()[0].text.contains(QStringLiteral("« %1 »").arg(name)))
+            named << name;
+    }
+    EXPECT_TRUE(named.isEmpty()) << named.size() << " named by their object name: "
+                                 << named.join(QStringLiteral(", ")).toStdString();
 }

@@ -42,7 +42,8 @@ struct Built {
     int calls = 0;
 };
 
-Built build(const vur::Tycho2Record &record, const char *designation = "12-34-1", std::uint8_t kind = 0)
+Built build(const vur::Tycho2Record &record, const char *designation = "12-34-1", std::uint8_t kind = 0,
+            bool splits = true)
 {
     Built b;
     InfoObject o;
@@ -66,6 +67,8 @@ Built build(const vur::Tycho2Record &record, const char *designation = "12-34-1"
         s = arcsec - d * 3600.0 - m * 60.0;
     };
     sv.raDetailsHp = [](double, std::int16_t &h, std::int16_t &m, double &s) { h = 5; m = 34; s = 31.94; };
+    if (!splits)
+        sv.raDetailsHp = nullptr, sv.deDetailsHp = nullptr;
     b.info = BuildTycho2Information(o, sv);
     return b;
 }
@@ -82,6 +85,19 @@ TEST(Tycho2Info, IdentifierMustHaveThreeParts)
         EXPECT_TRUE(b.info.detailLines.isEmpty()) << id;
     }
     EXPECT_EQ(build(plainRecord(), "12-0-34").calls, 1);
+}
+
+// The program always connects the sexagesimal splits of the places; unset, each place's line
+// says a fault of the program, named by what the user reads there (AD, DE), never by the
+// function's name.
+TEST(Tycho2Info, UnsetPlaceSplitsAreAFaultOfTheProgramNamedAsTheLineReads)
+{
+    const Built b = build(plainRecord(), "12-34-1", 0, false);
+    const QString ra = texts().text(721) + QStringLiteral("Erreur interne : « AD » n'est relié à aucune commande du programme.");
+    const QString de = texts().text(722) + QStringLiteral("Erreur interne : « DE » n'est relié à aucune commande du programme.");
+    EXPECT_TRUE(hasLine(b.info, ra)) << b.info.detailLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(hasLine(b.info, de)) << b.info.detailLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(b.info.detailLines.join(QLatin1Char('\n')).contains(QStringLiteral("Details")));
 }
 
 TEST(Tycho2Info, EdgeCases)

@@ -189,6 +189,46 @@ TEST_F(PlanetPositionsWindowTest, OpensOnTheChartMonthAndRedrawsOnlyOnChanges)
     EXPECT_FLOAT_EQ(m_params.get(SngKey::Ppos_top), w.y() * 15.0f);
 }
 
+// Each mark box and the year list store their value at once and redraw; the year already drawn
+// draws nothing again.
+TEST_F(PlanetPositionsWindowTest, MarksAndYearAreStoredAtOnceAndRedraw)
+{
+    std::string error;
+    ASSERT_TRUE(vur::theory::writeTheoryFile(m_path, kJan2024 - 370, kJan2024 + 380, 0, &error)) << error;
+    m_hooks.firstYear = 2023;
+    m_hooks.lastYear = 2024;
+    PlanetPositionsWindow w(m_params, m_texts, m_messages, m_colours, m_hooks);
+    w.ShowPlanetPositionsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+    const struct {
+        const char *box;
+        IntKey key;
+    } marks[] = {
+        {"chkPposDisplayMainAlt", IntKey::Ppos_alt_main},
+        {"chkPposDisplaySecondaryAlt", IntKey::Ppos_alt_secondary},
+        {"chkPposDisplayAzimut", IntKey::Ppos_azimut_labels},
+    };
+    for (const auto &mark : marks) {
+        SCOPED_TRACE(mark.box);
+        for (const int stored : {0, 1}) {
+            const int before = w.drawings();
+            click(w, QString::fromLatin1(mark.box));
+            EXPECT_EQ(m_params.get(mark.key), stored);
+            EXPECT_EQ(w.drawings(), before + 1);
+        }
+    }
+    QComboBox *years = child<QComboBox>(w, "cmbYear");
+    ASSERT_EQ(years->count(), 2);
+    EXPECT_EQ(years->currentText(), QStringLiteral("2024"));
+    int before = w.drawings();
+    choose(years, 1);
+    EXPECT_EQ(w.drawings(), before);
+    choose(years, 0);
+    EXPECT_EQ(m_params.get(IntKey::Ppos_year), 2023);
+    EXPECT_EQ(w.drawings(), before + 1);
+}
+
 TEST_F(PlanetPositionsWindowTest, ExpandEnlargesByTheViewSize)
 {
     m_params.set(IntKey::Ppos_expand, 1);

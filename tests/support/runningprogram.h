@@ -113,7 +113,7 @@ public:
     // Starts the program on the work folder as it stands.
     void startProgram()
     {
-        app = std::make_unique<app::Application>(arguments(), &sink, env);
+        app = std::make_unique<app::Application>(arguments(), &messageSink(), env);
         ASSERT_TRUE(app->start());
         w = app->mainWindow();
         if (const QSize size = mainWindowSize(); size.isValid())
@@ -148,6 +148,8 @@ public:
     virtual QSize mainWindowSize() const { return {1000, 760}; }
     // The program's command line, the program's name first.
     virtual QStringList arguments() const { return {QStringLiteral("qor")}; }
+    // Where the program's boxes go: recorded (`sink`) unless a test shows them for real.
+    virtual core::MessageSink &messageSink() { return sink; }
 
     chart::ChartPicture &picture() { return *w->picMap(); }
     chart::ChartEngine &engine() { return app->services()->engine(); }

@@ -19,7 +19,12 @@ benchmarks and tools left out) give it a target:
   - a filler call (`FillUnsetHook(chain.member, ...)`), a HookSlot made from it or handed it
     through a list of slots, a pointer to the member (`&Type::member`).
 A call site, guarded or not, is never a fill: `chain.member ? chain.member(...) : own` or
-`if (chain.member) ...; else own` answers for an empty hook and leaves it empty. Where an empty
+`if (chain.member) ...; else own` answers for an empty hook and leaves it empty. Nor is an
+empty value (`nullptr`, `{}`, an empty `std::function`, a lambda that does nothing or returns
+nothing but a default value): `h.x = nullptr;` empties the hook; its real fill must be
+elsewhere. A copy of another hook (`a.x = b.y;`, `std::move(b.y)`) fills only when that hook is
+filled. Code the preprocessor leaves out (`#if 0`, `#ifdef Q_OS_WIN` on this Linux program, the
+other branch of `#if 1`) fills nothing. Where an empty
 hook is a real state of the program (the caller's own answer is the program's way, a clock or
 a system dialog a test stands in for), the hook is listed as left empty with that reason.
 An object the reading cannot follow counts only for the one structure of the program that has
@@ -67,6 +72,132 @@ def strip_comments(s):
         inner = x[x.index(q) + 1:-1] if not x.startswith('R') else x[2:-1]
         return (x[:x.index(q) + 1] if not x.startswith('R') else 'R"') + re.sub(r'[^\n]', ' ', inner) + q
     return TOKENS.sub(blank, s)
+
+
+# Macros the preprocessor certainly defines, or certainly not, for this program (Linux, GCC or
+# Clang). Any other macro may go either way: both branches of a test on it are read.
+DEFINED = {'__linux__', '__linux', 'linux', '__unix__', '__unix', 'unix', '__cplusplus', 'Q_OS_LINUX', 'Q_OS_UNIX',
+           '__GNUC__'}
+UNDEFINED = {'Q_OS_WIN', 'Q_OS_WIN32', 'Q_OS_WIN64', 'Q_OS_WINDOWS', '_WIN32', '_WIN64', 'WIN32', '_MSC_VER',
+             'Q_OS_MACOS', 'Q_OS_MAC', 'Q_OS_DARWIN', 'Q_OS_IOS', 'Q_OS_ANDROID', '__APPLE__', '__ANDROID__',
+             'Q_CC_MSVC'}
+
+
+def condition(expr):
+    """The value of a preprocessor condition: True, False, or None when it depends on the build."""
+    tokens = re.findall(r'defined|\w+|&&|\|\||==|!=|<=|>=|[!()<>]', expr)
+    pos = 0
+
+    def peek():
+        return tokens[pos] if pos < len(tokens) else None
+
+    def take():
+        nonlocal pos
+        pos += 1
+        return tokens[pos - 1]
+
+    def unary():
+        tok = peek()
+        if tok is None:
+            return None
+        if tok == '!':
+            take()
+            v = unary()
+            return None if v is None else (not v if isinstance(v, bool) else v == 0)
+        if tok == '(':
+            take()
+            v = either()
+            if peek() == ')':
+                take()
+            return v
+        if tok == 'defined':
+            take()
+            paren = peek() == '('
+            if paren:
+                take()
+            name = take() if peek() is not None else ''
+            if paren and peek() == ')':
+                take()
+            return True if name in DEFINED else False if name in UNDEFINED else None
+        take()
+        if re.match(r'^\d+[uUlL]*$', tok):
+            return int(re.match(r'\d+', tok).group(0))
+        if tok in ('true', 'false'):
+            return tok == 'true'
+        return None  # a macro's value: the build's
+
+    def truth(v):
+        return None if v is None else bool(v)
+
+    def compared():
+        v = unary()
+        while peek() in ('==', '!=', '<', '>', '<=', '>='):
+            op = take()
+            w = unary()
+            if v is None or w is None:
+                v = None
+            else:
+                v = {'==': v == w, '!=': v != w, '<': v < w, '>': v > w, '<=': v <= w, '>=': v >= w}[op]
+        return v
+
+    def both():
+        v = truth(compared())
+        while peek() == '&&':
+            take()
+            w = truth(compared())
+            v = False if v is False or w is False else None if v is None or w is None else True
+        return v
+
+    def either():
+        v = both()
+        while peek() == '||':
+            take()
+            w = both()
+            v = True if v is True or w is True else None if v is None or w is None else False
+        return v
+
+    try:
+        return truth(either())
+    except (IndexError, TypeError):
+        return None
+
+
+def blank_dead_code(s):
+    """The text with the lines the preprocessor leaves out blanked, positions and lines kept."""
+    if '#' not in s:
+        return s
+    lines = s.split('\n')
+    stack = []  # (enclosing live, this branch live, a branch certainly taken)
+    live = True
+    for k, line in enumerate(lines):
+        d = re.match(r'\s*#\s*(if|ifdef|ifndef|elif|else|endif)\b(.*)$', line)
+        if d:
+            kind, rest = d.group(1), d.group(2).strip()
+            if kind in ('if', 'ifdef', 'ifndef'):
+                if kind == 'if':
+                    v = condition(rest)
+                else:
+                    name = rest.split()[0] if rest.split() else ''
+                    v = True if name in DEFINED else False if name in UNDEFINED else None
+                    if kind == 'ifndef' and v is not None:
+                        v = not v
+                stack.append((live, live and v is not False, v is True))
+                live = stack[-1][1]
+            elif kind == 'elif' and stack:
+                outer, _, taken = stack[-1]
+                v = condition(rest)
+                stack[-1] = (outer, outer and not taken and v is not False, taken or v is True)
+                live = stack[-1][1]
+            elif kind == 'else' and stack:
+                outer, _, taken = stack[-1]
+                stack[-1] = (outer, outer and not taken, True)
+                live = stack[-1][1]
+            elif kind == 'endif' and stack:
+                live = stack.pop()[0]
+            continue
+        if not live:
+            lines[k] = re.sub(r'\S', ' ', line)
+    return '\n'.join(lines)
 
 
 def sources(root):
@@ -167,7 +298,7 @@ class Program:
         self.code = {}
         for f in self.files:
             with open(os.path.join(root, f), encoding='utf-8', errors='replace') as fh:
-                self.code[f] = strip_comments(fh.read())
+                self.code[f] = blank_dead_code(strip_comments(fh.read()))
         self.classes = {}         # full name -> Cls
         self.by_short = collections.defaultdict(list)
         self.aliases = {}         # full alias name -> (type text, ctx)
@@ -305,7 +436,14 @@ class Program:
         prefixes = []
         enclosing = None
         if func is not None:
-            fm = re.search(r'((?:\w+\s*::\s*)+)~?\w+\s*\([^{]*$', func.head.replace('\n', ' '))
+            # The declaration before the body, lambdas of a constructor's initializers cut out.
+            head = func.head.replace('\n', ' ')
+            while True:
+                cut = re.sub(r'\{[^{}]*\}', '', head)
+                if cut == head:
+                    break
+                head = cut
+            fm = re.search(r'((?:\w+\s*::\s*)+)~?\w+\s*\([^{]*$', head)
             if fm:
                 owner = re.sub(r'\s+', '', fm.group(1))[:-2]
                 base = named[0].full if named else ''
@@ -435,8 +573,10 @@ class Program:
                 body = self.code[cls.file][cls.scope.open:cls.scope.close]
                 bm = re.search(r'\b' + name + r'\s*=?\s*\{([^{}]*)\}', body)
                 init = '{' + (bm.group(1) if bm else 'filled') + '}'
-            empty = init is None or re.match(r'^(?:=\s*)?(?:\{\s*\}|nullptr|\{\s*nullptr\s*\}|std::function\s*<.*>\s*\(\s*\))\s*$',
-                                             init.strip(), re.S)
+            value = re.sub(r'^=\s*', '', init.strip()) if init is not None else ''
+            braced = re.match(r'^\{(.*)\}$', value, re.S)
+            empty = (init is None or EMPTY_VALUE.match(value) or idle_lambda(value)
+                     or (braced and (idle_lambda(braced.group(1)) or EMPTY_VALUE.match(braced.group(1).strip() or '{}'))))
             cls.functions[name] = not empty
             text = self.code[cls.file]
             dm = re.compile(r'\b' + name + r'\s*(?:=|\{|;|,|\[)').search(text, cls.scope.open, cls.scope.close)
@@ -900,6 +1040,77 @@ class Reader:
         return s.open if s is not None else None
 
 
+def value_end(t, start):
+    """The end of the value that begins at start: its `;`, `,` or closing bracket, outside
+    brackets."""
+    depth, i = 0, start
+    while i < len(t):
+        c = t[i]
+        if c in '([{':
+            depth += 1
+        elif c in ')]}':
+            if depth == 0:
+                return i
+            depth -= 1
+        elif c in ';,' and depth == 0:
+            return i
+        i += 1
+    return i
+
+
+EMPTY_VALUE = re.compile(r'^(?:nullptr|NULL|0|\{\s*(?:nullptr\s*)?\}'
+                         r'|(?:std::function\s*<.*>|decltype\s*\(.*\))\s*(?:\(\s*(?:nullptr\s*)?\)|\{\s*(?:nullptr\s*)?\}))$',
+                         re.S)
+# What a lambda that does nothing holds: nothing, `return;`, a default value returned (`{}`,
+# `nullptr`, `std::nullopt`, a type built with no argument: `QString()`, `std::optional<T>{}`),
+# or parameters marked unused.
+IDLE_STATEMENT = re.compile(r'^(?:return(?:\s*(?:\{\s*\}|nullptr|std::nullopt))?|Q_UNUSED\s*\([^()]*\)|\(\s*void\s*\)\s*\w+)$')
+DEFAULT_BUILT = re.compile(r'^return\s*((?:\w+\s*::\s*)*\w+)\s*(?:<[^;{}]*>)?\s*(?:\(\s*\)|\{\s*\})$', re.S)
+STD_TYPES = {'string', 'optional', 'vector', 'function', 'pair', 'tuple', 'map', 'set', 'array', 'unique_ptr',
+             'shared_ptr', 'deque', 'list', 'int8_t', 'int16_t', 'int32_t', 'int64_t', 'uint8_t', 'uint16_t',
+             'uint32_t', 'uint64_t', 'size_t'}
+BUILTIN_TYPES = {'int', 'long', 'short', 'double', 'float', 'bool', 'char', 'unsigned', 'qint64', 'quint64', 'qint32',
+                 'quint32', 'qint16', 'quint16', 'qreal'}
+
+
+def idle_lambda(v, is_type=lambda name: False):
+    """Whether the text is a lambda that does nothing (its call changes nothing and answers
+    nothing but a default value). is_type tells the program's own types by name."""
+    v = v.strip()
+    if not v.startswith('['):
+        return False
+    close = matching(v, 0, '[', ']', 1)
+    if close < 0:
+        return False
+    i = close + 1
+    while i < len(v) and v[i].isspace():
+        i += 1
+    if v[i:i + 1] == '(':
+        c = matching(v, i, '(', ')', 1)
+        if c < 0:
+            return False
+        i = c + 1
+    b = v.find('{', i)
+    if b < 0 or not re.match(r'^\s*(?:(?:mutable|constexpr|noexcept|static)\s*)*(?:->[^{]*)?$', v[i:b]):
+        return False
+    e = matching(v, b, '{', '}', 1)
+    if e < 0 or v[e + 1:].strip():
+        return False
+
+    def idle(st):
+        if IDLE_STATEMENT.match(st):
+            return True
+        m = DEFAULT_BUILT.match(st)
+        if not m:
+            return False
+        name = re.sub(r'\s+', '', m.group(1))
+        short = name.split('::')[-1]
+        return (re.match(r'^Q[A-Z]\w*$', name) is not None or name in BUILTIN_TYPES
+                or (name.startswith('std::') and short in STD_TYPES) or is_type(name))
+
+    return all(idle(st.strip()) for st in v[b + 1:e].split(';') if st.strip())
+
+
 class Fills:
     """Where each hook of a program is filled, file by file. Every fill is a place that gives
     the hook a target: `file:line` and the way (assignment, initializer, default, ...). A call
@@ -943,6 +1154,7 @@ class Fills:
         and the same class bodies' places (a fill blanked out): only f is read again. scanned:
         what scan(f) gave for that text before, when it is the text of an earlier reading."""
         prog = self.prog
+        text = blank_dead_code(text)
         prog.code[f] = text
         prog.parse_scopes(f)
         prog.context_cache = {k: v for k, v in prog.context_cache.items() if k[0] != f}
@@ -967,14 +1179,31 @@ class Fills:
         for key, where in self.defaults():
             hooks[key].append(where)
         unread, fallbacks = [], collections.defaultdict(list)
+        copies = []
+        self.emptied = collections.defaultdict(list)
         for f in self.prog.files:
-            marks, un, fb = self.per_file[f]
+            marks, un, fb, cp, emptied = self.per_file[f]
             for key, where in marks:
                 if key in hooks:
                     hooks[key].append(where)
             unread += un
             for key, where in fb:
                 fallbacks[key].append(where)
+            copies += cp
+            for key, where in emptied:
+                self.emptied[key].append(where)
+        # A copy fills its hook once the hook it copies is filled, through any chain of copies.
+        self.unfilled_copies = collections.defaultdict(list)
+        changed = True
+        while changed:
+            changed = False
+            for key, where, source in copies:
+                if key in hooks and hooks.get(source) and f'{where} (copy of ' not in ' '.join(hooks[key]):
+                    hooks[key].append(f'{where} (copy of {source[0]}.{source[1]})')
+                    changed = True
+        for key, where, source in copies:
+            if key in hooks and not hooks.get(source):
+                self.unfilled_copies[key].append(f'{where} (a copy of {source[0]}.{source[1]}, which is empty)')
         return hooks, unread, fallbacks
 
     def scan(self, f):
@@ -982,25 +1211,47 @@ class Fills:
         names, owners = self.names, self.owners
         hookslot_fields, slot_names, slot_alt, agg_short = (self.hookslot_fields, self.slot_names, self.slot_alt,
                                                             self.agg_short)
-        marks, unread, fallbacks = [], [], []
+        marks, unread, fallbacks, copies, emptied = [], [], [], [], []
+        t = prog.code[f]
+        reader = Reader(prog, f)
 
-        def mark(cls, name, where, into=marks):
+        def given(value_at):
+            """Where a value given to a hook at value_at goes: marks for a target, `emptied` for
+            an empty value, `copies` (with the hook copied) for another hook."""
+            if value_at is None:
+                return marks, None
+            kind, source = self.value_kind(t[value_at:value_end(t, value_at)], reader, value_at)
+            return {'empty': emptied, 'copy': copies, 'fill': marks}[kind], source
+
+        def mark(cls, name, where, into=marks, value_at=None):
             owner = prog.owner_of(cls, name) if cls is not None else None
             if owner is not None:
+                if into is marks:
+                    into, source = given(value_at)
+                    if source is not None:
+                        into.append(((owner.full, name), where, source))
+                        return True
                 into.append(((owner.full, name), where))
                 return True
             return False
 
-        def mark_unread(name, where, detail, cls=None, into=marks):
+        def mark_unread(name, where, detail, cls=None, into=marks, value_at=None):
             if cls is not None:
                 return  # read back to a structure without a hook of that name
             if len(owners[name]) == 1:
-                into.append(((owners[name][0].full, name), where + ' (unread object)'))
+                key = (owners[name][0].full, name)
+                if into is marks:
+                    into, source = given(value_at)
+                    if source is not None:
+                        into.append((key, where + ' (unread object)', source))
+                        return
+                into.append((key, where + ' (unread object)'))
             elif into is marks:
                 unread.append((where, name, detail))
 
-        def mark_chain(reader, expr, pos, where):
-            """A chain ending in a std::function member, handed to a slot or a filler."""
+        def mark_chain(reader, expr, pos, where, value_at=None):
+            """A chain ending in a std::function member, handed to a slot or a filler (with the
+            value it fills it with)."""
             steps = chain_steps(expr)
             if not steps:
                 return
@@ -1009,13 +1260,13 @@ class Fills:
                 return
             if len(steps) == 1:
                 _, enclosing, _ = prog.context(reader.f, pos)
-                mark(enclosing, name, where)  # otherwise a local of that name
+                mark(enclosing, name, where, value_at=value_at)  # otherwise a local of that name
                 return
             obj = expr[:expr.rfind(name)].rstrip()
             obj = obj[:-2] if obj.endswith('->') else obj[:-1]
             cls = reader.resolve(obj, pos)
-            if not mark(cls, name, where):
-                mark_unread(name, where, expr, cls)
+            if not mark(cls, name, where, value_at=value_at):
+                mark_unread(name, where, expr, cls, value_at=value_at)
 
         filler = re.compile(r'\b(?:\w*[Ff]ill\w*|take)\s*\(\s*([^,;()]*(?:\([^()]*\)[^,;()]*)*)\s*,')
         slot = re.compile(r'\bHookSlot\s*<[^;]*?>\s*\(\s*([^;()]*(?:\([^()]*\)[^;()]*)*)\)')
@@ -1038,8 +1289,6 @@ class Fills:
                 return None, '{'  # a designated initializer
             return '', None
 
-        t = prog.code[f]
-        reader = Reader(prog, f)
         newlines = [i for i, ch in enumerate(t) if ch == '\n']
         line_of = lambda pos: bisect.bisect_left(newlines, pos) + 1
         place = lambda pos: f'{f}:{line_of(pos)}:{pos - t.rfind(chr(10), 0, pos)}'  # file:line:column
@@ -1053,17 +1302,18 @@ class Fills:
             nxt = t[j:j + 2]
             where = place(m.start())
             if nxt[:1] == '=' and nxt != '==':
+                value_at = j + 1
                 expr, sep = own_object(t, reader, m.start(), name)
                 if sep == '{':
                     open_pos = reader.enclosing_brace(m.start())
                     cls = reader.brace_type(open_pos) if open_pos is not None else None
-                    if not mark(cls, name, where):
-                        mark_unread(name, where, 'designated initializer .' + name, cls)
+                    if not mark(cls, name, where, value_at=value_at):
+                        mark_unread(name, where, 'designated initializer .' + name, cls, value_at=value_at)
                     continue
                 if sep:
                     cls = reader.resolve(expr, m.start())
-                    if not mark(cls, name, where):
-                        mark_unread(name, where, expr + sep + name, cls)
+                    if not mark(cls, name, where, value_at=value_at):
+                        mark_unread(name, where, expr + sep + name, cls, value_at=value_at)
                     continue
                 # name = ... with no object: the class's own member, or a declaration.
                 before = t[max(0, m.start() - 200):m.start()].rstrip()
@@ -1076,7 +1326,7 @@ class Fills:
                     continue
                 if reader.local_type(name, m.start(), func, 0):
                     continue
-                mark(enclosing, name, where)
+                mark(enclosing, name, where, value_at=value_at)
                 continue
             # &Type::name, a pointer to the member.
             before = t[max(0, m.start() - 200):m.start()]
@@ -1111,7 +1361,7 @@ class Fills:
                     _, enclosing, _ = prog.context(f, m.start())
                     mark(enclosing, name, where, fallbacks)
         for m in filler.finditer(t):
-            mark_chain(reader, m.group(1).strip(), m.start(1), place(m.start(1)))
+            mark_chain(reader, m.group(1).strip(), m.start(1), place(m.start(1)), value_at=m.end())
         for m in slot.finditer(t):
             mark_chain(reader, m.group(1).strip(), m.start(1), place(m.start(1)))
         # Constructors' member initializers: m_hook(std::move(hook)).
@@ -1126,9 +1376,10 @@ class Fills:
                 continue
             for it in split_top(im.group(1)):
                 mi = re.match(r'\s*(\w+)\s*[({](.*)[)}]\s*$', it, re.S)
-                if mi and mi.group(1) in enclosing.functions and mi.group(2).strip() not in ('', 'nullptr', '{}'):
-                    at = sc.head_start + sc.head.find(it) + len(it) - len(it.lstrip())
-                    mark(enclosing, mi.group(1), place(at))
+                if mi and mi.group(1) in enclosing.functions and mi.group(2).strip():
+                    item_at = sc.head_start + sc.head.find(it)
+                    at = item_at + len(it) - len(it.lstrip())
+                    mark(enclosing, mi.group(1), place(at), value_at=item_at + mi.start(2))
         # Aggregates handed positionally: {a, b} fills the members in order; a slot list's
         # fields take the hooks they are handed.
         for sc in prog.scopes[f]:
@@ -1170,11 +1421,47 @@ class Fills:
                 member = cls.order[k]
                 where = place(item_at)
                 if member in cls.functions:
-                    if not re.match(r'^\s*(?:\{\s*\}|nullptr)\s*$', it):
-                        marks.append(((cls.full, member), where))
+                    mark(cls, member, where, value_at=item_at)
                 elif (cls.full, member) in hookslot_fields:
                     mark_chain(reader, it.strip(), open_pos + 1, where)
-        return marks, unread, fallbacks
+        return marks, unread, fallbacks, copies, emptied
+
+    def is_type(self, name):
+        """Whether a name is one of the program's classes or aliases."""
+        short = name.split('::')[-1]
+        return bool(self.prog.by_short.get(short)) or any(a == name or a.endswith('::' + short)
+                                                           for a in self.prog.aliases)
+
+    def value_kind(self, value, reader, pos):
+        """('empty', None) for a value that leaves a hook empty, ('copy', hook) for another
+        hook's value, ('fill', None) for a target."""
+        v = value.strip()
+        if EMPTY_VALUE.match(v) or idle_lambda(v, self.is_type):
+            return 'empty', None
+        alias = re.match(r'^((?:\w+\s*::\s*)*\w+)\s*(?:\(\s*\)|\{\s*\})$', v)
+        if alias and any(a == alias.group(1) or a.endswith('::' + alias.group(1)) for a in self.prog.function_aliases):
+            return 'empty', None
+        moved = re.match(r'^std::move\s*\((.*)\)$', v, re.S)
+        if moved:
+            v = moved.group(1).strip()
+        steps = chain_steps(v)
+        if not steps or steps[-1][1] or steps[-1][0] not in self.names:
+            return 'fill', None
+        name = steps[-1][0]
+        prog = self.prog
+        if len(steps) == 1:
+            _, enclosing, func = prog.context(reader.f, pos)
+            if func is not None and reader.local_type(name, pos, func, 0):
+                return 'fill', None  # a local or a parameter of that name
+            owner = prog.owner_of(enclosing, name) if enclosing is not None else None
+        else:
+            obj = v[:v.rfind(name)].rstrip()
+            obj = obj[:-2] if obj.endswith('->') else obj[:-1]
+            cls = reader.resolve(obj, pos)
+            owner = prog.owner_of(cls, name) if cls is not None else None
+            if cls is None and len(self.owners[name]) == 1:
+                owner = self.owners[name][0]
+        return ('copy', (owner.full, name)) if owner is not None else ('fill', None)
 
 
 def main():
@@ -1215,6 +1502,10 @@ def main():
             faults += 1
             cls = prog_class(fills.prog, full)
             said = f'; {", ".join(answered)} answer(s) for it when empty, which fills nothing' if answered else ''
+            emptied = fills.emptied.get((full, member), [])
+            said += f'; {", ".join(sorted(set(emptied), key=place_order))} give(s) it an empty value' if emptied else ''
+            copied = fills.unfilled_copies.get((full, member), [])
+            said += f'; {", ".join(sorted(set(copied), key=place_order))}' if copied else ''
             print(f'EMPTY   {key:70s} ({cls.file}): no code of the program fills it{said}')
     if listing:
         for where, name, detail in unread:

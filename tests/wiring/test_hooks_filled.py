@@ -83,16 +83,101 @@ TREE = {
         #include "things/thing.h"
         #include "other/other.h"
         template <typename H, typename V> void FillUnsetHook(H &h, V v) { if (!h) h = v; }
+        void run();
         void wire(ThingHooks &h, OtherHooks &o, Owner &owner)
         {
-            h.shown = [] {};
-            o.closed = [] {};
-            o.pong = [] {};
-            owner.m_hooks.ping = [] {};
-            ThingHooks d{.picked = [] {}};
+            h.shown = [] { run(); };
+            o.closed = [] { run(); };
+            o.pong = [] { run(); };
+            owner.m_hooks.ping = [] { run(); };
+            ThingHooks d{.picked = [] { run(); }};
             Entries e{.answerMe = h.slotted};
-            FillUnsetHook(h.filledOnce, [] {});
-            h.askedAndFilled = [] {};
+            FillUnsetHook(h.filledOnce, [] { run(); });
+            h.askedAndFilled = [] { run(); };
+        }
+    ''',
+    # Empty values, copies and code the preprocessor leaves out.
+    'values/values.h': '''
+        #pragma once
+        #include <functional>
+        #include <QString>
+        struct ValueHooks {
+            std::function<void()> resetOnly;        // = nullptr only
+            std::function<void()> bracesOnly;       // = {} only
+            std::function<void()> resetBesideFill;  // a real fill and a reset
+            std::function<void()> idleLambda;       // [] {}
+            std::function<QString()> idleDefault;   // [] { return QString(); }
+            std::function<int(int)> idleBraces;     // [](int) { return {}; }
+            std::function<bool()> answersFalse;     // [] { return false; }: an answer
+            std::function<int()> callsOn;           // [] { return compute(); }: a target
+            std::function<void()> emptyFunction;    // std::function<void()>()
+            std::function<void()> fillerNull;       // FillUnsetHook(h.x, nullptr)
+            std::function<void()> copyOfFilled;     // = other.shown
+            std::function<void()> copyOfEmpty;      // = other.leftOnPurpose
+            std::function<void()> movedCopy;        // = std::move(other.shown)
+            std::function<void()> copyOfCopy;       // = h.copyOfFilled
+            std::function<void()> copyOfCopyOfEmpty; // = h.copyOfEmpty
+            std::function<void()> underIfZero;      // #if 0
+            std::function<void()> underWindows;     // #ifdef Q_OS_WIN
+            std::function<void()> underElseOfIfOne; // #if 1 ... #else
+            std::function<void()> underLinux;       // #ifndef Q_OS_WIN: read
+            std::function<void()> underBuildTest;   // #if defined(__SSE2__): either way, read
+        };
+        class Holder {
+        public:
+            Holder();
+            std::function<void()> m_nulled;
+            std::function<void()> m_idle;
+            std::function<void()> m_given;
+        };
+        struct Pair {
+            std::function<void()> first;
+            std::function<void()> second;
+        };
+    ''',
+    'values/values.cpp': '''
+        #include "values/values.h"
+        #include "things/thing.h"
+        template <typename H, typename V> void FillUnsetHook(H &h, V v) { if (!h) h = v; }
+        int compute();
+        std::function<void()> makeHook();
+        Holder::Holder() : m_nulled(nullptr), m_idle([] {}), m_given(makeHook()) {}
+        void wireValues(ValueHooks &h, ThingHooks &other)
+        {
+            h.resetOnly = nullptr;
+            h.bracesOnly = {};
+            h.resetBesideFill = [] { compute(); };
+            h.resetBesideFill = nullptr;
+            h.idleLambda = [] {};
+            h.idleDefault = [] { return QString(); };
+            h.idleBraces = [](int) { return {}; };
+            h.answersFalse = [] { return false; };
+            h.callsOn = [] { return compute(); };
+            h.emptyFunction = std::function<void()>();
+            FillUnsetHook(h.fillerNull, nullptr);
+            h.copyOfFilled = other.shown;
+            h.copyOfEmpty = other.leftOnPurpose;
+            h.movedCopy = std::move(other.shown);
+            h.copyOfCopy = h.copyOfFilled;
+            h.copyOfCopyOfEmpty = h.copyOfEmpty;
+        #if 0
+            h.underIfZero = [] { compute(); };
+        #endif
+        #ifdef Q_OS_WIN
+            h.underWindows = [] { compute(); };
+        #endif
+        #if 1
+            compute();
+        #else
+            h.underElseOfIfOne = [] { compute(); };
+        #endif
+        #ifndef Q_OS_WIN
+            h.underLinux = [] { compute(); };
+        #endif
+        #if defined(__SSE2__)
+            h.underBuildTest = [] { compute(); };
+        #endif
+            Pair p{[] {}, [] { compute(); }};
         }
     ''',
     # A structure of hooks handed to a member's constructor in a member initializer.
@@ -124,7 +209,7 @@ TREE = {
     ''',
     'tests/thing_test.cpp': '''
         #include "things/thing.h"
-        void fill(ThingHooks &h) { h.inTestsOnly = [] {}; }
+        void fill(ThingHooks &h) { h.inTestsOnly = [] { run(); }; }
     ''',
     # A service's relay members, of a class that is no hooks structure, filled through the
     # program's owning pointer in another file.
@@ -156,10 +241,11 @@ TREE = {
     'app/services.cpp': '''
         #include "app/services.h"
         namespace qor::app {
+        void run();
         Services::Services() : m_info(std::make_unique<info::InfoService>())
         {
             m_info->bodyPosition = [](int, double &d) { d = 1.5; return true; };
-            m_info->showImage = [] {};
+            m_info->showImage = [] { run(); };
         }
         }
     ''',
@@ -204,7 +290,7 @@ TREE = {
         Session::Session()
         {
             Link::Hooks lh;
-            lh.pollTick = [] {};
+            lh.pollTick = [] { run(); };
             lh.parkLamp = [this](int c) {
                 if (hooks.parkLamp)
                     hooks.parkLamp(c);
@@ -216,15 +302,26 @@ TREE = {
     'mount/windows.cpp': '''
         #include "mount/session.h"
         namespace qor::telescope {
+        void run();
         void wireWindows(Session &session)
         {
             Session &m_mount = session;
-            m_mount.hooks.queueLamp = [](int) {};
-            m_mount.hooks.parkLamp = [](int) {};
+            m_mount.hooks.queueLamp = [](int) { run(); };
+            m_mount.hooks.parkLamp = [](int) { run(); };
         }
         }
     ''',
 }
+
+
+def checker():
+    """The check's module, read as the tests' own import."""
+    sys.path.insert(0, HERE)
+    try:
+        import hooks_filled
+    finally:
+        sys.path.pop(0)
+    return hooks_filled
 
 
 def write_tree(root, tree):
@@ -289,6 +386,34 @@ class HookChecker(unittest.TestCase):
             'qor::telescope::Session::Hooks.queueLamp': 'filled',
             'qor::telescope::Session::Hooks.parkLamp': 'filled',
             'qor::telescope::Session::Hooks.pollTick': 'EMPTY',   # only Link::Hooks.pollTick is
+            # An empty value is no fill; a reset beside a real fill leaves it filled.
+            'ValueHooks.resetOnly': 'EMPTY',
+            'ValueHooks.bracesOnly': 'EMPTY',
+            'ValueHooks.resetBesideFill': 'filled',
+            'ValueHooks.idleLambda': 'EMPTY',
+            'ValueHooks.idleDefault': 'EMPTY',
+            'ValueHooks.idleBraces': 'EMPTY',
+            'ValueHooks.answersFalse': 'filled',
+            'ValueHooks.callsOn': 'filled',
+            'ValueHooks.emptyFunction': 'EMPTY',
+            'ValueHooks.fillerNull': 'EMPTY',
+            'Holder.m_nulled': 'EMPTY',
+            'Holder.m_idle': 'EMPTY',
+            'Holder.m_given': 'filled',
+            'Pair.first': 'EMPTY',
+            'Pair.second': 'filled',
+            # A copy fills only when what it copies is filled.
+            'ValueHooks.copyOfFilled': 'filled',
+            'ValueHooks.copyOfEmpty': 'EMPTY',
+            'ValueHooks.movedCopy': 'filled',
+            'ValueHooks.copyOfCopy': 'filled',
+            'ValueHooks.copyOfCopyOfEmpty': 'EMPTY',
+            # What the preprocessor leaves out fills nothing; what it may keep counts.
+            'ValueHooks.underIfZero': 'EMPTY',
+            'ValueHooks.underWindows': 'EMPTY',
+            'ValueHooks.underElseOfIfOne': 'EMPTY',
+            'ValueHooks.underLinux': 'filled',
+            'ValueHooks.underBuildTest': 'filled',
         }
         for key, state in expected.items():
             with self.subTest(hook=key):
@@ -361,6 +486,17 @@ def add_member(after, member):
     return change
 
 
+def wrapped(pattern, before, after):
+    """The statement that pattern finds put between two preprocessor lines."""
+    def change(text):
+        m = re.search(pattern, text)
+        assert m, 'no ' + pattern
+        start = text.rfind('\n', 0, m.start()) + 1
+        end = statement_end(text, m.start())
+        return text[:start] + before + '\n' + text[start:end] + '\n' + after + text[end:]
+    return change
+
+
 # Each change the running program would feel, and the hook the check must then name.
 MUTATIONS = {
     # Without it an asteroid's or comet's distance reads 0 AU.
@@ -408,6 +544,14 @@ MUTATIONS = {
     'start argument image processing': (
         'app/services.cpp', remove_fill(r'handlers\.imageProcessing\s*='),
         'qor::core::StartArgumentHandlers.imageProcessing'),
+    # Fills the preprocessor leaves out.
+    'asteroid and comet position under #if 0': (
+        'app/services.cpp', wrapped(r'm_objectInfo->asteroidCometPosition\s*=', '#if 0', '#endif'),
+        'qor::info::ObjectInformationService.asteroidCometPosition'),
+    'camera temperature for Windows only': (
+        'observatory/windows/programeditorwiring.cpp',
+        wrapped(r'services\.cameraTemperature\s*=', '#ifdef Q_OS_WIN', '#endif'),
+        'qor::observatory::ProgramEditorServices.cameraTemperature'),
 }
 
 
@@ -416,12 +560,7 @@ class ProgramWithAFillTakenOut(unittest.TestCase):
     fails and names the hook."""
 
     def test_each_change_fails_the_check(self):
-        sys.path.insert(0, HERE)
-        try:
-            import hooks_filled
-        finally:
-            sys.path.pop(0)
-        files = hooks_filled.sources(SOURCE)
+        files = checker().sources(SOURCE)
         with tempfile.TemporaryDirectory() as scratch:
             runs = {}
             for name, (path, change, _) in MUTATIONS.items():
@@ -628,31 +767,17 @@ def offset(text, line, column):
     return at + column - 1
 
 
-class EveryFillTakenOut(unittest.TestCase):
-    """Each hook's fills in the program taken out, one hook at a time: the check finds it empty.
-    All hooks when the time allows, a random sample otherwise (a new one each run)."""
+class ProgramRead(unittest.TestCase):
+    """The program's own sources read once by the check; a changed text read again in place."""
 
     @classmethod
     def setUpClass(cls):
-        sys.path.insert(0, HERE)
-        try:
-            import hooks_filled
-        finally:
-            sys.path.pop(0)
-        cls.hf = hooks_filled
-        cls.fills = hooks_filled.Fills(hooks_filled.Program(SOURCE))
+        cls.hf = checker()
+        cls.fills = cls.hf.Fills(cls.hf.Program(SOURCE))
         cls.hooks = cls.fills.hooks()[0]
 
-    def cut(self, key, where):
-        """{file: text with the hook's fills cut out}."""
-        code = self.fills.prog.code
-        changed = {}
-        for f, line, column, default in sorted(places(where), key=lambda p: (p[0], -p[1], -p[2])):
-            text = changed.get(f, code[f])
-            changed[f] = take_out(text, offset(text, line, column), key[1], default)
-        return changed
-
     def verdict(self, changed):
+        """The hooks and their fills with {file: text} read in place of those files."""
         original = {f: (self.fills.prog.code[f], self.fills.per_file[f]) for f in changed}
         try:
             for f, text in changed.items():
@@ -661,6 +786,25 @@ class EveryFillTakenOut(unittest.TestCase):
         finally:
             for f, (text, scanned) in original.items():
                 self.fills.replace(f, text, scanned)
+
+
+class EveryFillTakenOut(ProgramRead):
+    """Each hook's fills in the program taken out, one hook at a time: the check finds it empty.
+    All hooks when the time allows, a random sample otherwise (a new one each run)."""
+
+    def cut(self, key, where):
+        """{file: text with the hook's fills cut out}. A place that gives the hook an empty value
+        (a reset beside a real fill) stays: it fills nothing."""
+        code = self.fills.prog.code
+        changed = {}
+        for f, line, column, default in sorted(places(where), key=lambda p: (p[0], -p[1], -p[2])):
+            text = changed.get(f, code[f])
+            at = offset(text, line, column)
+            if re.match(r'(?:[\w.\->()\[\]]*?\b)?' + key[1] + r'\s*(?:=\s*(?:nullptr|\{\s*\})\s*[;,}]|\(\s*nullptr\s*\))',
+                        text[at:at + 300]):
+                continue
+            changed[f] = take_out(text, at, key[1], default)
+        return changed
 
     def test_each_hook_is_empty_once_its_fills_are_taken_out(self):
         filled = sorted(k for k, w in self.hooks.items() if w)
@@ -706,6 +850,120 @@ class EveryFillTakenOut(unittest.TestCase):
                 with self.subTest(hook=name):
                     self.assertEqual(run.returncode, 1, out[-2000:] + err[-2000:])
                     self.assertEqual(states(out).get(name), 'EMPTY', out[-2000:] + err[-2000:])
+
+
+
+# --- A fill turned into an empty value, a real fill taken out beside its resets ----------------
+# Each change is made in the program's text in place (every other place kept where it was) and
+# read again by the check; the hook must then be empty. The same text unchanged leaves it filled.
+
+def value_of(text, pattern):
+    """(start, end) of the value assigned by the statement that pattern finds."""
+    m = re.search(pattern, text)
+    assert m, 'no ' + pattern
+    eq = text.index('=', m.start())
+    start = eq + 1
+    while text[start].isspace():
+        start += 1
+    return start, statement_end(text, start) - 1
+
+
+def given_instead(pattern, put):
+    """The value assigned by pattern's statement replaced by put (an empty value)."""
+    def change(text):
+        start, end = value_of(text, pattern)
+        return blank(text, start, end, put)
+    return change
+
+
+def statement_out(pattern):
+    """The statement that pattern finds taken out (its resets elsewhere left)."""
+    def change(text):
+        m = re.search(pattern, text)
+        assert m, 'no ' + pattern
+        return blank(text, chain_start(text, m.start()), statement_end(text, m.start()))
+    return change
+
+
+EMPTIED = {
+    # The issue's case: the program editor's camera temperature given nothing.
+    'camera temperature = nullptr': (
+        'observatory/windows/programeditorwiring.cpp', given_instead(r'services\.cameraTemperature\s*=', 'nullptr'),
+        'qor::observatory::ProgramEditorServices.cameraTemperature'),
+    'camera temperature = {}': (
+        'observatory/windows/programeditorwiring.cpp', given_instead(r'services\.cameraTemperature\s*=', '{}'),
+        'qor::observatory::ProgramEditorServices.cameraTemperature'),
+    'camera temperature = a lambda that does nothing': (
+        'observatory/windows/programeditorwiring.cpp',
+        given_instead(r'services\.cameraTemperature\s*=', '[](int, const ObservationProgram &) {}'),
+        'qor::observatory::ProgramEditorServices.cameraTemperature'),
+    'asteroid and comet position = a lambda answering nothing': (
+        'app/services.cpp', given_instead(r'm_objectInfo->asteroidCometPosition\s*=', '[] { return {}; }'),
+        'qor::info::ObjectInformationService.asteroidCometPosition'),
+    # Real fills with a reset of the same hook beside them (a destructor's, a done callback's):
+    # the fill taken out, the reset left.
+    'hand controller pad pictures': (
+        'telescope/windows/handcontroller.cpp', statement_out(r'\bch\.padPicture\s*=\s*\['),
+        'qor::telescope::MountControlHooks.padPicture'),
+    'hand controller focuser position': (
+        'telescope/windows/handcontroller.cpp', statement_out(r'\bch\.focuserPositionText\s*=\s*\['),
+        'qor::telescope::MountControlHooks.focuserPositionText'),
+    'hand controller busy pointer': (
+        'telescope/windows/handcontroller.cpp', statement_out(r'\bch\.busyPointer\s*=\s*\['),
+        'qor::telescope::MountControlHooks.busyPointer'),
+    'hand controller message list': (
+        'telescope/windows/handcontroller.cpp', statement_out(r'\bm_p\.trace\.listChanged\s*=\s*\['),
+        'qor::telescope::TelescopeTrace.listChanged'),
+    'picture window pending writes': (
+        'images/windows/picturewindow.cpp', statement_out(r'pending\(\)\.writesQueued\s*=\s*\['),
+        'qor::images::PendingWrites.writesQueued'),
+    'console feed switch': (
+        'observatory/console/camerafeeds.cpp', statement_out(r'm_console\.feedSwitch\s*=\s*\['),
+        'qor::observatory::ConsoleController.feedSwitch'),
+    'console IP video timer': (
+        'observatory/console/camerafeeds.cpp', statement_out(r'm_console\.ipVideoTimer\s*=\s*\['),
+        'qor::observatory::ConsoleController.ipVideoTimer'),
+    'INDI camera link done': (
+        'telescope/camera/indicamera.cpp', statement_out(r'\bm_linkDone\s*=\s*std::move\(done\)'),
+        'qor::telescope::IndiCamera.m_linkDone'),
+    'mount command after the connection': (
+        'telescope/mount/mountcontrol.cpp', statement_out(r'\bm_afterConnect\s*=\s*std::move\(retry\)'),
+        'qor::telescope::MountControl.m_afterConnect'),
+    # A copy of a hook that nothing fills fills nothing: the launch's colour lookup copies the
+    # start-up's, whose fill goes.
+    'launch colour lookup, a copy of an empty hook': (
+        'app/services.cpp', statement_out(r'\bfill\(h\.loadColourLookup\b'),
+        'qor::app::LaunchServices.loadColourLookup'),
+}
+
+
+class ProgramWithAnEmptyValue(ProgramRead):
+    """The program's own sources with a fill given an empty value, or taken out beside the resets
+    of its hook, or a copy's source taken out: the check finds the hook empty."""
+
+    def test_the_unchanged_program_has_each_hook_filled(self):
+        for name, (_, _, hook) in EMPTIED.items():
+            with self.subTest(change=name):
+                self.assertTrue(self.hooks[tuple(hook.rsplit('.', 1))], hook)
+
+    def test_each_change_leaves_its_hook_empty(self):
+        for name, (path, change, hook) in EMPTIED.items():
+            with self.subTest(change=name):
+                text = self.fills.prog.code[path]
+                changed = change(text)
+                self.assertEqual(len(changed), len(text))
+                self.assertEqual(self.verdict({path: changed})[tuple(hook.rsplit('.', 1))], [], hook)
+
+    def test_resets_stay_beside_the_fills_taken_out(self):
+        """The hooks above keep a reset in their file: the check must not count it."""
+        for name, (path, change, hook) in EMPTIED.items():
+            member = hook.rsplit('.', 1)[1]
+            if 'copy' in name or 'cameraTemperature' in hook or 'asteroidComet' in hook:
+                continue
+            with self.subTest(change=name):
+                self.assertRegex(change(self.fills.prog.code[path]),
+                                 r'\b' + member + r'\s*=\s*(?:nullptr|\{\s*\})\s*;')
+
 
 
 if __name__ == '__main__':
