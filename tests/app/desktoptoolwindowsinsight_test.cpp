@@ -47,6 +47,17 @@ const Frames kDesktopFrames{
         QGuiApplication::primaryScreen()->grabWindow(0).save(name);
         std::cout << "[screenshot] " << name.toStdString() << ": " << what << "\n";
     },
+    // As the window manager stacks them (_NET_CLIENT_LIST_STACKING, bottom first).
+    [](const std::vector<QWidget *> &windows) {
+        const QString list = QString::fromLatin1(DesktopDisplay::command(QStringLiteral("xprop -root _NET_CLIENT_LIST_STACKING")));
+        std::vector<qulonglong> ids;
+        for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("0x([0-9a-f]+)")).globalMatch(list))
+            ids.push_back(m.captured(1).toULongLong(nullptr, 16));
+        const auto rank = [&](QWidget *w) { return std::find(ids.begin(), ids.end(), qulonglong(w->winId())) - ids.begin(); };
+        std::vector<QWidget *> out = windows;
+        std::stable_sort(out.begin(), out.end(), [&](QWidget *a, QWidget *b) { return rank(a) < rank(b); });
+        return out;
+    },
 };
 
 // The running program on the desktop, its main window at the size the window manager gives it.
@@ -106,6 +117,12 @@ TEST_P(DesktopWindowsInSightWhileBusy, AWindowOpenedFromAToolWindowLeavesAThirdW
     CheckAThirdWindowWhereAWindowOfAToolWindowGoes(*this, kDesktopFrames, GetParam());
 }
 
+TEST_P(DesktopWindowsInSightWhileBusy, TheThreeToolWindowsOpenedFromEachOtherLeaveEachOtherInSight)
+{
+    // (Sampled as on CI: the whole table runs without the program held busy.)
+    CheckEveryThreeWindows(*this, kDesktopFrames, true, GetParam());
+}
+
 TEST_P(DesktopWindowsInSightWhileBusy, ThePictureWindowFromTheManagersEditLeavesTheManagersButtonsInSight)
 {
     CheckPictureFromTheManagersEdit(*this, kDesktopFrames, GetParam());
@@ -134,6 +151,13 @@ TEST_F(DesktopWindowsInSight, ByF11InThePlannerItLeavesThePlannersButtonsInSight
 TEST_F(DesktopWindowsInSight, AWindowOpenedFromAToolWindowLeavesAThirdWindowInSight)
 {
     CheckAThirdWindowWhereAWindowOfAToolWindowGoes(*this, kDesktopFrames);
+}
+
+// The planner, the image manager and the planets' window opened one after the other, in every
+// order, each by its key typed in the main window or in a tool window opened before.
+TEST_F(DesktopWindowsInSight, TheThreeToolWindowsOpenedFromEachOtherLeaveEachOtherInSight)
+{
+    CheckEveryThreeWindows(*this, kDesktopFrames, SampledOnCi());
 }
 
 INSTANTIATE_TEST_SUITE_P(ToolWindows, DesktopToolWindowsInSight, ::testing::Range(0, int(ToolWindowKeys().size())),
