@@ -523,14 +523,16 @@ void KeepWindowsOnScreen::settle(std::vector<Awaiting>::iterator it)
     m_moving = true;
     if (a.place && core::FramePlace(*a.window) != *a.place)
         core::MoveFrameTo(*a.window, *a.place);
-    fit(a.window);
+    // (A frame larger than expected that no longer fits where it stood is pushed back onto the
+    // screen: that is the program's place for it too.)
+    const QPoint fitted = fit(a.window);
     m_moving = false;
     // Placed with the frame it was expected to have: looked at again with its own.
     std::erase_if(m_lookAgain, [](const auto &l) { return !l.first; });
     if (const auto l = std::find_if(m_lookAgain.begin(), m_lookAgain.end(), [&a](const auto &l) { return l.first == a.window; });
         l != m_lookAgain.end()) {
-        const std::function<void()> lookAgain = l->second;
-        lookAgain();
+        const std::function<void(std::optional<QPoint>)> lookAgain = l->second;
+        lookAgain(fitted);
     }
 }
 
@@ -610,17 +612,23 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                 // looked at twice more while it opens: a window manager that gets the move to
                 // the new place before the new size keeps the window on the screen by its old
                 // size and pushes it up over its opener once it is framed.
+                // Looked at once more when the window manager tells its frame, which may be
+                // larger than the one it was placed with.
                 const std::optional<QPoint> stepped =
                     from->isVisible() && core::FramePlace(*from) != stood ? std::optional(core::FramePlace(*from)) : std::nullopt;
+                const auto look = [this, shown = QPointer<QWidget>(window), from = QPointer<QWidget>(from), stood,
+                                   stepped](std::optional<QPoint>) {
+                    if (!shown || !from || !shown->isVisible())
+                        return;
+                    const QPoint at = core::FramePlace(*shown);
+                    const bool again = stepped && from->isVisible() && core::FramePlace(*from) == *stepped;
+                    // (Fitted to the screen again with the size it has taken.)
+                    putAt(shown, clearOfOpener(shown, at, from, again ? std::optional(stood) : std::nullopt));
+                };
                 for (const int delayMs : {0, 300, 800})
-                    QTimer::singleShot(delayMs, this, [this, shown = QPointer<QWidget>(window), from = QPointer<QWidget>(from), stood, stepped] {
-                        if (!shown || !from || !shown->isVisible())
-                            return;
-                        const QPoint at = core::FramePlace(*shown);
-                        const bool again = stepped && from->isVisible() && core::FramePlace(*from) == *stepped;
-                        // (Fitted to the screen again with the size it has taken.)
-                        putAt(shown, clearOfOpener(shown, at, from, again ? std::optional(stood) : std::nullopt));
-                    });
+                    QTimer::singleShot(delayMs, this, [look] { look(std::nullopt); });
+                std::erase_if(m_lookAgain, [window](const auto &l) { return !l.first || l.first == window; });
+                m_lookAgain.emplace_back(window, look);
             }
             else if (window != front && window != m_lastInput && opensBesideItsOpener(window)) {
                 // Opened from the front window (its menu, keys or chart), from a modal dialog, at
@@ -636,8 +644,12 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                 // (Looked at again only once its frame's size has changed, its contents' or its
                 // frame's once the window manager has framed it: a window placed for the frame it
                 // has stays, and a window stepped aside for it is not moved again.)
+                // (`fitted`: where the program has just pushed it back onto the screen, its frame
+                // told larger than expected.)
                 auto given = std::make_shared<std::pair<QPoint, QSize>>(place, core::FrameGeometry(*window).size());
-                const auto lookAgain = [this, given, shown = QPointer<QWidget>(window)] {
+                const auto lookAgain = [this, given, shown = QPointer<QWidget>(window)](std::optional<QPoint> fitted) {
+                    if (shown && fitted && core::FramePlace(*shown) == *fitted)
+                        given->first = *fitted;
                     if (!shown || !shown->isVisible() || core::FramePlace(*shown) != given->first ||
                         core::FrameGeometry(*shown).size() == given->second)
                         return;
@@ -645,7 +657,7 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                     *given = {to, core::FrameGeometry(*shown).size()};
                 };
                 for (const int delayMs : {0, 300, 800})
-                    QTimer::singleShot(delayMs, this, lookAgain);
+                    QTimer::singleShot(delayMs, this, [lookAgain] { lookAgain(std::nullopt); });
                 std::erase_if(m_lookAgain, [window](const auto &l) { return !l.first || l.first == window; });
                 m_lookAgain.emplace_back(window, lookAgain);
             }

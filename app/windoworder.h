@@ -205,8 +205,9 @@ private:
     std::vector<QPointer<QWidget>> m_shownNow;
     // The look again at a window placed as it shows, run once more when the window manager tells
     // its frame: the frame it was placed with was the one of the program's other windows, and a
-    // window manager may frame windows of another kind with a taller title bar.
-    std::vector<std::pair<QPointer<QWidget>, std::function<void()>>> m_lookAgain;
+    // window manager may frame windows of another kind with a taller title bar. Its argument:
+    // where the program has just put the window back onto the screen, when it did.
+    std::vector<std::pair<QPointer<QWidget>, std::function<void(std::optional<QPoint>)>>> m_lookAgain;
     // The windows shown whose showing was placed (until they are hidden).
     std::vector<QPointer<QWidget>> m_placed;
     // The screen a frame stands on (the window's own, or the first, when its centre is off

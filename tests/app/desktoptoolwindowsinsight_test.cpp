@@ -119,8 +119,20 @@ TEST_P(DesktopWindowsInSightWhileBusy, AWindowOpenedFromAToolWindowLeavesAThirdW
 
 TEST_P(DesktopWindowsInSightWhileBusy, TheThreeToolWindowsOpenedFromEachOtherLeaveEachOtherInSight)
 {
-    // (Sampled as on CI: the whole table runs without the program held busy.)
-    CheckEveryThreeWindows(*this, kDesktopFrames, true, GetParam());
+    // (About eight seconds a case under a window manager. The program held busy a little in the
+    // orders of even number, for long in the others, for the ways in the program not held busy
+    // leaves out and the third window in the way; on a CI machine of two cores, the third window
+    // in the way of the planner, the manager and the planets' window and of the manager, the
+    // planets' window and the planner, a little and for long. The offscreen test runs every case.)
+    const bool little = GetParam() < 300, sampled = SampledOnCi();
+    CheckEveryThreeWindows(
+        *this, kDesktopFrames,
+        [little, sampled](std::size_t order, std::size_t way) {
+            if (sampled)
+                return way == 1 && (order == 0 || order == 3);
+            return (order % 2 == 0) == little && (way == 0 || way == 1 || way == 3 || way == 5);
+        },
+        GetParam());
 }
 
 TEST_P(DesktopWindowsInSightWhileBusy, ThePictureWindowFromTheManagersEditLeavesTheManagersButtonsInSight)
@@ -157,7 +169,12 @@ TEST_F(DesktopWindowsInSight, AWindowOpenedFromAToolWindowLeavesAThirdWindowInSi
 // order, each by its key typed in the main window or in a tool window opened before.
 TEST_F(DesktopWindowsInSight, TheThreeToolWindowsOpenedFromEachOtherLeaveEachOtherInSight)
 {
-    CheckEveryThreeWindows(*this, kDesktopFrames, SampledOnCi());
+    // (About eight seconds a case: the ways in the busy program leaves out, and the third window in
+    // the way; on a CI machine of two cores, the third window in the way.)
+    const bool sampled = SampledOnCi();
+    CheckEveryThreeWindows(*this, kDesktopFrames, [sampled](std::size_t, std::size_t way) {
+        return way == 1 || (!sampled && (way == 2 || way == 4 || way == 6));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(ToolWindows, DesktopToolWindowsInSight, ::testing::Range(0, int(ToolWindowKeys().size())),

@@ -635,6 +635,13 @@ struct ThreeWindows {
     }
 };
 
+// The ways in of ThreeWindowsCases() for each order, in their order there: the second window typed
+// in the main window (0: the third too, 1: the third in the first, 2: in the second), or in the
+// first (3, 4, 5 alike), and 6: the second moved, the third typed in the first. The issue of a
+// third window in the way is way 1: its cases of the planner, the manager and the planets'
+// window (order 0) and of the manager, the planets' window and the planner (order 3).
+inline constexpr std::size_t kWaysIn = 7;
+
 // Both orders of every pair and every way in: the three windows in each of their orders, the
 // second typed in the main window or in the first, the third in the main window, the first or
 // the second; and, in each order, the second moved by the user into the screen's bottom right
@@ -649,6 +656,7 @@ inline std::vector<ThreeWindows> ThreeWindowsCases()
                 out.push_back({order, {-1, second, third}});
         out.push_back({order, {-1, -1, 0}, true});
     } while (std::next_permutation(order.begin(), order.end()));
+    Q_ASSERT(out.size() == 6 * kWaysIn);
     return out;
 }
 
@@ -669,10 +677,16 @@ inline void ExpectAllInSight(const Frames &f, const std::vector<QWidget *> &earl
     stack.push_back(opened);
     if (f.stacking)
         stack = f.stacking(stack);
+    // (Each frame read once: on a desktop, from the X server.)
     std::vector<Hideable> now;
+    std::vector<QPoint> clients;
+    const auto frameNow = [&](const QWidget *w) {
+        return now[std::size_t(std::find(stack.begin(), stack.end(), w) - stack.begin())].frame;
+    };
     std::string where = what + ":";
     for (QWidget *w : stack) {
-        now.push_back(HideableOf(w, f.frame(w), f.client(w)));
+        clients.push_back(f.client(w));
+        now.push_back(HideableOf(w, f.frame(w), clients.back()));
         const QRect &r = now.back().frame;
         where += QStringLiteral(" %1 at %2,%3 %4×%5;").arg(w->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
                      .toStdString();
@@ -690,10 +704,10 @@ inline void ExpectAllInSight(const Frames &f, const std::vector<QWidget *> &earl
             if (stoodAt(stack[i]) == now[i].frame.topLeft() && stoodAt(stack[j]) == now[j].frame.topLeft())
                 continue;
             hidden += HiddenUnder(now[i], now[i].frame.topLeft(), now[j].frame);
-            for (const QString &c : HiddenOf(stack[i], now[i].frame, f.client(stack[i]), now[j].frame).controls)
+            for (const QString &c : HiddenOf(stack[i], now[i].frame, clients[i], now[j].frame).controls)
                 names << stack[i]->objectName() + QStringLiteral(": ") + c + QStringLiteral(" under ") + stack[j]->objectName();
         }
-    const QSize size = f.frame(opened).size();
+    const QSize size = frameNow(opened).size();
     std::string best;
     const HiddenCount fewest = FewestHidden(before, size, screen, true, &best);
     const auto text = [](const HiddenCount &c) {
@@ -718,11 +732,11 @@ inline void ExpectAllInSight(const Frames &f, const std::vector<QWidget *> &earl
     for (const Hideable &h : before)
         atOwn += HiddenUnder(h, h.frame.topLeft(), ownNow);
     if (atOwn == HiddenCount(0, 0, 0) && screen.contains(ownNow)) {
-        EXPECT_EQ(f.frame(opened).topLeft(), own.topLeft()) << where << " not at its own place, where it hides nothing";
+        EXPECT_EQ(frameNow(opened).topLeft(), own.topLeft()) << where << " not at its own place, where it hides nothing";
     }
     if (FewestHidden(before, size, screen, false) == HiddenCount(0, 0, 0)) {
         for (std::size_t i = 0; i < earlier.size(); ++i) {
-            const QPoint step = f.frame(earlier[i]).topLeft() - before[i].frame.topLeft();
+            const QPoint step = frameNow(earlier[i]).topLeft() - before[i].frame.topLeft();
             if (earlier[i] != from) {
                 EXPECT_EQ(step, QPoint()) << where << " " << earlier[i]->objectName().toStdString()
                                           << " moved, though a place hides nothing with it where it stood";
@@ -773,14 +787,16 @@ inline void CheckThreeWindows(RunningProgram &t, const Frames &f, const ThreeWin
     }
     // Back where each opens alone.
     for (std::size_t k = 0; k < opened.size(); ++k)
-        if (opened[k]->isVisible())
+        if (opened[k]->isVisible() && f.frame(opened[k]).topLeft() != own[int(c.order[k])].topLeft())
             f.moveFrame(opened[k], own[int(c.order[k])].topLeft());
     HideAll(t);
 }
 
-// Every case of ThreeWindowsCases() (`sampled`: one in four, taken in turn), at each window's own
-// place, that is where each opens alone.
-inline void CheckEveryThreeWindows(RunningProgram &t, const Frames &f, bool sampled, int busyMs = 0)
+
+// The cases of ThreeWindowsCases() that `pick` takes (by their order's number and their way in),
+// at each window's own place, that is where each opens alone.
+inline void CheckEveryThreeWindows(RunningProgram &t, const Frames &f,
+                                   const std::function<bool(std::size_t order, std::size_t way)> &pick, int busyMs = 0)
 {
     std::map<int, QRect> own;
     HideAll(t);
@@ -793,7 +809,7 @@ inline void CheckEveryThreeWindows(RunningProgram &t, const Frames &f, bool samp
     }
     const std::vector<ThreeWindows> cases = ThreeWindowsCases();
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        if (sampled && i % 4 != 0)
+        if (!pick(i / kWaysIn, i % kWaysIn))
             continue;
         SCOPED_TRACE(cases[i].name());
         CheckThreeWindows(t, f, cases[i], own, busyMs);

@@ -72,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(ToolWindows, EveryWindowOfTheMainWindow, ::testing::Ran
 // way where they stand.
 TEST_F(ToolWindowsInSight, TheThreeToolWindowsOpenedFromEachOtherLeaveEachOtherInSight)
 {
-    CheckEveryThreeWindows(*this, kOffscreen, SampledOnCi());
+    // (Two minutes; on a CI machine of two cores, the ways in with a window typed in a tool window
+    // first: the third window in the way, and the second typed in the first.)
+    const bool sampled = SampledOnCi();
+    CheckEveryThreeWindows(*this, kOffscreen, [sampled](std::size_t, std::size_t way) { return !sampled || way == 1 || way == 3; });
 }
 
 // The image manager's "Editer..." brings the picture window forward with the image: open
