@@ -330,18 +330,55 @@ QPoint KeepWindowsOnScreen::clearOfOpener(QWidget *window, QPoint place, QWidget
     for (std::vector<QRect> *rects : {&openerControls, &openerCommands, &openerTitle})
         for (QRect &c : *rects)
             c.translate(shift);
+    const QRect area = screen->availableGeometry();
+    core::Arrangement best;
+    int stepped = -1;
+    QPoint openerStep;
     if (!opener->isVisible()) {
         others.insert(others.begin(), owner);
         controls.insert(controls.end(), openerControls.begin(), openerControls.end());
         commands.insert(commands.end(), openerCommands.begin(), openerCommands.end());
         titles.insert(titles.end(), openerTitle.begin(), openerTitle.end());
-        return core::PlaceClearOfWindows(frame, others, controls, screen->availableGeometry(), commands, titles);
+        best.window = core::PlaceClearOfWindows(frame, others, controls, area, commands, titles);
+    } else {
+        // Where the screen holds both but not where the opener stands, the opener steps aside.
+        const core::BesideOpener places =
+            core::PlaceBesideOpener(frame, owner, others, controls, area, openerControls, commands, openerCommands, titles, openerTitle);
+        best.window = places.window;
+        openerStep = places.opener;
+        stepped = 0;
     }
-    // Where the screen holds both but not where the opener stands, the opener steps aside.
-    const core::BesideOpener places = core::PlaceBesideOpener(frame, owner, others, controls, screen->availableGeometry(),
-                                                              openerControls, commands, openerCommands, titles, openerTitle);
-    moveOpener(places.opener);
-    return places.window;
+    // Where that hides a control still, a third window steps aside instead, or with it, when that
+    // hides fewer (the opener, shown, where it is counted or stepped).
+    std::vector<QWidget *> widgets;
+    std::vector<core::ShownWindow> shown = shownWindows(window, widgets);
+    std::size_t at = std::find(widgets.begin(), widgets.end(), opener) - widgets.begin();
+    if (at == widgets.size()) {
+        // (Hidden for a moment, where it was hidden: it comes back above the others.)
+        widgets.push_back(opener);
+        shown.emplace_back();
+    }
+    shown[at] = core::ShownWindow{owner, openerControls, openerCommands, openerTitle, opener->isVisible()};
+    if (stepped == 0) {
+        stepped = int(at);
+        best.shown = {};
+        for (const core::ShownWindow &s : shown)
+            best.shown.push_back(s.frame.topLeft());
+        best.shown[at] = openerStep;
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (i != at)
+            shown[i].mayStep = widgets[i] != m_lastInput;
+    const core::Arrangement got = core::FewerHidden(frame, shown, area, best, stepped);
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        if (i == at) {
+            if (opener->isVisible())
+                moveOpener(got.shown[i]);
+        } else if (got.shown[i] != shown[i].frame.topLeft()) {
+            moveFrame(widgets[i], got.shown[i]);
+        }
+    }
+    return got.window;
 }
 
 QPoint KeepWindowsOnScreen::putAt(QWidget *window, QPoint place)
@@ -396,47 +433,49 @@ QPoint KeepWindowsOnScreen::awayFromToolWindows(QWidget *window, QPoint place)
     if (!hides(QRect(away, frame.size())))
         return away;
     // No place left clear where the windows stand, though the screen may hold them: a window it
-    // would stand over steps aside as an opener does (core::PlaceBesideOpener), onto none of the
-    // other windows, where that hides fewer command buttons and title bars, then fewer controls.
-    const auto hidden = [](const QRect &f, const std::vector<QRect> &rects, QPoint shift = {}) {
-        return std::count_if(rects.begin(), rects.end(), [&](const QRect &c) { return c.translated(shift).intersects(f); });
-    };
-    const auto titlesHidden = [](const QRect &f, const std::vector<QRect> &rects, QPoint shift = {}) {
-        return std::count_if(rects.begin(), rects.end(), [&](const QRect &t) { return core::TitleBarHidden(f, t.translated(shift)); });
-    };
-    auto fewest = std::tuple(hidden(QRect(away, frame.size()), commands), titlesHidden(QRect(away, frame.size()), titles),
-                             hidden(QRect(away, frame.size()), controls));
-    QPoint best = away;
-    QWidget *stepping = nullptr;
-    QPoint step;
+    // would stand over steps aside as an opener does, onto none of the other windows, where that
+    // hides fewer command buttons and title bars, then fewer controls.
+    std::vector<QWidget *> widgets;
+    std::vector<core::ShownWindow> shown = shownWindows(window, widgets);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        shown[i].mayStep = widgets[i] != m_lastInput;
+    const core::Arrangement got = core::FewerHidden(frame.size(), shown, area, {away, {}});
+    for (std::size_t i = 0; i < widgets.size(); ++i)
+        if (got.shown[i] != shown[i].frame.topLeft())
+            moveFrame(widgets[i], got.shown[i]);
+    return got.window;
+}
+
+std::vector<core::ShownWindow> KeepWindowsOnScreen::shownWindows(const QWidget *window, std::vector<QWidget *> &widgets) const
+{
     const QWidget *front = frontWindow ? frontWindow() : nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w == window || w == front || !w->isVisible() || placedByItself(w) || w == m_lastInput ||
-            !(core::FrameGeometry(*w).intersects(QRect(away, frame.size())) || core::FrameGeometry(*w).intersects(frame)))
-            continue;
-        std::vector<QRect> others, otherControls, otherCommands, otherTitles, ownControls, ownCommands, ownTitle;
-        otherWindows(window, w, others, otherControls, otherCommands, otherTitles);
-        core::CollectControls(*w, ownControls, &ownCommands, &ownTitle);
-        const QRect stands = core::FrameGeometry(*w);
-        const core::BesideOpener b = core::PlaceBesideOpener(frame.size(), stands, others, otherControls, area, ownControls,
-                                                             otherCommands, ownCommands, otherTitles, ownTitle);
-        const QRect placed(b.window, frame.size());
-        if (!area.contains(placed) || !area.contains(QRect(b.opener, stands.size())))
-            continue;
-        const QPoint shift = b.opener - stands.topLeft();
-        const auto score = std::tuple(hidden(placed, otherCommands) + hidden(placed, ownCommands, shift),
-                                      titlesHidden(placed, otherTitles) + titlesHidden(placed, ownTitle, shift),
-                                      hidden(placed, otherControls) + hidden(placed, ownControls, shift));
-        if (score < fewest) {
-            fewest = score;
-            best = b.window;
-            stepping = w;
-            step = b.opener;
-        }
+    widgets.clear();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != window && w != front && w->isVisible() && !placedByItself(w))
+            widgets.push_back(w);
+    // Bottom first: as the window manager stacks them where it tells, else as the program last
+    // showed, raised or activated them (a window it has not told of yet is above the others).
+    const std::vector<WId> stacking = core::WindowManagerStacking();
+    const auto rank = [&](QWidget *w) {
+        const auto told = std::find(stacking.begin(), stacking.end(), w->winId());
+        const auto raised = std::find(m_raised.begin(), m_raised.end(), w);
+        return std::pair(told - stacking.begin(), raised - m_raised.begin());
+    };
+    std::stable_sort(widgets.begin(), widgets.end(), [&](QWidget *a, QWidget *b) { return rank(a) < rank(b); });
+    std::vector<core::ShownWindow> shown;
+    for (QWidget *w : widgets) {
+        core::ShownWindow s;
+        s.frame = core::FrameGeometry(*w);
+        core::CollectControls(*w, s.controls, &s.commands, &s.titles);
+        shown.push_back(std::move(s));
     }
-    if (stepping && step != core::FramePlace(*stepping))
-        moveFrame(stepping, step);
-    return best;
+    return shown;
+}
+
+void KeepWindowsOnScreen::raised(QWidget *window)
+{
+    std::erase_if(m_raised, [window](const QPointer<QWidget> &w) { return !w || w == window; });
+    m_raised.push_back(window);
 }
 
 void KeepWindowsOnScreen::broughtForward(QWidget *window)
@@ -484,14 +523,16 @@ void KeepWindowsOnScreen::settle(std::vector<Awaiting>::iterator it)
     m_moving = true;
     if (a.place && core::FramePlace(*a.window) != *a.place)
         core::MoveFrameTo(*a.window, *a.place);
-    fit(a.window);
+    // (A frame larger than expected that no longer fits where it stood is pushed back onto the
+    // screen: that is the program's place for it too.)
+    const QPoint fitted = fit(a.window);
     m_moving = false;
     // Placed with the frame it was expected to have: looked at again with its own.
     std::erase_if(m_lookAgain, [](const auto &l) { return !l.first; });
     if (const auto l = std::find_if(m_lookAgain.begin(), m_lookAgain.end(), [&a](const auto &l) { return l.first == a.window; });
         l != m_lookAgain.end()) {
-        const std::function<void()> lookAgain = l->second;
-        lookAgain();
+        const std::function<void(std::optional<QPoint>)> lookAgain = l->second;
+        lookAgain(fitted);
     }
 }
 
@@ -530,6 +571,8 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::Show:
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+            raised(static_cast<QWidget *>(watched));
         if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow() && !m_moving) {
             auto *window = static_cast<QWidget *>(watched);
             std::erase_if(m_awaiting, [](const Awaiting &a) { return !a.window; });
@@ -569,17 +612,23 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                 // looked at twice more while it opens: a window manager that gets the move to
                 // the new place before the new size keeps the window on the screen by its old
                 // size and pushes it up over its opener once it is framed.
+                // Looked at once more when the window manager tells its frame, which may be
+                // larger than the one it was placed with.
                 const std::optional<QPoint> stepped =
                     from->isVisible() && core::FramePlace(*from) != stood ? std::optional(core::FramePlace(*from)) : std::nullopt;
+                const auto look = [this, shown = QPointer<QWidget>(window), from = QPointer<QWidget>(from), stood,
+                                   stepped](std::optional<QPoint>) {
+                    if (!shown || !from || !shown->isVisible())
+                        return;
+                    const QPoint at = core::FramePlace(*shown);
+                    const bool again = stepped && from->isVisible() && core::FramePlace(*from) == *stepped;
+                    // (Fitted to the screen again with the size it has taken.)
+                    putAt(shown, clearOfOpener(shown, at, from, again ? std::optional(stood) : std::nullopt));
+                };
                 for (const int delayMs : {0, 300, 800})
-                    QTimer::singleShot(delayMs, this, [this, shown = QPointer<QWidget>(window), from = QPointer<QWidget>(from), stood, stepped] {
-                        if (!shown || !from || !shown->isVisible())
-                            return;
-                        const QPoint at = core::FramePlace(*shown);
-                        const bool again = stepped && from->isVisible() && core::FramePlace(*from) == *stepped;
-                        // (Fitted to the screen again with the size it has taken.)
-                        putAt(shown, clearOfOpener(shown, at, from, again ? std::optional(stood) : std::nullopt));
-                    });
+                    QTimer::singleShot(delayMs, this, [look] { look(std::nullopt); });
+                std::erase_if(m_lookAgain, [window](const auto &l) { return !l.first || l.first == window; });
+                m_lookAgain.emplace_back(window, look);
             }
             else if (window != front && window != m_lastInput && opensBesideItsOpener(window)) {
                 // Opened from the front window (its menu, keys or chart), from a modal dialog, at
@@ -595,8 +644,12 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                 // (Looked at again only once its frame's size has changed, its contents' or its
                 // frame's once the window manager has framed it: a window placed for the frame it
                 // has stays, and a window stepped aside for it is not moved again.)
+                // (`fitted`: where the program has just pushed it back onto the screen, its frame
+                // told larger than expected.)
                 auto given = std::make_shared<std::pair<QPoint, QSize>>(place, core::FrameGeometry(*window).size());
-                const auto lookAgain = [this, given, shown = QPointer<QWidget>(window)] {
+                const auto lookAgain = [this, given, shown = QPointer<QWidget>(window)](std::optional<QPoint> fitted) {
+                    if (shown && fitted && core::FramePlace(*shown) == *fitted)
+                        given->first = *fitted;
                     if (!shown || !shown->isVisible() || core::FramePlace(*shown) != given->first ||
                         core::FrameGeometry(*shown).size() == given->second)
                         return;
@@ -604,7 +657,7 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
                     *given = {to, core::FrameGeometry(*shown).size()};
                 };
                 for (const int delayMs : {0, 300, 800})
-                    QTimer::singleShot(delayMs, this, lookAgain);
+                    QTimer::singleShot(delayMs, this, [lookAgain] { lookAgain(std::nullopt); });
                 std::erase_if(m_lookAgain, [window](const auto &l) { return !l.first || l.first == window; });
                 m_lookAgain.emplace_back(window, lookAgain);
             }
@@ -633,8 +686,15 @@ bool KeepWindowsOnScreen::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ZOrderChange:
         // raise() on a window already shown: the program brings it forward (its menu entry or
         // button used again).
-        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow() && !m_moving)
-            broughtForward(static_cast<QWidget *>(watched));
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+            raised(static_cast<QWidget *>(watched));
+            if (!m_moving)
+                broughtForward(static_cast<QWidget *>(watched));
+        }
+        break;
+    case QEvent::WindowActivate:
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+            raised(static_cast<QWidget *>(watched));
         break;
     case QEvent::Hide:
         if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {

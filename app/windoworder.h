@@ -3,6 +3,7 @@
 // top, the fixed unload order at exit, and the switch by which the large tool windows
 // hide the main window and bring it back.
 #include "app/constants.h"
+#include "core/windowplacement.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -122,7 +123,9 @@ void KeepHandControllerOnTop(ToolWindowRegistry &windows, int flag);
 // shown (core::PlaceAwayFromWindows). A window already shown that the program brings forward
 // (raise()) is placed by the same rules, its opener the window the user works in, where it
 // stands hiding a control or a title bar; the window the user works in is never moved for
-// raising itself. The front window counts for none: the windows float over its chart. Where no
+// raising itself. Whichever way it came, where it still hides a control or a title bar, any
+// other window shown steps aside for it, or two of them, when that hides fewer
+// (core::FewerHidden). The front window counts for none: the windows float over its chart. Where no
 // place leaves every control in sight, the command buttons and the title bars stay in sight
 // first (core::CollectControls). Modal dialogs stay over the window they answer for.
 class KeepWindowsOnScreen : public QObject {
@@ -202,8 +205,9 @@ private:
     std::vector<QPointer<QWidget>> m_shownNow;
     // The look again at a window placed as it shows, run once more when the window manager tells
     // its frame: the frame it was placed with was the one of the program's other windows, and a
-    // window manager may frame windows of another kind with a taller title bar.
-    std::vector<std::pair<QPointer<QWidget>, std::function<void()>>> m_lookAgain;
+    // window manager may frame windows of another kind with a taller title bar. Its argument:
+    // where the program has just put the window back onto the screen, when it did.
+    std::vector<std::pair<QPointer<QWidget>, std::function<void(std::optional<QPoint>)>>> m_lookAgain;
     // The windows shown whose showing was placed (until they are hidden).
     std::vector<QPointer<QWidget>> m_placed;
     // The screen a frame stands on (the window's own, or the first, when its centre is off
@@ -214,6 +218,14 @@ private:
     // `commands`: their command buttons (also among `controls`); `titles`: their title bars.
     void otherWindows(const QWidget *window, const QWidget *opener, std::vector<QRect> &frames,
                       std::vector<QRect> &controls, std::vector<QRect> &commands, std::vector<QRect> &titles) const;
+    // The program's windows shown as a placement of `window` sees them, bottom first as the
+    // screen stacks them: all but `window`, the front window and the windows placed by
+    // themselves; `widgets` receives them, in the same order.
+    std::vector<core::ShownWindow> shownWindows(const QWidget *window, std::vector<QWidget *> &widgets) const;
+    // The windows in the order the program last showed, raised or activated them (the last on
+    // top), for a desktop that does not tell its stacking.
+    std::vector<QPointer<QWidget>> m_raised;
+    void raised(QWidget *window);
     QPointer<QWidget> m_lastInput;
     bool m_moving = false;
     QTimer *m_look = nullptr;

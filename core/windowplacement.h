@@ -19,6 +19,7 @@
 #include <QWindow>
 #include <QSize>
 #include <cmath>
+#include <tuple>
 
 #include <vector>
 
@@ -38,8 +39,9 @@ QRect FrameInsideArea(const QRect &frame, const QSize &minimumFrame, const QRect
 // windows) and the least of the windows, nearest the first; when even that cannot be, the
 // place that covers the fewest of `commands` (the command buttons and title bars among the
 // controls: what a user needs to work a window), then the fewest of the title bars `titles`
-// (TitleBarHidden()), then the least of the controls. It keeps 8 pixels from the rectangles it clears and from the screen's edges, and
-// lies within the screen whenever the frame fits.
+// (TitleBarHidden()), then the least of the controls. It keeps 8 pixels from the rectangles it
+// clears and from the screen's edges where that hides no more of them, and goes flush against
+// them where the gap would hide a control; it lies within the screen whenever the frame fits.
 QPoint PlaceClearOfWindows(const QSize &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
                            const QRect &screen, const std::vector<QRect> &commands = {},
                            const std::vector<QRect> &titles = {});
@@ -56,7 +58,7 @@ struct BesideOpener {
 // their buttons, boxes and bars, `openerControls` those of the opener): PlaceClearOfWindows()
 // with the opener first, the opener where it stands. When that place covers part of the opener
 // although the screen holds both frames side by side or one above the other (with the 8-pixel
-// gaps), the opener steps aside, as little as it takes without landing on any of `others`, and
+// gaps, else flush), the opener steps aside, as little as it takes without landing on any of `others`, and
 // the new window goes clear of it: both frames whole on the screen, neither over the other.
 // Where no such step is left, the new window covers none of the opener's controls (nor the
 // others') if any place on the screen allows it, with the opener where it stands or stepped
@@ -75,8 +77,7 @@ BesideOpener PlaceBesideOpener(const QSize &frame, const QRect &opener, const st
 // the places beside the windows' edges and at the screen's corners). When the screen has no room
 // for that, the place over none of `controls`, or the fewest of them (the fewest of `commands`,
 // then of `titles`, first, as PlaceClearOfWindows()), and the least of the windows, nearest its own. The same
-// 8-pixel gaps as PlaceClearOfWindows(), or none where only a place without them is clear of the
-// windows.
+// gaps as PlaceClearOfWindows(), kept only where they cost nothing.
 QPoint PlaceAwayFromWindows(const QRect &frame, const std::vector<QRect> &windows, const std::vector<QRect> &controls,
                             const QRect &screen, const std::vector<QRect> &commands = {},
                             const std::vector<QRect> &titles = {});
@@ -84,6 +85,40 @@ QPoint PlaceAwayFromWindows(const QRect &frame, const std::vector<QRect> &window
 // Whether a window whose frame is `cover` hides the title bar `title` (screen pixels) from the
 // user: it covers the bar's middle third, where its caption stands and what a user takes it by.
 bool TitleBarHidden(const QRect &cover, const QRect &title);
+
+// One of the program's windows shown, as a window placed among them sees it (screen pixels): its
+// frame, its controls, the command buttons among them and its title bar (not among the
+// controls; see core::CollectControls), and whether it may step aside for the window placed.
+struct ShownWindow {
+    QRect frame;
+    std::vector<QRect> controls, commands, titles;
+    bool mayStep = true;
+};
+
+// The command buttons, the title bars and the controls of `shown` that a frame `cover` hides,
+// each window of `shown` standing with its frame's corner at `at` (in their order; empty: where
+// they stand).
+using ControlsHidden = std::tuple<long, long, long>;
+ControlsHidden HiddenBy(const QRect &cover, const std::vector<ShownWindow> &shown, const std::vector<QPoint> &at = {});
+
+// A place for a window among the windows shown: its frame's place, and where each of those
+// stands then (their frames' corners, in their order; empty: where they stand).
+struct Arrangement {
+    QPoint window;
+    std::vector<QPoint> shown;
+};
+
+// `best`, the place of a window of frame size `frame` among the windows `shown` (bottom first as
+// the screen stacks them; the window placed above them all), those stepping aside for it there,
+// or one that hides fewer of their command buttons, then title bars, then controls (HiddenBy(),
+// and what a window that steps hides of those under it where it lands): with one of those that
+// may step standing aside for it as an opener does (PlaceBesideOpener() with that window as the
+// opener: onto none of the others, both whole on `screen`); where some are hidden still, with
+// one or two of them stepped into a corner of the screen or against one of its edges (flush, or
+// at the gap). Of places that hide as few, the one that moves the fewest windows, then the
+// least. `stepped`: the window whose step aside as an opener `best` holds already (-1 none).
+Arrangement FewerHidden(const QSize &frame, const std::vector<ShownWindow> &shown, const QRect &screen, Arrangement best,
+                        int stepped = -1);
 
 // The property (bool) of a window that chooses its own place clear of the program's windows:
 // the placement of windows opened from another one leaves it where it put itself.
@@ -97,6 +132,10 @@ inline constexpr char kPlacesItselfProperty[] = "qorPlacesItself";
 // the window is shown: until then Qt reports no frame at all. `window` is its native window,
 // null when it is not made yet.
 QMargins ExpectedFrameMargins(const QWindow *window, Qt::WindowFlags flags);
+
+// The windows the window manager shows (their native windows), bottom first as it stacks them;
+// empty where it does not tell (no X11 window manager that does, or another platform).
+std::vector<WId> WindowManagerStacking();
 
 // The frame margins the window manager gives `window` now (pixels), null when it has not framed
 // it (or frames nothing). On X11 they are read from the X server each time: Qt reads them once

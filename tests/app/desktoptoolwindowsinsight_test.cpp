@@ -47,6 +47,17 @@ const Frames kDesktopFrames{
         QGuiApplication::primaryScreen()->grabWindow(0).save(name);
         std::cout << "[screenshot] " << name.toStdString() << ": " << what << "\n";
     },
+    // As the window manager stacks them (_NET_CLIENT_LIST_STACKING, bottom first).
+    [](const std::vector<QWidget *> &windows) {
+        const QString list = QString::fromLatin1(DesktopDisplay::command(QStringLiteral("xprop -root _NET_CLIENT_LIST_STACKING")));
+        std::vector<qulonglong> ids;
+        for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("0x([0-9a-f]+)")).globalMatch(list))
+            ids.push_back(m.captured(1).toULongLong(nullptr, 16));
+        const auto rank = [&](QWidget *w) { return std::find(ids.begin(), ids.end(), qulonglong(w->winId())) - ids.begin(); };
+        std::vector<QWidget *> out = windows;
+        std::stable_sort(out.begin(), out.end(), [&](QWidget *a, QWidget *b) { return rank(a) < rank(b); });
+        return out;
+    },
 };
 
 // The running program on the desktop, its main window at the size the window manager gives it.
@@ -106,6 +117,24 @@ TEST_P(DesktopWindowsInSightWhileBusy, AWindowOpenedFromAToolWindowLeavesAThirdW
     CheckAThirdWindowWhereAWindowOfAToolWindowGoes(*this, kDesktopFrames, GetParam());
 }
 
+TEST_P(DesktopWindowsInSightWhileBusy, TheThreeToolWindowsOpenedFromEachOtherLeaveEachOtherInSight)
+{
+    // (About eight seconds a case under a window manager. The program held busy a little in the
+    // orders of even number, for long in the others, for the ways in the program not held busy
+    // leaves out and the third window in the way; on a CI machine of two cores, the third window
+    // in the way of the planner, the manager and the planets' window and of the manager, the
+    // planets' window and the planner, a little and for long. The offscreen test runs every case.)
+    const bool little = GetParam() < 300, sampled = SampledOnCi();
+    CheckEveryThreeWindows(
+        *this, kDesktopFrames,
+        [little, sampled](std::size_t order, std::size_t way) {
+            if (sampled)
+                return way == 1 && (order == 0 || order == 3);
+            return (order % 2 == 0) == little && (way == 0 || way == 1 || way == 3 || way == 5);
+        },
+        GetParam());
+}
+
 TEST_P(DesktopWindowsInSightWhileBusy, ThePictureWindowFromTheManagersEditLeavesTheManagersButtonsInSight)
 {
     CheckPictureFromTheManagersEdit(*this, kDesktopFrames, GetParam());
@@ -134,6 +163,18 @@ TEST_F(DesktopWindowsInSight, ByF11InThePlannerItLeavesThePlannersButtonsInSight
 TEST_F(DesktopWindowsInSight, AWindowOpenedFromAToolWindowLeavesAThirdWindowInSight)
 {
     CheckAThirdWindowWhereAWindowOfAToolWindowGoes(*this, kDesktopFrames);
+}
+
+// The planner, the image manager and the planets' window opened one after the other, in every
+// order, each by its key typed in the main window or in a tool window opened before.
+TEST_F(DesktopWindowsInSight, TheThreeToolWindowsOpenedFromEachOtherLeaveEachOtherInSight)
+{
+    // (About eight seconds a case: the ways in the busy program leaves out, and the third window in
+    // the way; on a CI machine of two cores, the third window in the way.)
+    const bool sampled = SampledOnCi();
+    CheckEveryThreeWindows(*this, kDesktopFrames, [sampled](std::size_t, std::size_t way) {
+        return way == 1 || (!sampled && (way == 2 || way == 4 || way == 6));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(ToolWindows, DesktopToolWindowsInSight, ::testing::Range(0, int(ToolWindowKeys().size())),

@@ -66,6 +66,18 @@ TEST_P(EveryWindowOfTheMainWindow, LeavesTheToolWindowInSight)
 INSTANTIATE_TEST_SUITE_P(ToolWindows, EveryWindowOfTheMainWindow, ::testing::Range(0, int(ToolWindowKeys().size())),
                          [](const ::testing::TestParamInfo<int> &i) { return std::string(ToolWindowKeys()[std::size_t(i.param)].name); });
 
+// The planner, the image manager and the planets' window opened one after the other, in every
+// order, each by its key typed in the main window or in a tool window opened before: every
+// window's controls in sight wherever a place leaves them so, the windows with nothing in their
+// way where they stand.
+TEST_F(ToolWindowsInSight, TheThreeToolWindowsOpenedFromEachOtherLeaveEachOtherInSight)
+{
+    // (Two minutes; on a CI machine of two cores, the ways in with a window typed in a tool window
+    // first: the third window in the way, and the second typed in the first.)
+    const bool sampled = SampledOnCi();
+    CheckEveryThreeWindows(*this, kOffscreen, [sampled](std::size_t, std::size_t way) { return !sampled || way == 1 || way == 3; });
+}
+
 // The image manager's "Editer..." brings the picture window forward with the image: open
 // already (where the user left it, over the manager) or not.
 TEST_F(ToolWindowsInSight, ThePictureWindowFromTheManagersEditLeavesItsButtonsInSight)

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <climits>
+#include <cstdint>
+#include <tuple>
 #include <QWidget>
 
 using namespace qor::core;
@@ -396,3 +399,172 @@ TEST(WindowPlacement, AnOpenerStepsAsideRatherThanTheNewWindowHidingAThirdWindow
 
 } // namespace
 
+
+namespace {
+
+// A place chosen among windows whose controls cannot all stay in sight hides no more command
+// buttons, then title bars (their middle third), then controls than the fewest any place on the
+// screen hides, flush with the edges or not: every pixel of a small screen tried, for windows,
+// controls and frames drawn at random (a fixed seed), by every way of placing a window.
+TEST(WindowPlacement, NoPlaceOnTheScreenHidesFewerControlsThanThePlaceChosen)
+{
+    const QRect screen(0, 0, 160, 120);
+    std::uint32_t seed = 12345;
+    const auto random = [&](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(below));
+    };
+    const auto rect = [&](const QRect &in, int least, int most) {
+        const int w = least + random(most - least), h = least + random(most - least);
+        return QRect(in.left() + random(std::max(1, in.width() - w)), in.top() + random(std::max(1, in.height() - h)), w, h);
+    };
+    using Count = std::tuple<bool, long, long, long>;
+    for (int draw = 0; draw < 300; ++draw) {
+        std::vector<QRect> windows, controls, commands, titles;
+        const int n = 1 + random(3);
+        for (int i = 0; i < n; ++i) {
+            const QRect w = rect(screen, 30, 110);
+            windows.push_back(w);
+            titles.push_back(QRect(w.left(), w.top(), w.width(), 6));
+            for (int k = random(6); k > 0; --k) {
+                const QRect c = rect(w.adjusted(0, 6, 0, 0), 4, 20);
+                controls.push_back(c);
+                if (random(2))
+                    commands.push_back(c);
+            }
+        }
+        const QSize frame(20 + random(100), 20 + random(80));
+        const auto count = [&](const QRect &f) {
+            const auto meets = [&](const std::vector<QRect> &rects) {
+                return long(std::count_if(rects.begin(), rects.end(), [&](const QRect &r) { return r.intersects(f); }));
+            };
+            return Count(meets(windows) != 0, meets(commands),
+                         long(std::count_if(titles.begin(), titles.end(), [&](const QRect &t) { return TitleBarHidden(f, t); })),
+                         meets(controls));
+        };
+        Count fewest(true, LONG_MAX, LONG_MAX, LONG_MAX);
+        for (int y = 0; y + frame.height() <= screen.height(); ++y)
+            for (int x = 0; x + frame.width() <= screen.width(); ++x)
+                fewest = std::min(fewest, count(QRect(QPoint(x, y), frame)));
+        const std::string what = "draw " + std::to_string(draw);
+        const QRect clear(PlaceClearOfWindows(frame, windows, controls, screen, commands, titles), frame);
+        EXPECT_TRUE(screen.contains(clear)) << what;
+        EXPECT_EQ(count(clear), fewest) << what << ": clear of the windows at " << clear.x() << "," << clear.y();
+        const QRect own(QPoint(random(screen.width() - frame.width() + 1), random(screen.height() - frame.height() + 1)), frame);
+        const QRect away(PlaceAwayFromWindows(own, windows, controls, screen, commands, titles), frame);
+        if (away != own) {
+            EXPECT_EQ(count(away), fewest) << what << ": away from " << own.x() << "," << own.y() << " at " << away.x() << ","
+                                           << away.y();
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A window with buttons in a column along its right edge and a row along its bottom edge, or
+// (`full`) buttons all over it (frames, screen pixels).
+ShownWindow WindowWithButtons(const QRect &frame, bool full = false)
+{
+    ShownWindow w;
+    w.frame = frame;
+    if (full) {
+        for (int y = frame.top() + 10; y + 30 < frame.bottom(); y += 40)
+            for (int x = frame.left() + 10; x + 90 < frame.right(); x += 90)
+                w.commands.push_back({x, y, 80, 20});
+    } else {
+        for (int y = frame.top() + 20; y + 20 < frame.bottom() - 30; y += 40)
+            w.commands.push_back({frame.right() - 45, y, 40, 20});
+        for (int x = frame.left() + 10; x + 80 < frame.right() - 50; x += 90)
+            w.commands.push_back({x, frame.bottom() - 26, 80, 20});
+    }
+    w.controls = w.commands;
+    return w;
+}
+
+// The windows shown that step aside for a window placed among them (1280 × 800), by the count of
+// their buttons it hides and of the windows that move: none where its place hides nothing; one,
+// into a corner, where one is in the way; two where the screen holds the three only so. Each
+// window stepped lands on the screen, and none of its buttons under another.
+TEST(WindowPlacement, TheWindowsInTheWayStepAsideAsFewAsItTakes)
+{
+    const QRect screen(0, 0, 1280, 800);
+    struct Row {
+        const char *name;
+        std::vector<QRect> shown; // bottom first
+        bool full;                // buttons all over them
+        QSize frame;
+        int moved;
+    } rows[] = {
+        {"nothing in its way", {{0, 0, 500, 300}}, true, {600, 400}, 0},
+        {"over the empty part of a window", {{300, 200, 600, 400}}, false, {640, 380}, 0},
+        {"a window full of buttons across the middle", {{360, 200, 560, 400}}, true, {700, 380}, 1},
+        {"the planner and the manager where the planets go", {{37, 80, 566, 651}, {611, 80, 661, 314}}, false, {756, 440}, 2},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<ShownWindow> shown;
+        std::vector<QRect> frames, controls;
+        for (const QRect &f : r.shown) {
+            shown.push_back(WindowWithButtons(f, r.full));
+            frames.push_back(f);
+            controls.insert(controls.end(), shown.back().controls.begin(), shown.back().controls.end());
+        }
+        const QPoint away = PlaceAwayFromWindows(QRect(QPoint(100, 100), r.frame), frames, controls, screen, controls);
+        const Arrangement got = FewerHidden(r.frame, shown, screen, {away, {}});
+        ASSERT_EQ(got.shown.size(), shown.size());
+        const QRect placed(got.window, r.frame);
+        EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
+        int moved = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const QRect stood(got.shown[i], shown[i].frame.size());
+            EXPECT_TRUE(screen.contains(stood)) << i;
+            moved += got.shown[i] != shown[i].frame.topLeft();
+            const QPoint shift = got.shown[i] - shown[i].frame.topLeft();
+            for (const QRect &c : shown[i].commands) {
+                EXPECT_FALSE(c.translated(shift).intersects(placed)) << "a button of window " << i << " under the window placed";
+                for (std::size_t j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE(c.translated(shift).intersects(QRect(got.shown[j], shown[j].frame.size())))
+                        << "a button of window " << i << " under window " << j;
+            }
+        }
+        EXPECT_EQ(moved, r.moved) << "placed at " << placed.x() << "," << placed.y();
+    }
+}
+
+// The gap kept from the screen's edges and from the other windows costs no control: a frame that
+// fits between a window's top bar and its bottom buttons only flush with both hides neither,
+// by every way of placing a window; where there is room for the gap, it is kept.
+TEST(WindowPlacement, AGapFromTheEdgesIsKeptOnlyWhereItCostsNothing)
+{
+    const QRect screen(0, 0, 1000, 800);
+    const QRect window(0, 0, 1000, 800);
+    const std::vector<QRect> bar{{0, 0, 1000, 100}};
+    std::vector<QRect> buttons;
+    for (int x = 10; x < 1000; x += 100)
+        buttons.push_back({x, 760, 90, 40});
+    std::vector<QRect> controls = buttons;
+    controls.insert(controls.end(), bar.begin(), bar.end());
+    for (const int height : {660, 600}) {
+        SCOPED_TRACE("a frame " + std::to_string(height) + " pixels high");
+        const QSize frame(500, height);
+        const auto check = [&](const QRect &placed, const char *how) {
+            EXPECT_TRUE(screen.contains(placed)) << how;
+            for (const QRect &c : controls)
+                EXPECT_FALSE(placed.intersects(c)) << how << ": placed at " << placed.x() << "," << placed.y();
+            // (8 pixels from the bar and the buttons where the 60 pixels left allow it.)
+            if (height == 600) {
+                EXPECT_GE(placed.top(), 108) << how;
+                EXPECT_LE(placed.bottom(), 751) << how;
+            }
+        };
+        check(QRect(PlaceClearOfWindows(frame, {window}, controls, screen, buttons), frame), "clear of the windows");
+        check(QRect(PlaceAwayFromWindows(QRect(QPoint(200, 50), frame), {window}, controls, screen, buttons), frame),
+              "away from its own place");
+        const BesideOpener b = PlaceBesideOpener(frame, window, {}, {}, screen, controls, {}, buttons);
+        check(QRect(b.window, frame), "beside its opener");
+    }
+}
+
+} // namespace
