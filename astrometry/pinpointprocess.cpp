@@ -296,11 +296,23 @@ bool PinPointProcess::SolvePlateWithPinPoint(const QString &path, double scaleX,
     m_path = path;
     m_catalogueCode = catalogueCode;
     SolveStatus immediate = SolveStatus::Failed;
+    core::FileReadStatus imageFound = core::FileReadStatus::Read;
+    int imageError = 0;
     setProgress(kTextSolving);
-    if (!m_solver.start(r, immediate)) {
+    if (!m_solver.start(r, immediate, &imageFound, &imageError)) {
         setProgress(0);
         switch (immediate) {
-        case SolveStatus::CannotAttach: m_messages.MsgRes(kTextCannotAttach, -1); break;
+        case SolveStatus::CannotAttach:
+            // An image file that cannot be read is said with the file and why; a file read
+            // that is no FITS image, as before.
+            if (imageFound != core::FileReadStatus::Read && !path.isEmpty())
+                m_messages.MsgResText(kTextCannotAttach,
+                                      QDir::toNativeSeparators(path) + core::kCrLf
+                                          + core::FileReadStatusText(m_messages.texts(), imageFound, imageError),
+                                      -1);
+            else
+                m_messages.MsgRes(kTextCannotAttach, -1);
+            break;
         case SolveStatus::NoIndex: m_messages.MsgRes(kTextNoIndex, -1); break;
         default: m_messages.MsgRes(kTextSolveError, -1); break;
         }

@@ -177,7 +177,8 @@ PlateSolver::~PlateSolver()
     }
 }
 
-bool PlateSolver::start(const SolveRequest &request, SolveStatus &immediate)
+bool PlateSolver::start(const SolveRequest &request, SolveStatus &immediate, core::FileReadStatus *imageFound,
+                        int *imageError)
 {
     if (m_process) {
         immediate = SolveStatus::Failed;
@@ -192,9 +193,21 @@ bool PlateSolver::start(const SolveRequest &request, SolveStatus &immediate)
             folder = QFileInfo(folder).absoluteFilePath();
     if (!r.tempParent.isEmpty())
         r.tempParent = QFileInfo(request.tempParent).absoluteFilePath();
+    // The image is looked at before any reader opens it: a FIFO in its place would hold the
+    // opening until a writer comes.
+    int error = 0;
+    const core::FileReadStatus found = core::RegularFileStatus(r.path, &error);
+    if (imageFound)
+        *imageFound = found;
+    if (imageError)
+        *imageError = error;
+    if (found != core::FileReadStatus::Read) {
+        immediate = SolveStatus::CannotAttach;
+        return false;
+    }
     int status = 0;
     const int encoding = voz::FitsBitPix(QFile::encodeName(r.path).toStdString(), status);
-    if (!QFileInfo(r.path).isFile() || encoding < 1 || encoding > 5) {
+    if (encoding < 1 || encoding > 5) {
         immediate = SolveStatus::CannotAttach;
         return false;
     }

@@ -16,6 +16,10 @@
 #include <memory>
 #include <optional>
 
+namespace qor::core {
+enum class FileReadStatus;
+}
+
 namespace qor::astrometry {
 
 // The folder of the Debian index packages.
@@ -77,7 +81,11 @@ public:
     ~PlateSolver() override;
 
     // Starts a solve; false with the status when it ended at once (finished() is not sent).
-    bool start(const SolveRequest &request, SolveStatus &immediate);
+    // An image file that cannot be read (CannotAttach) leaves what stands in its place in
+    // `imageFound` and the system's error number in `imageError`, when given; a readable file
+    // that is no FITS image leaves Read there.
+    bool start(const SolveRequest &request, SolveStatus &immediate, core::FileReadStatus *imageFound = nullptr,
+               int *imageError = nullptr);
     void stop();
     bool running() const { return m_process != nullptr; }
     const QString &log() const { return m_log; }

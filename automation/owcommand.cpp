@@ -3,6 +3,7 @@
 
 #include "automation/tcpcommands.h"
 #include "core/anglehelpers.h"
+#include "core/fileio.h"
 #include "core/scriptrunner.h"
 #include "core/texthelpers.h"
 #include "vur/sexagesimal.h"
@@ -11,7 +12,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <cmath>
 #include <cstdlib>
 
@@ -696,14 +696,26 @@ void ApplyOwCommandValues(const OwCommandValues &v, OwApplyContext &ctx)
         std::int32_t record = number > 0 ? findRecord(ctx.elements, number, QString()) : 0;
         if (record == 0 && !v.asteroidName.isEmpty())
             record = findRecord(ctx.elements, 0, v.asteroidName);
+        // The local Astorb file is optional: an empty path or a name that leads nowhere imports
+        // nothing and says nothing; a file there that cannot be read is said with why (its
+        // reader would wait on a FIFO), and the command goes on.
         const QString astorb = p.get(StrKey::Solsys_astorb_path);
-        if (record == 0 && !astorb.isEmpty() && QFileInfo(astorb).isFile()) {
-            if (ctx.elements.importBowell) {
-                ctx.elements.importBowell(designation, astorb);
-                if (ctx.elements.listRefreshPending)
-                    ctx.elements.listRefreshPending();
-            } else {
-                unwired(msg, QStringLiteral("astorb : ") + designation);
+        if (record == 0 && !astorb.isEmpty()) {
+            int error = 0;
+            const core::FileReadStatus found = core::RegularFileStatus(astorb, &error);
+            if (found == core::FileReadStatus::Read) {
+                if (ctx.elements.importBowell) {
+                    ctx.elements.importBowell(designation, astorb);
+                    if (ctx.elements.listRefreshPending)
+                        ctx.elements.listRefreshPending();
+                } else {
+                    unwired(msg, QStringLiteral("astorb : ") + designation);
+                }
+            } else if (found != core::FileReadStatus::Missing) {
+                msg.MsgResText(555,
+                               QDir::toNativeSeparators(astorb) + core::kCrLf
+                                   + core::FileReadStatusText(msg.texts(), found, error),
+                               0);
             }
         }
     }

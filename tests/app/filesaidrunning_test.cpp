@@ -3,12 +3,20 @@
 // leaves behind is only what was there. The user's horizon under the keys that move the
 // chart, the default configuration's element file under Ctrl+Home, the logbook from its
 // menu entry, the sky survey's archive address from its window.
+#include "support/ordinaryrights.h"
 #include "support/runningprogram.h"
 #include "support/specialfiles.h"
 
+#include "app/services.h"
+#include "astrometry/pinpointprocess.h"
 #include "elements/wiring/elementdatabase.h"
+#include "images/imagefixtures.h"
+#include "images/wiring/pictureservice.h"
+#include "images/windows/picturewindow.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -199,6 +207,68 @@ TEST_F(FilesProgram, CtrlHomeSaysAnElementFileItCannotRead)
     }
 }
 
+// An "/ow" command on the socket asks for an asteroid the element table lacks: the local Astorb
+// file is read for it. While a socket request is served its boxes go to standard error (nobody
+// may be there to close them). Whatever stands in that file's place and cannot be read is said
+// once there, with the file and the system's reason; nothing is imported and the command goes on
+// to its last steps. An empty path or a name that leads nowhere is no file and stays silent; a
+// good file gives the asteroid without a word.
+TEST_F(FilesProgram, AnOwCommandSaysALocalAstorbFileItCannotRead)
+{
+    elements::ACrepository &table = app->services()->elementDatabase().repository();
+    ASSERT_EQ(table.ElementCount(), 0);
+    const QByteArray ceres =
+        "     1 Ceres              E. Bowell        3.34  0.12 0.72 848.4 G?      0   0   0   0   0   0 80335 7268 "
+        "20200917 162.686465  73.730741  80.304212 10.594130 0.07671601   2.76787273 20200917\n";
+    const QString cannotRead = app->texts().text(555);
+    int round = 0;
+    // The command, then what it said on standard error; its last step's page text shows that it
+    // went on after the import.
+    const auto owFor = [&](const QString &astorb) {
+        app->params().set(StrKey::Solsys_astorb_path, astorb);
+        app->params().set(StrKey::Page_setup_text0, QString());
+        sink.clear();
+        const QByteArray info = "Ceres " + QByteArray::number(++round);
+        ::testing::internal::CaptureStderr();
+        {
+            const test::FifoWatchdog watchdog(astorb, 5000);
+            sendOnly("/ow starName=HIP 1;astNum=1;loadAsteroid=true;eventInfo=" + info + ";");
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        }
+        const QString said = QString::fromUtf8(::testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(sink.boxes().empty()) << sink.boxes()[0].text.toStdString();
+        EXPECT_EQ(app->params().get(StrKey::Page_setup_text0), QString::fromLatin1(info)) << "the command stopped";
+        return said;
+    };
+
+    for (const test::FileShape &shape : test::unreadableFileShapes(ceres)) {
+        SCOPED_TRACE(shape.name);
+        const QString path = dir.filePath(QStringLiteral("astorb-%1.dat").arg(round));
+        shape.make(path);
+        QString said;
+        if (!test::runWithRights(shape.ordinary, dir.path(), [&] { said = owFor(path); }))
+            continue;
+        EXPECT_EQ(table.ElementCount(), 0);
+        if (QByteArray(shape.name) == "missing") {
+            EXPECT_FALSE(said.contains(cannotRead)) << said.toStdString();
+            continue;
+        }
+        EXPECT_EQ(said.count(cannotRead), 1) << said.toStdString();
+        EXPECT_TRUE(test::saysWhy(said.mid(said.indexOf(cannotRead)), cannotRead, path, app->texts().text(shape.reason)));
+    }
+
+    // No file named at all: nothing to read, nothing said.
+    EXPECT_FALSE(owFor(QString()).contains(cannotRead));
+    EXPECT_EQ(table.ElementCount(), 0);
+
+    const QString good = dir.filePath(QStringLiteral("astorb.dat"));
+    test::writeFile(good, ceres);
+    const QString said = owFor(good);
+    EXPECT_FALSE(said.contains(cannotRead)) << said.toStdString();
+    ASSERT_EQ(table.ElementCount(), 1);
+    EXPECT_EQ(table.table().record(1).Number, 1);
+}
+
 // The logbook's menu entry on a logbook cut in half: box 7529 with the file and what it is (a
 // damaged logbook), and its folder as it was.
 TEST_F(FilesProgram, TheLogbookEntrySaysADamagedLogbookIsDamaged)
@@ -353,5 +423,52 @@ TEST_F(FilesProgram, TheEditButtonsSayWhyAListedFileCannotBeOpened)
             }
             EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
         }
+    }
+}
+
+// The picture window's plate solving, asked for the image it shows when its file has been
+// replaced by something that cannot be read: box 6104 with the file and the system's reason,
+// without waiting on a FIFO and before the engine; the good image goes on past that to the
+// engine's next check (here, no index file in the index folder: 10250).
+TEST_F(FilesProgram, ThePlateSolvingSaysAnImageItCannotRead)
+{
+    const QString path = work("field.fit");
+    ASSERT_TRUE(test::images::writeFits16(path, 64, 64, test::images::skyImage(64, 64, 1000, {{32.3, 31.7, 2.0, 20000}})));
+    action(QStringLiteral("ImageProcessingMenuItem"))->trigger();
+    images::PictureWindow *pw = &app->services()->picture().window();
+    ASSERT_TRUE(test::waitFor([&] { return pw->isVisible(); }));
+    ASSERT_TRUE(pw->openFile(path));
+    ASSERT_TRUE(QDir().mkpath(work("index")));
+    pw->pinPoint()->indexFolders = {work("index")};
+    const std::pair<const char *, const char *> entry[] = {{"txtXscale", "10"}, {"txtYscale", "10"}, {"txtRaH", "5"},
+                                                           {"txtRaM", "30"},    {"txtRaS", "0"},     {"txtDeD", "2"},
+                                                           {"txtDeM", "0"},     {"txtDeS", "0"}};
+    for (const auto &[box, value] : entry)
+        pw->astrometryBox(box)->setText(QLatin1String(value));
+    pw->findChild<QComboBox *>(QStringLiteral("cmbCatalog"))->setCurrentIndex(8);
+    auto *solve = pw->findChild<QPushButton *>(QStringLiteral("cmdPinPointSolve"));
+    ASSERT_TRUE(solve);
+
+    const auto solveNow = [&] {
+        sink.clear();
+        const test::FifoWatchdog watchdog(path, 5000);
+        QTest::mouseClick(solve, Qt::LeftButton);
+        EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        EXPECT_FALSE(pw->pinPoint()->running());
+    };
+    solveNow();
+    ASSERT_EQ(sink.boxes().size(), 1u);
+    EXPECT_TRUE(sink.boxes()[0].text.startsWith(app->texts().text(10250))) << sink.boxes()[0].text.toStdString();
+
+    const QByteArray image = test::readFile(path);
+    for (const test::FileShape &shape : test::unreadableFileShapes(image)) {
+        SCOPED_TRACE(shape.name);
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        shape.make(path);
+        if (!test::runWithRights(shape.ordinary, dir.path(), solveNow))
+            continue;
+        ASSERT_EQ(sink.boxes().size(), 1u);
+        EXPECT_TRUE(test::saysWhy(sink.boxes()[0].text, app->texts().text(6104), path, app->texts().text(shape.reason)));
     }
 }

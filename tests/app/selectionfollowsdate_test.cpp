@@ -243,17 +243,6 @@ protected:
         return {number(QStringLiteral("getselectedra;")) * 15.0, number(QStringLiteral("getselectedde;"))};
     }
 
-    // Sends a request that has no reply ("/ow") and lets the program serve it.
-    void sendOnly(const QByteArray &request)
-    {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, port);
-        ASSERT_TRUE(s.waitForConnected(3000));
-        s.write(request);
-        s.waitForBytesWritten(3000);
-        waitFor([&] { return s.state() == QAbstractSocket::UnconnectedState; }, 5000);
-    }
-
     // The options dialog opened from the menu, its GPS port the receiver's line, one of its GPS
     // buttons pressed while the receiver sends its fix, then OK.
     void readGps(const char *button)

@@ -177,6 +177,17 @@ public:
         });
         return reply.trimmed();
     }
+    // Sends a request that has no reply ("/ow") and lets the program serve it.
+    void sendOnly(const QByteArray &request)
+    {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(s.waitForConnected(3000));
+        s.write(request);
+        s.waitForBytesWritten(3000);
+        waitFor([&] { return s.state() == QAbstractSocket::UnconnectedState; }, 5000);
+    }
+
     // A chart object of the last computation by its designation (the first 24 characters).
     const vur::ChartObject *find(const char *designation)
     {
