@@ -8,11 +8,13 @@ include(GoogleTest)
 option(QOR_TEST_DEBUG_INFO "Keep debug information in the test programs" OFF)
 
 
-# qor_add_area_tests(AREA <name> LIBS <targets...>)
+# qor_add_area_tests(AREA <name> LIBS <targets...> [LONG <stems...>])
 # Every <name>_test.cpp in the calling folder becomes its own test program, so one
 # broken file never stops the others from building, and CTest runs them in parallel.
+# The programs named under LONG sample every way in and timing at full length outside
+# CI: their tests get 900 s, where a loaded machine may need more than the usual 300.
 function(qor_add_area_tests)
-  cmake_parse_arguments(ARG "" "AREA" "LIBS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "AREA" "LIBS;EXTRA_SOURCES;LONG" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(src IN LISTS test_sources)
     get_filename_component(stem ${src} NAME_WE)
@@ -30,10 +32,14 @@ function(qor_add_area_tests)
     endif()
     # The rest of the test environment (time zone, locale, folders) is set by the
     # shared test main, so a test program behaves the same under ctest and alone.
+    set(timeout 300)
+    if(stem IN_LIST ARG_LONG)
+      set(timeout 900)
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout})
   endforeach()
 endfunction()
 
