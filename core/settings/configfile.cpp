@@ -215,12 +215,12 @@ bool LoadConfiguration(ConfigurationContext &ctx, const QString &path, bool rest
 
     const QString base = configurationBase(path);
     const QString savedList = base + QStringLiteral(".bil");
+    // A configuration saved without images has no list: nothing to say. One that is there but
+    // cannot be read is said with why; the work folder's list and the images stay as they are,
+    // and the settings just loaded stand.
     int listError = 0;
     const FileReadStatus listFound = RegularFileStatus(savedList, &listError);
     if (listFound != FileReadStatus::Read && listFound != FileReadStatus::Missing) {
-        // A configuration saved without images has no list: nothing to say. One that is there
-        // but cannot be read is said with why; the work folder's list and the images stay as
-        // they are, and the settings just loaded stand.
         sayUnreadable(ctx.messages, kSavedListUnread, savedList, listFound, listError);
     } else if (listFound == FileReadStatus::Read) {
         const QString list = join(ctx.workFolder, QStringLiteral("vur.bil"));

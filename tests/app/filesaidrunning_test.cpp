@@ -166,6 +166,17 @@ protected:
         drawn();
     }
     QString work(const char *name) const { return dir.filePath(QLatin1String(name)); }
+    // Ctrl with `k` while `shape` stands at `name` in the work folder (with an ordinary user's
+    // rights for a file without access), never waiting on a FIFO there; false, nothing
+    // pressed, when those rights cannot be taken.
+    bool ctrlKeyOver(const test::FileShape &shape, const char *name, Qt::Key k)
+    {
+        return test::runWithRights(shape.ordinary, dir.path(), [&] {
+            const test::FifoWatchdog watchdog(work(name), 5000);
+            key(k, Qt::ControlModifier);
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        });
+    }
 };
 
 } // namespace
@@ -245,12 +256,7 @@ TEST_F(FilesProgram, CtrlHomeSaysAnImageListItCannotRead)
         shape.make(work("qor_default.bil"));
         app->params().set(IntKey::Display_horizon, 0);
         sink.clear();
-        const bool ran = test::runWithRights(shape.ordinary, dir.path(), [&] {
-            const test::FifoWatchdog watchdog(work("qor_default.bil"), 5000);
-            key(Qt::Key_Home, Qt::ControlModifier);
-            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
-        });
-        if (!ran)
+        if (!ctrlKeyOver(shape, "qor_default.bil", Qt::Key_Home))
             continue;
         EXPECT_EQ(app->params().get(IntKey::Display_horizon), 1) << "the settings were not loaded";
         EXPECT_EQ(test::readFile(work("vur.bil")), ours);
@@ -316,12 +322,7 @@ TEST_F(FilesProgram, CtrlEndSaysAnImageListItCannotCopy)
         const QByteArray configuration = test::readFile(work("qor_default.ccf"));
         sink.clear();
         sink.presetAnswer(core::Yes);
-        const bool ran = test::runWithRights(shape.ordinary, dir.path(), [&] {
-            const test::FifoWatchdog watchdog(work("vur.bil"), 5000);
-            key(Qt::Key_End, Qt::ControlModifier);
-            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
-        });
-        if (!ran)
+        if (!ctrlKeyOver(shape, "vur.bil", Qt::Key_End))
             continue;
         EXPECT_EQ(test::readFile(work("qor_default.bil")), list);
         if (QByteArray(shape.name) == "missing") {
