@@ -18,6 +18,7 @@ constexpr int kCannotWrite = 953;
 constexpr int kLineWord = 956;
 constexpr int kCannotSaveImage = 5113;
 constexpr int kCannotCopyList = 5117;
+constexpr int kSavedListUnread = 11160;
 
 QString join(const QString &folder, const QString &name)
 {
@@ -53,6 +54,13 @@ bool isConfined(const QString &target, const QStringList &roots)
     return false;
 }
 
+// The box of an image list that is there but cannot be read: the text, the file and why.
+void sayUnreadable(Messages &messages, int text, const QString &path, FileReadStatus found, int error)
+{
+    messages.MsgResText(text,
+                        QDir::toNativeSeparators(path) + kCrLf + FileReadStatusText(messages.texts(), found, error), -1);
+}
+
 QString backimgFolder(const ConfigurationContext &ctx)
 {
     return join(ctx.workFolder, QStringLiteral("backimg"));
@@ -74,9 +82,19 @@ bool SaveConfiguration(ConfigurationContext &ctx, const QString &path)
     const std::vector<BackgroundImageEntry> images =
         ctx.host.backgroundImages ? ctx.host.backgroundImages() : std::vector<BackgroundImageEntry>{};
 
-    if (QFileInfo(list).isFile() && !images.empty()) {
-        if (!copyOver(list, base + QStringLiteral(".bil"))) {
-            ctx.messages.MsgRes(kCannotCopyList, -1);
+    // Without a list (or without images) the configuration goes without one. A list that is
+    // there but cannot be read is said with why, and nothing is saved: the configuration would
+    // come back without its images.
+    int error = 0;
+    const FileReadStatus listFound = images.empty() ? FileReadStatus::Missing : RegularFileStatus(list, &error);
+    if (listFound != FileReadStatus::Read && listFound != FileReadStatus::Missing) {
+        sayUnreadable(ctx.messages, kCannotCopyList, list, listFound, error);
+        return false;
+    }
+    if (listFound == FileReadStatus::Read) {
+        const QString savedList = base + QStringLiteral(".bil");
+        if (!CopyRegularFile(list, savedList, Durability::Kept, &error)) {
+            ctx.messages.MsgFileError(kCannotCopyList, savedList, error, -1);
             return false;
         }
         const QString folder = join(backimgFolder(ctx), QFileInfo(base).fileName());
@@ -197,15 +215,22 @@ bool LoadConfiguration(ConfigurationContext &ctx, const QString &path, bool rest
 
     const QString base = configurationBase(path);
     const QString savedList = base + QStringLiteral(".bil");
-    if (QFileInfo(savedList).isFile()) {
+    // A configuration saved without images has no list: nothing to say. One that is there but
+    // cannot be read is said with why; the work folder's list and the images stay as they are,
+    // and the settings just loaded stand.
+    int listError = 0;
+    const FileReadStatus listFound = RegularFileStatus(savedList, &listError);
+    if (listFound != FileReadStatus::Read && listFound != FileReadStatus::Missing) {
+        sayUnreadable(ctx.messages, kSavedListUnread, savedList, listFound, listError);
+    } else if (listFound == FileReadStatus::Read) {
         const QString list = join(ctx.workFolder, QStringLiteral("vur.bil"));
         const QString oldList = list + QStringLiteral(".old");
         if (QFileInfo::exists(oldList))
             QFile::remove(oldList);
         if (QFileInfo::exists(list))
             QFile::rename(list, oldList);
-        if (!copyOver(savedList, list)) {
-            ctx.messages.MsgRes(kCannotCopyList, -1);
+        if (!CopyRegularFile(savedList, list, Durability::Kept, &listError)) {
+            ctx.messages.MsgFileError(kCannotCopyList, list, listError, -1);
             return false;
         }
         if (ctx.host.loadBackgroundImageList)

@@ -1,14 +1,17 @@
 // Files the running program reads by name, as a user meets them: whatever stands in a file's
 // place is said once with the file and the system's reason, and what the failed reading
 // leaves behind is only what was there. The user's horizon under the keys that move the
-// chart, the default configuration's element file under Ctrl+Home, the logbook from its
-// menu entry, the sky survey's archive address from its window.
+// chart, the default configuration's element file under Ctrl+Home and its image list under
+// Ctrl+Home and Ctrl+End, the logbook from its menu entry, the sky survey's archive address
+// from its window.
 #include "support/ordinaryrights.h"
 #include "support/runningprogram.h"
 #include "support/specialfiles.h"
 
 #include "app/services.h"
 #include "astrometry/pinpointprocess.h"
+#include "backimages/wiring/backimagesservice.h"
+#include "core/settings/paramkeys.h"
 #include "elements/wiring/elementdatabase.h"
 #include "images/imagefixtures.h"
 #include "images/wiring/pictureservice.h"
@@ -163,6 +166,17 @@ protected:
         drawn();
     }
     QString work(const char *name) const { return dir.filePath(QLatin1String(name)); }
+    // Ctrl with `k` while `shape` stands at `name` in the work folder (with an ordinary user's
+    // rights for a file without access), never waiting on a FIFO there; false, nothing
+    // pressed, when those rights cannot be taken.
+    bool ctrlKeyOver(const test::FileShape &shape, const char *name, Qt::Key k)
+    {
+        return test::runWithRights(shape.ordinary, dir.path(), [&] {
+            const test::FifoWatchdog watchdog(work(name), 5000);
+            key(k, Qt::ControlModifier);
+            EXPECT_FALSE(watchdog.released()) << "waited on the FIFO";
+        });
+    }
 };
 
 } // namespace
@@ -204,6 +218,122 @@ TEST_F(FilesProgram, CtrlHomeSaysAnElementFileItCannotRead)
         EXPECT_TRUE(box.startsWith(app->texts().text(11120))) << box.toStdString();
         EXPECT_TRUE(box.contains(QDir::toNativeSeparators(work("qor_default.acf")))) << box.toStdString();
         EXPECT_TRUE(box.contains(app->texts().text(shape.reason))) << box.toStdString();
+    }
+}
+
+namespace {
+
+// Removes whatever stands at `path`: a file, a link or a folder.
+void clearPlace(const QString &path)
+{
+    if (!QFile::remove(path))
+        QDir(path).removeRecursively();
+}
+
+} // namespace
+
+// Ctrl+Home with the default configuration's image list (qor_default.bil) in the place of shapes
+// that cannot be read: box 11160 with the file and the reason; the work folder's list stays as
+// it was, none is set aside as vur.bil.old, and the configuration's settings are loaded all the
+// same. Without that list nothing is said and the work folder's list stays; a good one replaces
+// it, the old one kept as vur.bil.old.
+TEST_F(FilesProgram, CtrlHomeSaysAnImageListItCannotRead)
+{
+    ASSERT_EQ(core::configurationFlag(IntKey::Display_horizon), 1);
+    app->params().set(IntKey::Display_horizon, 1);
+    sink.presetAnswer(core::Yes);
+    key(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(QFileInfo(work("qor_default.ccf")).isFile());
+    const QByteArray ours("# la liste de l'utilisateur\r\n");
+    const QByteArray saved("# la liste de la configuration\r\n");
+    const QString cannotRead = app->texts().text(11160);
+
+    for (const test::FileShape &shape : test::unreadableFileShapes(saved)) {
+        SCOPED_TRACE(shape.name);
+        clearPlace(work("qor_default.bil"));
+        clearPlace(work("vur.bil.old"));
+        test::writeFile(work("vur.bil"), ours);
+        shape.make(work("qor_default.bil"));
+        app->params().set(IntKey::Display_horizon, 0);
+        sink.clear();
+        if (!ctrlKeyOver(shape, "qor_default.bil", Qt::Key_Home))
+            continue;
+        EXPECT_EQ(app->params().get(IntKey::Display_horizon), 1) << "the settings were not loaded";
+        EXPECT_EQ(test::readFile(work("vur.bil")), ours);
+        EXPECT_FALSE(QFileInfo::exists(work("vur.bil.old")));
+        if (QByteArray(shape.name) == "missing") {
+            EXPECT_TRUE(sink.boxes().empty()) << sink.boxes()[0].text.toStdString();
+            continue;
+        }
+        EXPECT_EQ(sink.boxes().size(), 1u);
+        if (!sink.boxes().empty())
+            EXPECT_TRUE(test::saysWhy(sink.boxes()[0].text, cannotRead, work("qor_default.bil"),
+                                      app->texts().text(shape.reason)));
+    }
+
+    clearPlace(work("qor_default.bil"));
+    clearPlace(work("vur.bil.old"));
+    test::writeFile(work("vur.bil"), ours);
+    test::writeFile(work("qor_default.bil"), saved);
+    app->params().set(IntKey::Display_horizon, 0);
+    sink.clear();
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_TRUE(sink.boxes().empty()) << sink.boxes()[0].text.toStdString();
+    EXPECT_EQ(app->params().get(IntKey::Display_horizon), 1);
+    EXPECT_EQ(test::readFile(work("vur.bil")), saved);
+    EXPECT_EQ(test::readFile(work("vur.bil.old")), ours);
+}
+
+// Ctrl+End with a background image in use and the work folder's image list (vur.bil) in the
+// place of shapes that cannot be read: box 5117 with the file and the reason, and the default
+// configuration of the earlier save stays whole with its list. Without a list the configuration
+// is saved without one, without a word; a good list is saved beside it.
+TEST_F(FilesProgram, CtrlEndSaysAnImageListItCannotCopy)
+{
+    const QString picture = work("backimg/m31.png");
+    QDir().mkpath(work("backimg"));
+    test::writeFile(picture, "une image");
+    chart::BackgroundImageEntry image;
+    image.InUse = -1;
+    image.Name = QStringLiteral("M31");
+    image.CachedFile = picture;
+    app->services()->backImages().table().entries().push_back(image);
+    const QByteArray list("M31;" + picture.toUtf8() + ";null;0;0;0.1;0.1;0;0\r\n");
+    test::writeFile(work("vur.bil"), list);
+    sink.presetAnswer(core::Yes);
+    key(Qt::Key_End, Qt::ControlModifier);
+    const QString cannotCopy = app->texts().text(5117);
+    // What the boxes said, without the question Ctrl+End asks first.
+    const auto told = [this] {
+        QStringList out;
+        for (const core::RecordingMessageSink::Box &box : sink.boxes())
+            if (box.buttons == core::Ok)
+                out << box.text;
+        return out;
+    };
+    ASSERT_TRUE(told().empty()) << told().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(test::readFile(work("qor_default.bil")), list);
+
+    for (const test::FileShape &shape : test::unreadableFileShapes(list)) {
+        SCOPED_TRACE(shape.name);
+        clearPlace(work("vur.bil"));
+        shape.make(work("vur.bil"));
+        app->params().set(IntKey::Display_horizon, app->params().get(IntKey::Display_horizon) == 1 ? 0 : 1);
+        const QByteArray configuration = test::readFile(work("qor_default.ccf"));
+        sink.clear();
+        sink.presetAnswer(core::Yes);
+        if (!ctrlKeyOver(shape, "vur.bil", Qt::Key_End))
+            continue;
+        EXPECT_EQ(test::readFile(work("qor_default.bil")), list);
+        if (QByteArray(shape.name) == "missing") {
+            EXPECT_TRUE(told().empty()) << told().join(QStringLiteral(" | ")).toStdString();
+            EXPECT_TRUE(test::readFile(work("qor_default.ccf")) != configuration) << "not saved";
+            continue;
+        }
+        EXPECT_TRUE(test::readFile(work("qor_default.ccf")) == configuration) << "saved without its image list";
+        EXPECT_EQ(told().size(), 1) << told().join(QStringLiteral(" | ")).toStdString();
+        if (!told().empty())
+            EXPECT_TRUE(test::saysWhy(told()[0], cannotCopy, work("vur.bil"), app->texts().text(shape.reason)));
     }
 }
 
