@@ -101,13 +101,20 @@ int HistogramFromCount(const PixelCount &count, int low, int high, std::int32_t 
     low = std::max(low, -32768);
     high = std::min(high, 32767);
     const std::int64_t span = std::int64_t(high) - low + 1;
-    for (int v = low; v <= high; ++v) {
-        const std::uint32_t k = count.counts[std::size_t(v + 32768)];
-        if (k == 0)
-            continue;
-        const std::int64_t cls = (std::int64_t(v) - low) * kHistogramClasses / span;
-        const std::int64_t sum = std::int64_t(counts[cls]) + k;
-        counts[cls] = std::int32_t(std::min<std::int64_t>(sum, INT32_MAX));
+    // Value v falls in class (v - low) * classes / span: class c holds the values from
+    // low + ceil(c * span / classes) up to, not including, low + ceil((c + 1) * span / classes).
+    // Each class sums its run of counts, with no division per value.
+    const auto firstOf = [&](std::int64_t c) {
+        return low + (c * span + kHistogramClasses - 1) / kHistogramClasses;
+    };
+    std::int64_t from = firstOf(0);
+    for (int c = 0; c < kHistogramClasses; ++c) {
+        const std::int64_t to = firstOf(c + 1);
+        std::uint64_t sum = 0;
+        for (std::int64_t v = from; v < to; ++v)
+            sum += count.counts[std::size_t(v + 32768)];
+        counts[c] = std::int32_t(std::min<std::uint64_t>(sum, INT32_MAX));
+        from = to;
     }
     return 1;
 }

@@ -137,6 +137,41 @@ TEST(VozStatistics, HistogramClassesFoldFromTheCount)
     EXPECT_EQ(voz::histogram(0, 0, nullptr, 0, 100, zoomed), 0);
 }
 
+// Every range the histogram's zoom can ask, narrower and wider than its 330 classes, at the
+// ends of the 16-bit scale and beyond them, classed pixel by pixel as the reference.
+TEST(VozStatistics, HistogramOfAnyRangeClassesEachPixelOnce)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> value(-32768, 32767);
+    std::vector<std::int16_t> px(200 * 100);
+    for (std::size_t i = 0; i < px.size(); ++i)
+        px[i] = std::int16_t(i % 3 == 0 ? value(rng) : 1000 + int(i % 700));
+    voz::PixelCount count;
+    voz::CountPixels(px.data(), 200, 100, count);
+    struct Range { int low, high; };
+    std::vector<Range> ranges = {{0, 32767}, {-32768, 32767}, {1000, 1329}, {1000, 1330}, {1000, 1001},
+                                 {1200, 1528}, {-40000, 40000}, {32700, 32767}, {-32768, -32000}, {0, 65535}};
+    std::uniform_int_distribution<int> end(-33000, 33000);
+    for (int i = 0; i < 200; ++i) {
+        const int a = end(rng), b = end(rng);
+        ranges.push_back({std::min(a, b), std::max(a, b)});
+    }
+    for (const Range &r : ranges) {
+        if (r.high <= r.low)
+            continue;
+        const int low = std::max(r.low, -32768), high = std::min(r.high, 32767);
+        const std::int64_t span = std::int64_t(high) - low + 1;
+        std::vector<std::int32_t> reference(voz::kHistogramClasses, 0);
+        for (std::int16_t v : px)
+            if (v >= low && v <= high)
+                ++reference[std::size_t((std::int64_t(v) - low) * voz::kHistogramClasses / span)];
+        std::int32_t classes[voz::kHistogramClasses];
+        ASSERT_EQ(voz::HistogramFromCount(count, r.low, r.high, classes), 1) << r.low << ".." << r.high;
+        EXPECT_EQ(std::vector<std::int32_t>(classes, classes + voz::kHistogramClasses), reference)
+            << r.low << ".." << r.high;
+    }
+}
+
 // A star sampled at pixel centres: B + A exp(-(x-x0)^2/(2 sx^2) - (y-y0)^2/(2 sy^2)).
 std::vector<std::int16_t> star(int w, int h, double x0, double y0, double fwhmX, double fwhmY, double a, double b)
 {
