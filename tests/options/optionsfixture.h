@@ -36,12 +36,19 @@ struct RecordingMirrors : options::MainWindowMirrors {
     void setLocationLabel(const QString &text) override { locationLabel = text; }
 };
 
+// Each text is its own number, so a test reads which text a box used; the texts that carry
+// an argument the box must show (the internal fault's caption) are the program's own.
 inline core::UiTexts numberedTexts()
 {
     QString tsv;
     for (int n = 1; n < 10000; ++n)
         tsv += QString::number(n) + QLatin1Char('\t') + QString::number(n) + QLatin1Char('\n');
-    return core::UiTexts::fromTsv(tsv);
+    core::UiTexts texts = core::UiTexts::fromTsv(tsv);
+    const core::UiTexts program;
+    for (int n = 10000; n < 20000; ++n)
+        if (program.has(n))
+            texts.set(n, program.text(n));
+    return texts;
 }
 
 struct OptionsFixture {
