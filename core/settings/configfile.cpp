@@ -227,9 +227,11 @@ bool LoadConfiguration(ConfigurationContext &ctx, const QString &path, bool rest
         const QString oldList = list + QStringLiteral(".old");
         if (QFileInfo::exists(oldList))
             QFile::remove(oldList);
-        if (QFileInfo::exists(list))
-            QFile::rename(list, oldList);
+        const bool setAside = QFileInfo::exists(list) && QFile::rename(list, oldList);
         if (!CopyRegularFile(savedList, list, Durability::Kept, &listError)) {
+            // The copy left nothing in the list's place: the user's list goes back there.
+            if (setAside)
+                QFile::rename(oldList, list);
             ctx.messages.MsgFileError(kCannotCopyList, list, listError, -1);
             return false;
         }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ordinaryrights.h"
+#include "support/fulldisk.h"
 
 #include <functional>
 
@@ -391,4 +392,34 @@ TEST(ConfigFile, LoadingCopiesImagesOnlyIntoTheCacheAndBackimgFolders)
     EXPECT_EQ(readFile(f.path(QStringLiteral("home/target.png"))), "precious");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readFile(f.path(QStringLiteral("home/escape.txt"))), "precious");
+}
+
+// A configuration's image list that cannot be copied into a full work folder leaves the
+// user's own list where it was, whole; on a disk with room the list is replaced as before.
+TEST(ConfigFile, AnImageListThatCannotBeCopiedLeavesTheUsersListInPlace)
+{
+    for (const bool full : {true, false}) {
+        Fixture f;
+        f.ctx.host.writeSettings = [](const ParamStore &, const QString &) {};
+        const QString saved = f.path(QStringLiteral("nuit.ccf"));
+        writeFile(saved, "$\r\n");
+        writeFile(f.path(QStringLiteral("nuit.bil")), QByteArray(8192, 'n'));
+        qor::test::FullDisk disk(f.ctx.workFolder);
+        if (!disk.held())
+            GTEST_SKIP() << "no right to mount a file system here";
+        const QString list = QDir(f.ctx.workFolder).filePath(QStringLiteral("vur.bil"));
+        writeFile(list, "liste");
+        if (full)
+            ASSERT_TRUE(disk.fill());
+        const bool loaded = LoadConfiguration(f.ctx, saved, false, false);
+        if (full) {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(readFile(list), QByteArray("liste")) << "the user's list lost";
+            EXPECT_FALSE(f.lastBox().isEmpty());
+        } else {
+            EXPECT_TRUE(loaded) << f.lastBox().toStdString();
+            EXPECT_EQ(readFile(list), QByteArray(8192, 'n'));
+            EXPECT_EQ(readFile(list + QStringLiteral(".old")), QByteArray("liste"));
+        }
+    }
 }
