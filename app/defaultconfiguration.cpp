@@ -34,6 +34,19 @@ bool SaveDefaultConfiguration(const QString &work, core::Messages &messages, con
     if (messages.sink().ask(core::MessageIcon::Warning, texts.text(8834), texts.text(8833), core::Yes | core::No,
                             core::No) != core::Yes)
         return false;
+    // Without an element database there is nothing to keep with the default: its element
+    // file of an earlier save stays. One that cannot be read, or a default element file that
+    // cannot be written, is said: the default would come back without the user's elements.
+    // The database is looked at before anything is written, so a refusal leaves the earlier
+    // default whole.
+    const QString elements = inWork(work, QStringLiteral("vur.ac"));
+    const QString acf = inWork(work, QStringLiteral("qor_default.acf"));
+    int error = 0;
+    const core::FileReadStatus found = core::RegularFileStatus(elements, &error);
+    if (found != core::FileReadStatus::Read && found != core::FileReadStatus::Missing) {
+        sayFileFailure(messages, kTextElementsNotSaved, elements, core::FileReadStatusText(messages.texts(), found, error));
+        return false;
+    }
     // The old image set moves aside and comes back when the new one cannot be written.
     const QString images = inWork(work, QStringLiteral("backimg/qor_default"));
     const QString aside = images + QStringLiteral(".old");
@@ -49,17 +62,6 @@ bool SaveDefaultConfiguration(const QString &work, core::Messages &messages, con
         return false;
     }
     QDir(aside).removeRecursively();
-    // Without an element database there is nothing to keep with the default: its element
-    // file of an earlier save stays. One that cannot be read, or a default element file that
-    // cannot be written, is said: the default would come back without the user's elements.
-    const QString elements = inWork(work, QStringLiteral("vur.ac"));
-    const QString acf = inWork(work, QStringLiteral("qor_default.acf"));
-    int error = 0;
-    const core::FileReadStatus found = core::RegularFileStatus(elements, &error);
-    if (found != core::FileReadStatus::Read && found != core::FileReadStatus::Missing) {
-        sayFileFailure(messages, kTextElementsNotSaved, elements, core::FileReadStatusText(messages.texts(), found, error));
-        return false;
-    }
     if (found == core::FileReadStatus::Read
         && !core::ReplaceFileKeepingBackup(elements, acf, QString(), core::Durability::Kept, &error)) {
         sayFileFailure(messages, kTextElementsNotSaved, acf, core::FileErrorText(messages.texts(), error));

@@ -240,8 +240,9 @@ TEST_F(DefaultConfiguration, TheElementDatabaseIsSavedOrSaidWithTheReason)
         sink.clear();
         sink.presetAnswer(core::Yes);
         QString status;
+        int settingsSaved = 0;
         DefaultConfigurationHooks h;
-        h.save = [](const QString &) { return true; };
+        h.save = [&](const QString &) { ++settingsSaved; return true; };
         h.status = [&](const QString &s) { status = s; };
         bool saved = false;
         const test::FifoWatchdog watchdog(elements, 5000);
@@ -262,6 +263,7 @@ TEST_F(DefaultConfiguration, TheElementDatabaseIsSavedOrSaidWithTheReason)
         }
         EXPECT_FALSE(saved);
         EXPECT_EQ(read(acf), "earlier default");
+        EXPECT_EQ(settingsSaved, 0) << "the default's settings replaced beside the earlier element file";
         ASSERT_EQ(sink.boxes().size(), 2u);
         EXPECT_TRUE(test::saysWhy(sink.boxes()[1].text, texts.text(11122), elements, texts.text(shape.reason)));
         EXPECT_NE(status, texts.text(8842)) << "a failure reported as success";
