@@ -67,20 +67,20 @@ private:
 constexpr J_COLOR_SPACE kPixelOrder = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
 // One decompression of the file, its state plain C data for the longjmp.
+// The library's objects are made in readHeader, after its jump point is set: making them
+// allocates, and an allocation that fails ends through errorExit.
 struct Decompression {
-    jpeg_decompress_struct cinfo;
+    jpeg_decompress_struct cinfo{};
     ErrorManager error;
+    std::FILE *file;
     bool created = false;
 
-    explicit Decompression(std::FILE *file)
+    explicit Decompression(std::FILE *f) : file(f)
     {
         cinfo.err = jpeg_std_error(&error.pub);
         error.pub.error_exit = errorExit;
         error.pub.output_message = ignoreMessage;
         error.text[0] = 0;
-        jpeg_create_decompress(&cinfo);
-        created = true;
-        jpeg_stdio_src(&cinfo, file);
     }
     ~Decompression()
     {
@@ -107,6 +107,11 @@ int readHeader(JpegConversionInfo &jpeg, Decompression &d, std::int64_t &width, 
         height = d.cinfo.image_height;
         return fail(jpeg, d.error.text);
     }
+    // Destroying an object whose making failed part way is safe: its memory manager is
+    // still null then (the record starts zeroed).
+    d.created = true;
+    jpeg_create_decompress(&d.cinfo);
+    jpeg_stdio_src(&d.cinfo, d.file);
     jpeg_read_header(&d.cinfo, TRUE);
     width = d.cinfo.image_width;
     height = d.cinfo.image_height;
