@@ -74,5 +74,6 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "Installation des paquets manquants : ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+. "$(dirname "${BASH_SOURCE[0]}")/aptget.sh"
+apt_get_waiting $SUDO apt-get update -q
+apt_get_waiting $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

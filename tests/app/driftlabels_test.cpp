@@ -200,8 +200,9 @@ TEST_F(DriftLabels, TheSpectrumWritesItsPeriodsWholeInMinutesAndSeconds)
     for (int i = 0; i < 4; ++i) {
         auto *peak = fft->findChild<QLabel *>(QStringLiteral("txtPeak(%1)").arg(i));
         ASSERT_NE(peak, nullptr);
-        if (peak->isVisible())
+        if (peak->isVisible()) {
             EXPECT_EQ(cutShort(fft, {peak->objectName()}).join(QLatin1Char('\n')).toStdString(), "");
+        }
     }
     if (const QString folder = qEnvironmentVariable("QOR_SCREENSHOT_DIR"); !folder.isEmpty())
         fft->grab().save(folder + QStringLiteral("/fft-labels.png"));

@@ -100,8 +100,9 @@ TEST(ElementDatabaseInTheProgram, ImportEditEndAndStartAgainKeepWhatTheUserChose
             });
             QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdACimport")), Qt::LeftButton);
             ASSERT_EQ(app.services()->elementDatabase().repository().ElementCount(), row.imported) << row.name;
-            if (row.imported == 3000)
+            if (row.imported == 3000) {
                 EXPECT_EQ(w->rowCount(), 3000);
+            }
             // An edit of the first row's eccentricity.
             auto *e = w->findChild<QLineEdit *>(QStringLiteral("txtACOE3"));
             e->setFocus();

@@ -266,9 +266,10 @@ TEST_F(FilesProgram, CtrlHomeSaysAnImageListItCannotRead)
             continue;
         }
         EXPECT_EQ(sink.boxes().size(), 1u);
-        if (!sink.boxes().empty())
+        if (!sink.boxes().empty()) {
             EXPECT_TRUE(test::saysWhy(sink.boxes()[0].text, cannotRead, work("qor_default.bil"),
                                       app->texts().text(shape.reason)));
+        }
     }
 
     clearPlace(work("qor_default.bil"));
@@ -332,8 +333,9 @@ TEST_F(FilesProgram, CtrlEndSaysAnImageListItCannotCopy)
         }
         EXPECT_TRUE(test::readFile(work("qor_default.ccf")) == configuration) << "saved without its image list";
         EXPECT_EQ(told().size(), 1) << told().join(QStringLiteral(" | ")).toStdString();
-        if (!told().empty())
+        if (!told().empty()) {
             EXPECT_TRUE(test::saysWhy(told()[0], cannotCopy, work("vur.bil"), app->texts().text(shape.reason)));
+        }
     }
 }
 

@@ -372,9 +372,10 @@ TEST(FindInTheProgram, TargetMarkerStandsOnTheFoundStarOfTheNewChart)
         if (const std::optional<QPointF> at = pixelOf(previous)) {
             const QPoint old = at->toPoint();
             const QRect around = QRect(old - QPoint(16, 16), QSize(33, 33)).intersected(searched.rect());
-            if (!around.isEmpty())
+            if (!around.isEmpty()) {
                 EXPECT_TRUE(searched.copy(around) == picture.buffer().copy(around))
                     << r.typed << ": a marker is left at the previous star " << old.x() << "," << old.y();
+            }
         }
         previous = r.designation;
     }

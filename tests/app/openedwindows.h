@@ -54,8 +54,11 @@ inline QWidget *waitForWindow(const char *name)
 {
     QWidget *found = nullptr;
     waitFor([&] { return (found = shownWindow(name)) != nullptr; });
-    if (found)
-        QTest::qWaitForWindowExposed(found);
+    // A window shown but never exposed is none the user sees: the test stops there.
+    if (found && !QTest::qWaitForWindowExposed(found)) {
+        ADD_FAILURE() << name << " is shown but never exposed";
+        return nullptr;
+    }
     return found;
 }
 
@@ -64,7 +67,8 @@ inline void activate(QWidget *window)
 {
     window->raise();
     window->activateWindow();
-    QTest::qWaitForWindowActive(window, 2000);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window, 5000))
+        << window->objectName().toStdString() << " never became the active window";
 }
 
 // F12, an image of the list selected, "Position...".
@@ -349,9 +353,10 @@ inline void ExpectOpenedClear(const Opened &o, const QRect &from, const QRect &o
     if (RoomForBoth(from.size(), opened.size(), screen)) {
         EXPECT_FALSE(opened.intersects(from)) << text;
         EXPECT_TRUE(screen.contains(from)) << text << ": its opener leaves the screen";
-        if (o.fromBefore.isValid())
+        if (o.fromBefore.isValid()) {
             EXPECT_LE((from.topLeft() - o.fromBefore.topLeft()).manhattanLength(), LeastStep(o.fromBefore, opened.size(), screen))
                 << text << ": its opener stood at " << o.fromBefore.x() << "," << o.fromBefore.y();
+        }
         return;
     }
     // No room: the window covers part of its opener, none of its buttons, boxes and labels,

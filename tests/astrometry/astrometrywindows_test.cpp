@@ -122,8 +122,9 @@ TEST_F(OptionsWindow, CatalogueFoldersTypedInAFolderAreKeptWhole)
         EXPECT_FALSE(d->isVisible());
         test::CurrentFolder::moveTo(later.path());
         EXPECT_EQ(params.get(c.key), whole);
-        if (c.expected != u"=")
+        if (c.expected != u"=") {
             EXPECT_TRUE(QFileInfo(params.get(c.key)).isDir());
+        }
         showIt();
         EXPECT_EQ(box->text(), whole);
         d->hide();

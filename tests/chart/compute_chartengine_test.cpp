@@ -639,8 +639,9 @@ TEST_P(FullBufferRows, AFullBufferIsReportedUnlessTheWholeSkyListedTheUserCatalo
     engine.ComputeChart(0, row.fieldOnly);
     EXPECT_EQ(engine.buffers().ChartObjects.count, 192000);
     ASSERT_EQ(sink.boxes().size(), row.box ? 1u : 0u);
-    if (row.box)
+    if (row.box) {
         EXPECT_EQ(sink.boxes()[0].text, texts.text(43) + core::kCrLf + texts.text(109));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FullBufferRows,

@@ -409,8 +409,9 @@ TEST(ConfigFile, AnImageListThatCannotBeCopiedLeavesTheUsersListInPlace)
             GTEST_SKIP() << "no right to mount a file system here";
         const QString list = QDir(f.ctx.workFolder).filePath(QStringLiteral("vur.bil"));
         writeFile(list, "liste");
-        if (full)
+        if (full) {
             ASSERT_TRUE(disk.fill());
+        }
         const bool loaded = LoadConfiguration(f.ctx, saved, false, false);
         if (full) {
             EXPECT_FALSE(loaded);

@@ -19,8 +19,13 @@ using namespace qor;
 
 struct Env : test::ElementsEnv {
     QString legend;
-    elements::ElementProgress progress{[] { return true; }, [] { return true; },
-                                       [this](const QString &t) { legend = t; }, {}};
+    elements::ElementProgress progress;
+    Env()
+    {
+        progress.windowVisible = [] { return true; };
+        progress.windowOpen = [] { return true; };
+        progress.legend = [this](const QString &t) { legend = t; };
+    }
 };
 
 core::OrbitalElementRecord asteroid(double a, double m)

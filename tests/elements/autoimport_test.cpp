@@ -409,8 +409,9 @@ TEST_F(AutoImportWindow, AListFileTypedInAFolderIsKeptWhole)
         }
         test::CurrentFolder::moveTo(later.path());
         EXPECT_EQ(env.params.get(StrKey::Oe_autoimport_asteroid_list), whole);
-        if (c.expected != u"=")
+        if (c.expected != u"=") {
             EXPECT_TRUE(QFileInfo::exists(env.params.get(StrKey::Oe_autoimport_asteroid_list)));
+        }
         auto d = dialog(base);
         EXPECT_EQ(d->findChild<QLineEdit *>(QStringLiteral("txtListAsteroidBowell"))->text(), whole);
         QTest::keyClick(d.get(), Qt::Key_Escape);

@@ -96,8 +96,9 @@ TEST(ImportProgress, BigImportsReportBetweenSlices)
         env.repo.Import(act, 1);
         EXPECT_EQ(env.repo.ElementCount(), row.held + Records) << row.name;
         ASSERT_EQ(steps.size(), row.steps) << row.name;
-        if (row.steps > 1)
+        if (row.steps > 1) {
             EXPECT_EQ(steps.front(), (std::pair<std::int64_t, std::int64_t>{8192, Records})) << row.name;
+        }
         EXPECT_EQ(steps.back(), (std::pair<std::int64_t, std::int64_t>{Records, Records})) << row.name;
     }
 }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -46,7 +47,7 @@ inline void whenModal(const QString &name, std::function<void(QDialog *)> act)
                 if (!QTest::qWaitForWindowActive(d, 2000)) {
                     // Another window took the activation meanwhile: ask again for the dialog.
                     d->activateWindow();
-                    (void)QTest::qWaitForWindowActive(d, 5000);
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(d, 5000)) << name.toStdString() << " never became the active window";
                 }
                 act(d);
             }

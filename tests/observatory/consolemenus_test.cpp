@@ -217,8 +217,9 @@ TEST(ConsoleLayout, FitsTheScreenAndKeepsTheBottomRowInView)
     ASSERT_NE(scroll, nullptr);
     QWidget *body = scroll->widget();
     ASSERT_NE(body, nullptr);
-    if (body->minimumSizeHint().height() > screen.height())
+    if (body->minimumSizeHint().height() > screen.height()) {
         EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    }
     for (QWidget *button : {static_cast<QWidget *>(w.actionsButton()), w.findChild<QWidget *>(QStringLiteral("cmdOptions"))}) {
         ASSERT_NE(button, nullptr);
         const QRect inWindow(button->mapTo(&w, QPoint(0, 0)), button->size());

@@ -317,8 +317,9 @@ TEST_F(SequenceForm, StoredFieldsOfTypedValues)
         SequenceFormModel m = make();
         r.edit(m);
         EXPECT_EQ(m.readSequence()[r.field], r.stored);
-        if (r.after)
+        if (r.after) {
             EXPECT_TRUE(r.after(m));
+        }
     }
 }
 

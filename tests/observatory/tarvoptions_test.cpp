@@ -758,8 +758,9 @@ TEST_F(OptionsDialog, PathsTypedInAFolderAreKeptWhole)
         QTest::mouseClick(dialog.closeButton(), Qt::LeftButton);
         test::CurrentFolder::moveTo(later.path());
         EXPECT_EQ(params.get(c.key), whole);
-        if (c.expected != u"=")
+        if (c.expected != u"=") {
             EXPECT_TRUE(QFileInfo::exists(params.get(c.key)));
+        }
         dialog.fill();
         EXPECT_EQ(box->text(), whole);
         dialog.hide();

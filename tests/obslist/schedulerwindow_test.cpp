@@ -225,8 +225,9 @@ TEST_F(SchedulerWindowTest, CalendarPictureAndWindowAloneSwitch)
     window->grab().save(QDir::temp().filePath(QStringLiteral("qor-scheduler-calendar.png")));
     // Nothing clipped: every caption within its place, no control over another one.
     for (QWidget *c : window->findChildren<QWidget *>()) {
-        if (auto *l = qobject_cast<QLabel *>(c); l && !l->text().isEmpty())
+        if (auto *l = qobject_cast<QLabel *>(c); l && !l->text().isEmpty()) {
             EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+        }
         auto *b = qobject_cast<QAbstractButton *>(c);
         const bool radio = qobject_cast<QRadioButton *>(c) != nullptr;
         if (b && (radio || qobject_cast<QCheckBox *>(c)) && !b->text().isEmpty()) {
@@ -238,9 +239,10 @@ TEST_F(SchedulerWindowTest, CalendarPictureAndWindowAloneSwitch)
     const QList<QWidget *> row = find<QWidget>("fraSchedulerComputeSequence")->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *a : row)
         for (QWidget *b : row)
-            if (a != b && (qobject_cast<QLineEdit *>(a) || qobject_cast<QLabel *>(a)) && qobject_cast<QLineEdit *>(b))
+            if (a != b && (qobject_cast<QLineEdit *>(a) || qobject_cast<QLabel *>(a)) && qobject_cast<QLineEdit *>(b)) {
                 EXPECT_FALSE(a->geometry().intersects(b->geometry())) << a->objectName().toStdString() << " over "
                                                                        << b->objectName().toStdString();
+            }
     QTest::keyClick(window->table(), Qt::Key_Escape);
     EXPECT_EQ(closes, 1);
 }
@@ -483,9 +485,11 @@ TEST_F(SchedulerWindowTest, EditorBoxesSelectTheirTextOnFocus)
         e.activateWindow();
         active = QTest::qWaitForWindowActive(&e);
         // The focus moves, then the box selects its text: both are events.
+        // What the caller compares: nothing when the box never has the focus with its text selected.
         const auto selectionOf = [](QLineEdit *box) {
-            QTest::qWaitFor([box] { return box->hasFocus() && box->hasSelectedText(); }, 2000);
-            return box->selectedText();
+            return QTest::qWaitFor([box] { return box->hasFocus() && box->hasSelectedText(); }, 2000)
+                       ? box->selectedText()
+                       : QString();
         };
         e.box(0)->setFocus();
         QTest::keyClick(e.box(0), Qt::Key_Tab);
@@ -495,7 +499,7 @@ TEST_F(SchedulerWindowTest, EditorBoxesSelectTheirTextOnFocus)
         minutes = selectionOf(e.box(2));
         // The comment box, reached by Tab, keeps its text unselected.
         e.box(14)->setFocus(Qt::TabFocusReason);
-        QTest::qWaitFor([&e] { return e.box(14)->hasFocus(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&e] { return e.box(14)->hasFocus(); }, 2000)) << "the comment box never had the focus";
         QCoreApplication::processEvents();
         comment = e.box(14)->selectedText();
         QTest::keyClick(&e, Qt::Key_Escape);

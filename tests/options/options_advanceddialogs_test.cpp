@@ -134,8 +134,9 @@ TEST(SolarSystemAdvanced, AnAstorbFileTypedInAFolderIsKeptWhole)
         clickOn(child<QPushButton>(d, "cmdOk"));
         test::CurrentFolder::moveTo(later.path());
         EXPECT_EQ(f.params.get(StrKey::Solsys_astorb_path), whole) << c.name;
-        if (c.expected != u"=")
+        if (c.expected != u"=") {
             EXPECT_TRUE(QFileInfo::exists(f.params.get(StrKey::Solsys_astorb_path))) << c.name;
+        }
         d.show();
         EXPECT_EQ(path->text(), whole) << c.name;
     }

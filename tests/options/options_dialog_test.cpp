@@ -266,8 +266,9 @@ TEST_P(TypedPaths, KeptWholeFromTheFolderOfTheMoment)
         }
     });
     EXPECT_EQ(f.params.get(c.key), whole);
-    if (!c.typed.isEmpty() && c.expected != u"=")
+    if (!c.typed.isEmpty() && c.expected != u"=") {
         EXPECT_TRUE(QFileInfo::exists(f.params.get(c.key))) << f.params.get(c.key).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -133,8 +133,9 @@ TEST_F(PlannerWindowTest, ApplySortSelectDeleteAndClose)
     window->grab().save(shot);
     // Every caption of a check box or option is shown whole.
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
-        if ((qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) && !b->text().isEmpty())
+        if ((qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) && !b->text().isEmpty()) {
             EXPECT_LE(ButtonCaptionWidth(b), b->width()) << b->objectName().toStdString();
+        }
 
     // Ctrl+A selects every entry, Delete removes them all.
     const int count = list.count;

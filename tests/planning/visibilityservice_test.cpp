@@ -98,9 +98,13 @@ TEST_F(VisibilityServiceTest, ThePlanetsWindowWritesItsColoursBackAndWithoutAMai
     test::RecordingProgramWindows none{alone.texts};
     core::ServiceContext noWindow{alone.params, alone.messages, alone.texts, alone.workFolder, alone.documentsFolder,
                                   alone.instant, alone.site, none, alone.commands};
+    // Every link but the elements, and every entry but one, left out on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
     planning::VisibilityService headless{noWindow, solarSystem, scripts,
                                          planning::VisibilityService::Links{.elements = elements}};
     std::function<void()> entry;
     headless.wire({.visibilityWindow = entry});
+#pragma GCC diagnostic pop
     EXPECT_FALSE(entry);
 }

@@ -45,8 +45,9 @@ void expectServerBox(const core::RecordingMessageSink::Box &box, const core::UiT
     EXPECT_EQ(lines[0], texts.text(text)) << box.text.toStdString();
     EXPECT_EQ(lines.back() == what ? lines[lines.size() - 2] : lines.back(), texts.text(9651) + u' ' + server)
         << box.text.toStdString();
-    if (!what.isEmpty())
+    if (!what.isEmpty()) {
         EXPECT_EQ(lines.back(), what) << box.text.toStdString();
+    }
 }
 
 QStringList rows(const QListWidget *list)

@@ -101,8 +101,9 @@ TEST(ImageLibrarySpecialFiles, EveryReaderRefusesThemAtOnce)
                 if (fd >= 0)
                     ::close(fd);
             }
-            if (returned)
+            if (returned) {
                 EXPECT_EQ(result.get(), missing) << "it did not read the file as a missing one";
+            }
         }
     }
 }

@@ -110,7 +110,8 @@ TEST(RegularFile, OnlyANameThatLeadsNowhereIsMissingEveryOtherFailureSaysWhy)
         EXPECT_STREQ(statusName(whole), statusName(row.status));
         EXPECT_EQ(openError, row.error) << std::strerror(openError);
         EXPECT_EQ(wholeError, row.error) << std::strerror(wholeError);
-        if (row.status == ReadStatus::Read)
+        if (row.status == ReadStatus::Read) {
             EXPECT_EQ(bytes, "Latitude_d=12\n");
+        }
     }
 }

@@ -770,12 +770,21 @@ class Reader:
 
     def local_type(self, name, pos, func, depth):
         """The declared type of a local or parameter `name` seen at pos, as (type text, init)."""
+        d = self.declaration(name, pos, func)
+        return d[:2] if d else None
+
+    def declaration(self, name, pos, func, limit=None):
+        """The last declaration of a local or parameter `name` before pos, as (type text, init,
+        the declarator's `&` and `*`, its position); limit: how far the text after pos is read
+        (to see a declaration that starts just before pos whole)."""
         if func is None:
             return None
-        text = self.t[func.head_start:pos]
+        text = self.t[func.head_start:limit or pos]
         best = None
         for m in re.finditer(r'\b' + re.escape(name) + r'\b', text):
             a = m.start()
+            if a >= pos - func.head_start:
+                break
             rest = text[m.end():].lstrip()
             if not rest or rest[0] not in '=;,){[:(':
                 continue
@@ -788,6 +797,7 @@ class Reader:
             while k > 0 and before[k - 1] in '&* ':
                 k -= 1
             b = before[:k]
+            mods = re.sub(r'\s', '', before[k:])
             if not b or not (b[-1].isalnum() or b[-1] in '_>'):
                 continue
             # The type: identifiers with ::, templates balanced.
@@ -816,8 +826,163 @@ class Reader:
                 init = rest[1:].split(';', 1)[0]
             elif rest[0] == ':' and not rest.startswith('::'):
                 init = ('for', rest[1:].split(')', 1)[0])
-            best = (type_text, init)
+            at = func.head_start + a
+            held = self.declared_scope(at)
+            if held is not None and held.close >= 0 and not held.open < pos <= held.close:
+                continue  # declared in a scope that pos is not in
+            best = (type_text, init, mods, at)
         return best
+
+    def declared_scope(self, at):
+        """The scope a declaration at `at` belongs to: for a parameter, the body of its function,
+        constructor or lambda; else the innermost block around it."""
+        t = self.t
+        k = self.parameter_list(at)
+        if k is not None:
+            close = matching(t, k, '(', ')', 1)
+            rest = t[close + 1:close + 400] if close > 0 else ''
+            opens, scopes = self.p.opens[self.f], self.p.scopes[self.f]
+            after = bisect.bisect_right(opens, close)
+            body = re.match(r'\s*(?:(?:mutable|const|noexcept|override|final)\b\s*)*(?:->[^{;]*)?\{', rest)
+            if body and after < len(scopes) and scopes[after].open == close + body.end():
+                return scopes[after]
+            if re.match(r'\s*(?:noexcept\s*)?:(?!:)', rest):
+                # A constructor: its body is the first `{` after its member initializers that
+                # opens no initializer (`m_x{...}`) and stands in no initializer's parentheses.
+                i = close + 1
+                while 0 < i < len(t):
+                    c = t[i]
+                    if c == '(':
+                        i = matching(t, i, '(', ')', 1)
+                    elif c == '{':
+                        if re.search(r'[\w>]\s*$', t[max(0, i - 80):i]):
+                            i = matching(t, i, '{', '}', 1)
+                        else:
+                            k = bisect.bisect_left(opens, i)
+                            return scopes[k] if k < len(scopes) and opens[k] == i else self.p.innermost(self.f, at)
+                    elif c == ';':
+                        break
+                    if i < 0:
+                        break
+                    i += 1
+        return self.p.innermost(self.f, at)
+
+    def into_copy(self, expr, pos):
+        """Whether the object that a chain at pos fills is a copy that dies with its scope: a
+        local or parameter held by value (`T t = x;`, `auto t = x;`, a by-value parameter, a
+        loop's element), a lambda's capture by value, or a fresh object behind a local pointer
+        (`new T`, `make_unique<T>()`), none of them handed on (returned, moved, passed, assigned
+        or captured) anywhere in that scope. A fill into it never reaches the program's own
+        structure."""
+        m = re.match(r'([A-Za-z_]\w*)\s*(\.|->)', expr.strip())
+        if not m or m.group(1) == 'this':
+            return False
+        name, sep = m.group(1), m.group(2)
+        _, _, func = self.p.context(self.f, pos)
+        d = self.declaration(name, pos, func)
+        if d is None:
+            return False  # a member, a global: the program's own object
+        _, init, mods, at = d
+        held = self.declared_scope(at)
+        region = (at, held.close if held is not None and held.close >= 0 else len(self.t))
+        init_text = (init[1] if isinstance(init, tuple) else init or '').strip()
+        fresh = False
+        if '&' in mods:
+            copy = False
+        elif sep == '->' or '*' in mods:
+            copy = fresh = bool(FRESH.match(init_text))
+        else:
+            # Held by value: a copy of another object (`= other.hooks`, a by-value parameter, a
+            # loop's element), or an object made here (`T d(...)`, `T d;`, `= T{...}`, `= made()`).
+            copy = True
+            fresh = not isinstance(init, tuple) and self.parameter_list(at) is None and not self.names_object(init_text, pos)
+        if sep == '.':
+            lam = self.capturing_lambda(name, at, pos)
+            if lam is not None:
+                copy, fresh, region, at = True, False, (lam.open, lam.close), lam.open
+        return copy and not self.handed_on(name, region, at, func, pos if fresh else None)
+
+    def parameter_list(self, at):
+        """The `(` of the parentheses around `at` when they are a parameter list (followed by a
+        body or a constructor's member initializers), else None."""
+        t = self.t
+        depth, k = 0, at - 1
+        while k >= max(0, at - 4000):
+            c = t[k]
+            if c in ')]':
+                depth += 1
+            elif c in '([':
+                if depth == 0:
+                    break
+                depth -= 1
+            elif c in ';{}' and depth == 0:
+                return None
+            k -= 1
+        if k < 0 or t[k] != '(':
+            return None
+        close = matching(t, k, '(', ')', 1)
+        if close < 0 or not re.match(r'\s*(?:(?:mutable|const|noexcept|override|final)\b\s*)*(?:->[^{;]*)?\{'
+                                     r'|\s*(?:noexcept\s*)?:(?!:)', t[close + 1:close + 400]):
+            return None
+        return k
+
+    def names_object(self, init, pos):
+        """Whether an initializer names an existing object (a chain of members, elements or a
+        dereference, or a call returning a reference), which the declaration then copies."""
+        if not init:
+            return False
+        steps = chain_steps(init)
+        if not steps:
+            return False
+        head, call = steps[0]
+        if len(steps) == 1 and call:
+            return False  # a constructor or a function returning a value
+        if not steps[-1][1]:
+            return True
+        r = None
+        obj = init[:init.rfind(steps[-1][0])].rstrip()
+        if obj.endswith(('.', '->')):
+            cls = self.resolve(obj[:-2] if obj.endswith('->') else obj[:-1], pos)
+            r = self.p.member_type(cls, steps[-1][0], True) if cls is not None else None
+        return bool(r) and '&' in r[0]
+
+    def capturing_lambda(self, name, after, pos):
+        """The innermost lambda around pos, opened after `after`, that captures `name` by value."""
+        s = self.p.innermost(self.f, pos)
+        while s is not None and s.open > after:
+            lm = re.search(r'\[([^\[\]]*)\]\s*(?:\([^()]*\))?\s*(?:mutable\b)?[^{};]*$', s.head)
+            if s.kind == 'block' and lm:
+                items = [i.strip() for i in lm.group(1).split(',')]
+                if name in items or re.match(r'^' + re.escape(name) + r'\s*=', lm.group(1).strip()) or (
+                        '=' in items and '&' + name not in items):
+                    return s
+            s = s.parent
+        return None
+
+    def handed_on(self, name, region, at, func, used_after=None):
+        """Whether the object declared at `at` is used whole anywhere in region: returned,
+        moved, passed, assigned to another, captured, its address taken; or, for an object made
+        in place, one of its member functions called after used_after (the dialog that runs)."""
+        start, end = region
+        for m in re.finditer(r'\b' + re.escape(name) + r'\b', self.t[start:end]):
+            i = start + m.start()
+            if i == at:
+                continue
+            before = self.t[max(0, i - 3):i].rstrip()
+            if before.endswith(('.', '->', '::')):
+                continue
+            member = re.match(r'\s*(?:\.(?!\.)|->)\s*(\w+)\s*(\()?', self.t[i + len(name):])
+            if used_after is not None and i > used_after and member and member.group(2):
+                d = self.declaration(name, i + 1, func, end)
+                if d is not None and d[3] == at:
+                    return True
+            if member or re.match(r'\s*(?:\[|=(?!=))', self.t[i + len(name):]):
+                continue  # a member of it, or it given a new value
+            d = self.declaration(name, i + 1, func, end)
+            if d is not None and d[3] != at:
+                continue  # another object of that name, or a declaration of its own
+            return True
+        return False
 
     def resolve(self, expr, pos, depth=0):
         """The class an object expression at pos stands for, or None."""
@@ -1058,6 +1223,8 @@ def value_end(t, start):
     return i
 
 
+# A fresh object made for a local pointer, which the program has only once it is handed on.
+FRESH = re.compile(r'^\s*(?:new\b|(?:std::)?make_(?:unique|shared)\b)')
 EMPTY_VALUE = re.compile(r'^(?:nullptr|NULL|0|\{\s*(?:nullptr\s*)?\}'
                          r'|(?:std::function\s*<.*>|decltype\s*\(.*\))\s*(?:\(\s*(?:nullptr\s*)?\)|\{\s*(?:nullptr\s*)?\}))$',
                          re.S)
@@ -1119,6 +1286,7 @@ class Fills:
 
     def __init__(self, prog):
         self.prog = prog
+        self.filler_lambdas, self.filler_functions = {}, {}
         self.refresh_structures()
         self.per_file = {f: self.scan(f) for f in prog.files}
 
@@ -1181,8 +1349,11 @@ class Fills:
         unread, fallbacks = [], collections.defaultdict(list)
         copies = []
         self.emptied = collections.defaultdict(list)
+        self.lost = collections.defaultdict(list)
         for f in self.prog.files:
-            marks, un, fb, cp, emptied = self.per_file[f]
+            marks, un, fb, cp, emptied, lost = self.per_file[f]
+            for key, where in lost:
+                self.lost[key].append(where)
             for key, where in marks:
                 if key in hooks:
                     hooks[key].append(where)
@@ -1211,7 +1382,7 @@ class Fills:
         names, owners = self.names, self.owners
         hookslot_fields, slot_names, slot_alt, agg_short = (self.hookslot_fields, self.slot_names, self.slot_alt,
                                                             self.agg_short)
-        marks, unread, fallbacks, copies, emptied = [], [], [], [], []
+        marks, unread, fallbacks, copies, emptied, lost = [], [], [], [], [], []
         t = prog.code[f]
         reader = Reader(prog, f)
 
@@ -1249,7 +1420,7 @@ class Fills:
             elif into is marks:
                 unread.append((where, name, detail))
 
-        def mark_chain(reader, expr, pos, where, value_at=None):
+        def mark_chain(reader, expr, pos, where, value_at=None, filler=None):
             """A chain ending in a std::function member, handed to a slot or a filler (with the
             value it fills it with)."""
             steps = chain_steps(expr)
@@ -1258,17 +1429,22 @@ class Fills:
             name = steps[-1][0]
             if name not in names:
                 return
+            into = marks
+            if filler is not None and self.filler_takes_copy(filler, reader.f, pos):
+                into, value_at, where = lost, None, where + f' ({filler} takes the hook by value)'
             if len(steps) == 1:
                 _, enclosing, _ = prog.context(reader.f, pos)
-                mark(enclosing, name, where, value_at=value_at)  # otherwise a local of that name
+                mark(enclosing, name, where, into, value_at=value_at)  # otherwise a local of that name
                 return
             obj = expr[:expr.rfind(name)].rstrip()
             obj = obj[:-2] if obj.endswith('->') else obj[:-1]
             cls = reader.resolve(obj, pos)
-            if not mark(cls, name, where, value_at=value_at):
-                mark_unread(name, where, expr, cls, value_at=value_at)
+            if into is marks and reader.into_copy(expr, pos):
+                into, value_at, where = lost, None, where + f' (into {steps[0][0]}, a copy handed on nowhere)'
+            if not mark(cls, name, where, into, value_at=value_at):
+                mark_unread(name, where, expr, cls, into, value_at=value_at)
 
-        filler = re.compile(r'\b(?:\w*[Ff]ill\w*|take)\s*\(\s*([^,;()]*(?:\([^()]*\)[^,;()]*)*)\s*,')
+        filler = re.compile(r'\b(\w*[Ff]ill\w*|take)\s*\(\s*([^,;()]*(?:\([^()]*\)[^,;()]*)*)\s*,')
         slot = re.compile(r'\bHookSlot\s*<[^;]*?>\s*\(\s*([^;()]*(?:\([^()]*\)[^;()]*)*)\)')
         ident = re.compile(r'\b[A-Za-z_]\w*\b')
 
@@ -1312,8 +1488,12 @@ class Fills:
                     continue
                 if sep:
                     cls = reader.resolve(expr, m.start())
-                    if not mark(cls, name, where, value_at=value_at):
-                        mark_unread(name, where, expr + sep + name, cls, value_at=value_at)
+                    into = marks
+                    if reader.into_copy(expr + sep + name, m.start()):
+                        head = re.match(r'\w+', expr.strip()).group(0)
+                        into, value_at, where = lost, None, where + f' (into {head}, a copy handed on nowhere)'
+                    if not mark(cls, name, where, into, value_at=value_at):
+                        mark_unread(name, where, expr + sep + name, cls, into, value_at=value_at)
                     continue
                 # name = ... with no object: the class's own member, or a declaration.
                 before = t[max(0, m.start() - 200):m.start()].rstrip()
@@ -1361,7 +1541,7 @@ class Fills:
                     _, enclosing, _ = prog.context(f, m.start())
                     mark(enclosing, name, where, fallbacks)
         for m in filler.finditer(t):
-            mark_chain(reader, m.group(1).strip(), m.start(1), place(m.start(1)), value_at=m.end())
+            mark_chain(reader, m.group(2).strip(), m.start(2), place(m.start(2)), value_at=m.end(), filler=m.group(1))
         for m in slot.finditer(t):
             mark_chain(reader, m.group(1).strip(), m.start(1), place(m.start(1)))
         # Constructors' member initializers: m_hook(std::move(hook)).
@@ -1424,7 +1604,40 @@ class Fills:
                     mark(cls, member, where, value_at=item_at)
                 elif (cls.full, member) in hookslot_fields:
                     mark_chain(reader, it.strip(), open_pos + 1, where)
-        return marks, unread, fallbacks, copies, emptied
+        return marks, unread, fallbacks, copies, emptied, lost
+
+    def filler_takes_copy(self, name, f, pos):
+        """Whether the filler `name` called at pos takes the hook by value, so that what it gives
+        the hook goes into a copy: its definition is the last lambda of that name before pos in
+        the same file, else the program's functions of that name (all of them taking it by
+        value)."""
+        def first_parameter(text, open_):
+            close = matching(text, open_, '(', ')', 1)
+            return split_top(text[open_ + 1:close])[0] if close > 0 else '&'
+
+        key = (f, name)
+        lambdas = self.filler_lambdas.get(key)
+        if lambdas is None:
+            text = self.prog.code[f]
+            lambdas = self.filler_lambdas[key] = [
+                (m.start(), first_parameter(text, m.end() - 1)) for m in re.finditer(
+                    r'\b' + re.escape(name) + r'\s*=\s*\[[^\[\]]*\]\s*\(', text)]
+        before = [first for at, first in lambdas if at < pos]
+        if before:
+            return not re.search(r'[&*]', before[-1])
+        firsts = self.filler_functions.get(name)
+        if firsts is None:
+            firsts = []
+            for g in self.prog.files:
+                text = self.prog.code[g]
+                if name not in text:
+                    continue
+                for m in re.finditer(r'[\w>&*]\s+' + re.escape(name) + r'\s*\(', text):
+                    close = matching(text, m.end() - 1, '(', ')', 1)
+                    if close > 0 and re.match(r'\s*(?:const\s*)?(?:noexcept\s*)?\{', text[close + 1:close + 40]):
+                        firsts.append(first_parameter(text, m.end() - 1))
+            self.filler_functions[name] = firsts
+        return bool(firsts) and all(not re.search(r'[&*]', first) for first in firsts)
 
     def is_type(self, name):
         """Whether a name is one of the program's classes or aliases."""
@@ -1504,6 +1717,9 @@ def main():
             said = f'; {", ".join(answered)} answer(s) for it when empty, which fills nothing' if answered else ''
             emptied = fills.emptied.get((full, member), [])
             said += f'; {", ".join(sorted(set(emptied), key=place_order))} give(s) it an empty value' if emptied else ''
+            into_copies = fills.lost.get((full, member), [])
+            said += (f'; {", ".join(sorted(set(into_copies), key=place_order))} fill(s) only a copy'
+                     if into_copies else '')
             copied = fills.unfilled_copies.get((full, member), [])
             said += f'; {", ".join(sorted(set(copied), key=place_order))}' if copied else ''
             print(f'EMPTY   {key:70s} ({cls.file}): no code of the program fills it{said}')

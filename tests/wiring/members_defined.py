@@ -17,6 +17,10 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hooks_filled  # noqa: E402  (the program's reader)
 
+# `operator` and its symbol, up to its parameter list: `operator==(`, `operator()(`, `operator[](`,
+# `operator bool(`.
+OPERATOR_NAME = r'operator\s*(?:\(\s*\)|\[\s*\]|[^\s\w()]+|\s+[A-Za-z_][\w:<>*&\s]*?)'
+OPERATOR = re.compile(r'\b' + OPERATOR_NAME.replace('(?:', '(', 1) + r'\s*\(')
 SIGNALS = re.compile(r'^\s*(?:signals|Q_SIGNALS)\s*:')
 ACCESS = re.compile(r'^\s*(?:public|protected|private)(?:\s+(?:slots|Q_SLOTS))?\s*:')
 
@@ -79,27 +83,37 @@ def declared_function(piece):
     p = re.sub(r'^template\s*<[^;{}]*?>\s*', '', p)
     if not p or re.match(r'(?:using|typedef|friend|enum|struct|class|union|static_assert)\b', p):
         return None
-    masked = hooks_filled.Program.mask_angles(p)
-    paren = masked.find('(')
-    eq = masked.find('=')
-    if paren < 0 or (0 <= eq < paren):
-        return None
-    # A pointer to a function (`void (*f)(...)`) or an array sized by an expression is data.
-    if re.match(r'\s*[*&]', p[paren + 1:]) or masked[:paren].count('[') > masked[:paren].count(']'):
-        return None
-    m = re.search(r'(~?\w+|operator\s*[^\s(]+(?:\s*\(\s*\))?)\s*$', masked[:paren])
-    if not m or re.match(r'^[A-Z][A-Z0-9_]+$', m.group(1)):
-        return None  # a macro's use
+    # An operator's own symbol (`==`, `<`, `()`, `[]`) would be read as an initializer, a template's
+    # angle or the parameter list: the name is read whole first and the parameters follow it.
+    op = OPERATOR.search(p)
+    if op:
+        masked = hooks_filled.Program.mask_angles(p[:op.start()]) + ' ' * (len(p) - op.start())
+        paren = op.end() - 1
+        name = 'operator' + re.sub(r'\s+', '', op.group(1))
+        start = op.start()
+    else:
+        masked = hooks_filled.Program.mask_angles(p)
+        paren = masked.find('(')
+        eq = masked.find('=')
+        if paren < 0 or (0 <= eq < paren):
+            return None
+        # A pointer to a function (`void (*f)(...)`) or an array sized by an expression is data.
+        if re.match(r'\s*[*&]', p[paren + 1:]) or masked[:paren].count('[') > masked[:paren].count(']'):
+            return None
+        m = re.search(r'(~?\w+)\s*$', masked[:paren])
+        if not m or re.match(r'^[A-Z][A-Z0-9_]+$', m.group(1)):
+            return None  # a macro's use
+        name, start = m.group(1), m.start()
     close = hooks_filled.matching(p, paren, '(', ')', 1)
     tail = p[close + 1:] if close > 0 else ''
     if re.search(r'=\s*(?:0|default|delete)\s*$', tail):
         return None
-    before = masked[:m.start()].strip()
+    before = masked[:start].strip()
     # `std::function<void()> hook` is a data member; `Type name(args)` with no type before the
     # name is a constructor or a destructor.
     if re.search(r'[=]', before):
         return None
-    return re.sub(r'\s+', '', m.group(1)), parameter_count(p[paren + 1:close] if close > 0 else '')
+    return name, parameter_count(p[paren + 1:close] if close > 0 else '')
 
 
 def parameter_count(params):
@@ -115,11 +129,12 @@ def main():
     prog = hooks_filled.Program(root)
     defined = set()   # (class, name, parameter count) of each definition written out of its class
     definition = re.compile(r'\b((?:\w+\s*(?:<[^<>;{}()]*(?:<[^<>;{}()]*>[^<>;{}()]*)*>)?\s*::\s*)+)'
-                            r'(~?\w+|operator\s*[^\s(]+)\s*\(')
+                            r'(' + OPERATOR_NAME + r'|~?\w+)\s*\(')
     for f in prog.files:
         text = prog.code[f]
         for m in definition.finditer(text):
-            close = hooks_filled.matching(text, text.index('(', m.end() - 1), '(', ')', 1)
+            open_ = m.end() - 1
+            close = hooks_filled.matching(text, open_, '(', ')', 1)
             if close < 0:
                 continue
             after = text[close + 1:close + 400]
@@ -132,7 +147,7 @@ def main():
                 if cut == chain:
                     break
                 chain = cut
-            params = text[text.index('(', m.end() - 1) + 1:close]
+            params = text[open_ + 1:close]
             defined.add((chain.split('::')[-1], re.sub(r'\s+', '', m.group(2)), parameter_count(params)))
     missing = []
     for cls in prog.classes.values():

@@ -299,6 +299,107 @@ TREE = {
         }
         }
     ''',
+    # Fills through references, pointers and copies: a copy that is never handed on dies with
+    # its function, and what was put in it never reaches the program's own structure.
+    'copies/copies.h': '''
+        #pragma once
+        #include <functional>
+        #include <memory>
+        #include <vector>
+        struct CopyHooks {
+            std::function<void()> viaReference;
+            std::function<void()> viaCopy;
+            std::function<void()> viaAutoCopy;
+            std::function<void()> viaAutoReference;
+            std::function<void()> viaPointer;
+            std::function<void()> viaAutoPointer;
+            std::function<void()> viaCopyHandedBack;
+            std::function<void()> viaFreshHandedOn;
+            std::function<void()> viaFreshReturned;
+            std::function<void()> viaValueParameter;
+            std::function<void()> viaValueParameterHandedOn;
+            std::function<void()> viaRangeCopy;
+            std::function<void()> viaRangeReference;
+            std::function<void()> viaFillerOnCopy;
+            std::function<void()> viaValueFiller;
+            std::function<void()> viaReferenceFiller;
+            std::function<void()> viaCaptureCopy;
+            std::function<void()> viaCaptureReference;
+            std::function<void()> viaFreshPointerHanded;
+            std::function<void()> viaFreshPointerDropped;
+        };
+        class Registry {
+        public:
+            CopyHooks hooks;
+            std::vector<CopyHooks> list;
+            void set(CopyHooks h);
+            void own(std::unique_ptr<CopyHooks> h);
+        };
+    ''',
+    'copies/copies.cpp': '''
+        #include "copies/copies.h"
+        template <typename H, typename V> void FillUnsetHook(H &h, V v) { if (!h) h = v; }
+        template <typename H, typename V> void fillCopy(H h, V v) { if (!h) h = v; }
+        void run();
+        void Registry::set(CopyHooks h) { hooks = h; }
+        void Registry::own(std::unique_ptr<CopyHooks> h) { hooks = *h; }
+        CopyHooks made()
+        {
+            CopyHooks h;
+            h.viaFreshReturned = [] { run(); };
+            return h;
+        }
+        void wireByValue(CopyHooks h)
+        {
+            h.viaValueParameter = [] { run(); };
+        }
+        void wireByValueAndHand(CopyHooks h, Registry &reg)
+        {
+            h.viaValueParameterHandedOn = [] { run(); };
+            reg.set(h);
+        }
+        void wireCopies(Registry &reg)
+        {
+            CopyHooks &r = reg.hooks;
+            r.viaReference = [] { run(); };
+            CopyHooks c = reg.hooks;
+            c.viaCopy = [] { run(); };
+            FillUnsetHook(c.viaFillerOnCopy, [] { run(); });
+            auto a = reg.hooks;
+            a.viaAutoCopy = [] { run(); };
+            auto &ar = reg.hooks;
+            ar.viaAutoReference = [] { run(); };
+            CopyHooks *p = &reg.hooks;
+            p->viaPointer = [] { run(); };
+            auto ap = &reg.hooks;
+            ap->viaAutoPointer = [] { run(); };
+            CopyHooks back = reg.hooks;
+            back.viaCopyHandedBack = [] { run(); };
+            reg.hooks = back;
+            CopyHooks fresh;
+            fresh.viaFreshHandedOn = [] { run(); };
+            reg.set(std::move(fresh));
+            for (CopyHooks each : reg.list)
+                each.viaRangeCopy = [] { run(); };
+            for (auto &each : reg.list)
+                each.viaRangeReference = [] { run(); };
+            fillCopy(r.viaValueFiller, [] { run(); });
+            auto fill = [](auto &hook, auto value) {
+                if (!hook)
+                    hook = value;
+            };
+            fill(r.viaReferenceFiller, [] { run(); });
+            auto later = [r]() mutable { r.viaCaptureCopy = [] { run(); }; };
+            later();
+            auto now = [&r] { r.viaCaptureReference = [] { run(); }; };
+            now();
+            auto owned = std::make_unique<CopyHooks>();
+            owned->viaFreshPointerHanded = [] { run(); };
+            reg.own(std::move(owned));
+            auto dropped = std::make_unique<CopyHooks>();
+            dropped->viaFreshPointerDropped = [] { run(); };
+        }
+    ''',
     'mount/windows.cpp': '''
         #include "mount/session.h"
         namespace qor::telescope {
@@ -408,6 +509,29 @@ class HookChecker(unittest.TestCase):
             'ValueHooks.movedCopy': 'filled',
             'ValueHooks.copyOfCopy': 'filled',
             'ValueHooks.copyOfCopyOfEmpty': 'EMPTY',
+            # A fill reaches the program through a reference, a pointer or a copy handed on; a
+            # copy that goes nowhere (a local, a parameter, a loop's element, a lambda's capture
+            # held by value, a filler taking the hook by value) fills nothing.
+            'CopyHooks.viaReference': 'filled',
+            'CopyHooks.viaCopy': 'EMPTY',
+            'CopyHooks.viaAutoCopy': 'EMPTY',
+            'CopyHooks.viaAutoReference': 'filled',
+            'CopyHooks.viaPointer': 'filled',
+            'CopyHooks.viaAutoPointer': 'filled',
+            'CopyHooks.viaCopyHandedBack': 'filled',
+            'CopyHooks.viaFreshHandedOn': 'filled',
+            'CopyHooks.viaFreshReturned': 'filled',
+            'CopyHooks.viaValueParameter': 'EMPTY',
+            'CopyHooks.viaValueParameterHandedOn': 'filled',
+            'CopyHooks.viaRangeCopy': 'EMPTY',
+            'CopyHooks.viaRangeReference': 'filled',
+            'CopyHooks.viaFillerOnCopy': 'EMPTY',
+            'CopyHooks.viaValueFiller': 'EMPTY',
+            'CopyHooks.viaReferenceFiller': 'filled',
+            'CopyHooks.viaCaptureCopy': 'EMPTY',
+            'CopyHooks.viaCaptureReference': 'filled',
+            'CopyHooks.viaFreshPointerHanded': 'filled',
+            'CopyHooks.viaFreshPointerDropped': 'EMPTY',
             # What the preprocessor leaves out fills nothing; what it may keep counts.
             'ValueHooks.underIfZero': 'EMPTY',
             'ValueHooks.underWindows': 'EMPTY',
@@ -486,6 +610,16 @@ def add_member(after, member):
     return change
 
 
+def replaced(pattern, by):
+    """The text with the one place pattern finds replaced by `by`."""
+    def change(text):
+        m = re.search(pattern, text)
+        if not m:
+            return None
+        return text[:m.start()] + by + text[m.end():]
+    return change
+
+
 def wrapped(pattern, before, after):
     """The statement that pattern finds put between two preprocessor lines."""
     def change(text):
@@ -544,6 +678,25 @@ MUTATIONS = {
     'start argument image processing': (
         'app/services.cpp', remove_fill(r'handlers\.imageProcessing\s*='),
         'qor::core::StartArgumentHandlers.imageProcessing'),
+    # Fills into a copy of the structure, which dies with the function that made it: the
+    # command table's targets, the chart engine's hooks, the start-up hooks' filler and the
+    # program's filler taking the hook by value.
+    'command targets filled through a copy': (
+        'app/wiring.cpp', replaced(r'CommandTargets\s*&\s*t\s*=\s*commands\.targets;', 'CommandTargets t = commands.targets;'),
+        'qor::app::CommandTargets.options'),
+    'command targets filled through an auto copy': (
+        'app/wiring.cpp', replaced(r'CommandTargets\s*&\s*t\s*=\s*commands\.targets;', 'auto t = commands.targets;'),
+        'qor::app::CommandTargets.focusQuickSearch'),
+    'chart engine hooks filled through a copy': (
+        'app/services.cpp', replaced(r'chart::ChartEngineHooks\s*&\s*h\s*=\s*engine\.hooks;',
+                                     'chart::ChartEngineHooks h = engine.hooks;'),
+        'qor::chart::ChartEngineHooks.pictureSize'),
+    'start-up filler taking the hook by value': (
+        'app/services.cpp', replaced(r'auto fill = \[\]\(auto &hook, auto value\)', 'auto fill = [](auto hook, auto value)'),
+        'qor::app::StartupHooks.checkDataFolder'),
+    'program filler taking the hook by value': (
+        'core/wiring/hookfill.h', replaced(r'void FillUnsetHook\(H &hook, V value\)', 'void FillUnsetHook(H hook, V value)'),
+        'qor::app::CommandTargets.options'),
     # Fills the preprocessor leaves out.
     'asteroid and comet position under #if 0': (
         'app/services.cpp', wrapped(r'm_objectInfo->asteroidCometPosition\s*=', '#if 0', '#endif'),

@@ -42,6 +42,15 @@ TREE = {
         private:
             void storeMarks();                  // not defined
             void selectYear(int year);          // not defined
+            bool operator==(const Window &o) const;   // not defined
+            bool operator!=(const Window &o) const;   // defined
+            bool operator<(const Window &o) const;    // not defined
+            bool operator<=(const Window &o) const;   // defined
+            Window &operator+=(int step);             // not defined
+            int operator()(int a) const;              // defined
+            int operator[](int k) const;              // not defined
+            explicit operator bool() const;           // defined
+            bool operator>(const Window &o) const = default;
         #if 0
             void oldOne();                      // left out by the preprocessor
         #endif
@@ -61,6 +70,10 @@ TREE = {
         {
         }
         void Window::halfOverloaded(int a) { (void)a; }
+        bool Window::operator!=(const Window &o) const { return this != &o; }
+        bool Window::operator<=(const Window &o) const { return this <= &o; }
+        int Window::operator()(int a) const { return a; }
+        Window::operator bool() const { return true; }
         template <typename T> T Window::converted() const { return T(); }
         }
     ''',
@@ -94,8 +107,9 @@ class MembersDefined(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             write_tree(root, TREE)
             run = subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True, timeout=120)
-        named = set(re.findall(r'::(\w+) is declared and defined nowhere', run.stdout))
-        self.assertEqual(named, {'halfOverloaded', 'onChange', 'storeMarks', 'selectYear', 'records'}, run.stdout)
+        named = set(re.findall(r'::([^:\s]+) is declared and defined nowhere', run.stdout))
+        self.assertEqual(named, {'halfOverloaded', 'onChange', 'storeMarks', 'selectYear', 'records', 'operator==',
+                                 'operator<', 'operator+=', 'operator[]'}, run.stdout)
         self.assertEqual(run.returncode, 1)
 
 
