@@ -127,10 +127,11 @@ vur::ObserverSite observerSite(const RateSite &s)
     return site;
 }
 
-// PyEphem's J2000 places of a body seen from the site (pressure 0: no refraction) at the UT
-// Julian days given; `body` (Python) makes the body `b`.
+// PyEphem's places of a body seen from the site (pressure 0: no refraction) at the UT Julian
+// days given, J2000 or apparent of date; `body` (Python) makes the body `b`.
 std::vector<std::pair<double, double>> pyEphemSitePlaces(const std::string &body, const RateSite &site,
-                                                         const std::vector<double> &days, bool &ok)
+                                                         const std::vector<double> &days, bool &ok,
+                                                         bool ofDate = false)
 {
     std::ostringstream input;
     input.precision(17);
@@ -144,7 +145,8 @@ std::vector<std::pair<double, double>> pyEphemSitePlaces(const std::string &body
                                "for line in sys.stdin:\n"
                                "    o.date = float(line) - 2415020.0\n"
                                "    b.compute(o)\n"
-                               "    p = ephem.Equatorial(ephem.Equatorial(b.ra, b.dec, epoch=o.date), epoch=ephem.J2000)\n"
+                               "    p = ephem.Equatorial(b.ra, b.dec, epoch=o.date)\n" +
+                               std::string(ofDate ? "" : "    p = ephem.Equatorial(p, epoch=ephem.J2000)\n") +
                                "    print('%.12f %.12f' % (float(p.ra), float(p.dec)))\n";
     std::istringstream out(test::runPyEphem(script, input.str(), ok));
     std::vector<std::pair<double, double>> places(days.size());
@@ -158,12 +160,85 @@ std::vector<std::pair<double, double>> pyEphemSitePlaces(const std::string &body
 // of julianDay (PyEphem's places of a comet jump by tenths of an arcsecond at some instants,
 // which a difference over the hour could straddle).
 void pyEphemSiteMotion(const std::string &body, const RateSite &site, double julianDay, double &dRa, double &dDec,
-                       bool &ok)
+                       bool &ok, bool ofDate = false)
 {
     const std::vector<std::pair<double, double>> p =
-        pyEphemSitePlaces(body, site, {julianDay - 1.0 / 1440, julianDay + 1.0 / 1440}, ok);
+        pyEphemSitePlaces(body, site, {julianDay - 1.0 / 1440, julianDay + 1.0 / 1440}, ok, ofDate);
     BodyMotionPerHour({BodyPositions::Kind::Moving, p[0].first, p[0].second, p[1].first, p[1].second, 30.0}, dRa,
                       dDec);
+}
+
+// The Moon's two places made topocentric from its geocentric ones (PyEphem's, with its
+// distance), in both frames of the places, give the motion PyEphem finds from the site in that
+// frame, at several sites and hours: within 0.5 % of it plus 2e-5 rad per hour, the difference
+// over the hour against one over two minutes (the site's turn curves the Moon's motion: its
+// parallax, 0.018 rad at most, times the cube of the Earth's turn, 0.2625 rad per hour, times
+// the square of the half hour, over 6). From the Earth's centre its rate is 30 to 50 % off
+// near the meridian.
+TEST(TrackingRates, MoonSeenFromTheSite)
+{
+    if (!test::pythonWithEphem())
+        GTEST_SKIP() << "python3-ephem not installed";
+    struct Row {
+        const char *name;
+        RateSite site;
+        double julianDay; // UT
+    } rows[] = {
+        {"Paris, evening", {48.8566, 2.3522, 35}, 2460598.2916666665},         // 2024-10-14 19:00
+        {"Paris, transit", {48.8566, 2.3522, 35}, 2460328.2580092594},         // 2024-01-18 18:11:32
+        {"Paris, low in the west", {48.8566, 2.3522, 35}, 2460328.5486111110}, // 2024-01-19 01:10
+        {"Sydney, transit", {-33.8688, 151.2093, 58}, 2460389.9493865743},     // 2024-03-20 10:47:07
+        {"Pic du Midi, rising", {42.9364, 0.1411, 2877}, 2460482.3125},        // 2024-06-20 19:30
+        {"Quito, on the equator", {-0.1807, -78.4678, 2850}, 2460400.1},
+        {"Tromso, far north", {69.6492, 18.9553, 10}, 2460310.9},
+    };
+    // PyEphem's geocentric places and distance (AU): astrometric J2000, and apparent of date.
+    const char *geocentric = R"(import ephem, sys
+b = ephem.Moon()
+for line in sys.stdin:
+    b.compute(float(line) - 2415020.0)
+    print('%.12f %.12f %.12f %.12f %.12f' % (b.a_ra, b.a_dec, b.g_ra, b.g_dec, b.earth_distance))
+)";
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::ostringstream days;
+        days.precision(17);
+        days << r.julianDay - 1.0 / 48 << '\n' << r.julianDay + 1.0 / 48 << '\n';
+        bool ok = false;
+        std::istringstream out(test::runPyEphem(geocentric, days.str(), ok));
+        ASSERT_TRUE(ok);
+        struct Place {
+            double ra, dec, raOfDate, decOfDate, distance;
+        } at[2];
+        for (Place &p : at)
+            ASSERT_TRUE(out >> p.ra >> p.dec >> p.raOfDate >> p.decOfDate >> p.distance);
+        for (const bool ofDate : {false, true}) {
+            SCOPED_TRACE(ofDate ? "places of date" : "J2000 places");
+            double refRa = 0, refDec = 0;
+            pyEphemSiteMotion("b = ephem.Moon()\n", r.site, r.julianDay, refRa, refDec, ok, ofDate);
+            ASSERT_TRUE(ok);
+            const GeocentricPlace place = [&](double t, double &ra, double &dec, double &distance) {
+                const Place &p = at[t < r.julianDay ? 0 : 1];
+                ra = ofDate ? p.raOfDate : p.ra;
+                dec = ofDate ? p.decOfDate : p.dec;
+                distance = p.distance;
+                return true;
+            };
+            const BodyPositions p = SiteBodyPositions(place, r.julianDay, observerSite(r.site), ofDate);
+            ASSERT_EQ(p.kind, BodyPositions::Kind::Moving);
+            double dRa = 0, dDec = 0;
+            BodyMotionPerHour(p, dRa, dDec);
+            EXPECT_NEAR(dRa, refRa, 0.005 * std::fabs(refRa) + 2e-5);
+            EXPECT_NEAR(dDec, refDec, 0.005 * std::fabs(refDec) + 2e-5);
+        }
+    }
+}
+
+TEST(TrackingRates, APlaceThatCannotBeComputedFails)
+{
+    const GeocentricPlace failing = [](double, double &, double &, double &) { return false; };
+    EXPECT_EQ(SiteBodyPositions(failing, 2460400.5, vur::ObserverSite{}, false).kind, BodyPositions::Kind::Failed);
+    EXPECT_EQ(SiteBodyPositions(nullptr, 2460400.5, vur::ObserverSite{}, false).kind, BodyPositions::Kind::Failed);
 }
 
 // Asteroids and comets: the program's motion over the hour against PyEphem's motion seen from
