@@ -394,14 +394,39 @@ TEST_P(MovingBodyRates, TheRateSentIsTheMotionSeenFromTheSite)
     }
 }
 
+// The Moon at several sites and hours.
+const RateRow kMoonRows[] = {
+    {"MoonParisEvening", Kind::Moon, kParis, 2024, 10, 14, 19, 0, 0, false},
+    {"MoonParisTransit", Kind::Moon, kParis, 2024, 1, 18, 18, 11, 32, false},
+    {"MoonParisLowInTheWest", Kind::Moon, kParis, 2024, 1, 19, 1, 10, 0, false},
+    {"MoonSydneyTransit", Kind::Moon, kSydney, 2024, 3, 20, 10, 47, 7, false},
+    {"MoonPicDuMidiRising", Kind::Moon, kPicDuMidi, 2024, 6, 20, 19, 30, 0, false},
+};
+
+std::string rowName(const ::testing::TestParamInfo<RateRow> &i) { return i.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(TheMoon, MovingBodyRates, ::testing::ValuesIn(kMoonRows), rowName);
+INSTANTIATE_TEST_SUITE_P(
+    SitesAndBodies, MovingBodyRates,
+    ::testing::Values(RateRow{"CometParisTransit", Kind::Comet, kParis, 2024, 10, 14, 13, 0, 0, false},
+                      RateRow{"CometParisLowInTheWest", Kind::Comet, kParis, 2024, 10, 14, 19, 0, 0, false},
+                      RateRow{"JupiterParis", Kind::Jupiter, kParis, 2024, 1, 15, 21, 0, 0, true},
+                      RateRow{"VestaParis", Kind::Vesta, kParis, 2024, 1, 15, 21, 0, 0, true},
+                      RateRow{"IssParis", Kind::Iss, kParis, 2024, 1, 15, 21, 0, 0, true},
+                      RateRow{"MoonParisTransitIndi", Kind::Moon, kParis, 2024, 1, 18, 18, 11, 32, false, Mount::Indi},
+                      RateRow{"MoonSydneyTransitIndi", Kind::Moon, kSydney, 2024, 3, 20, 10, 47, 7, false, Mount::Indi},
+                      RateRow{"CometParisTransitIndi", Kind::Comet, kParis, 2024, 10, 14, 13, 0, 0, false, Mount::Indi},
+                      RateRow{"JupiterParisIndi", Kind::Jupiter, kParis, 2024, 1, 15, 21, 0, 0, false, Mount::Indi}),
+    rowName);
+
+class MoonGotoPlaces : public MovingBodyRates {};
+
 // A goto on the Moon from the same menu: the mount receives the place the site sees (the
 // J2000 coordinates sent as they are), within a minute of arc of PyEphem's; the Moon's
 // parallax is up to a degree.
-TEST_P(MovingBodyRates, TheMoonsGotoPlaceIsSeenFromTheSite)
+TEST_P(MoonGotoPlaces, AreSeenFromTheSite)
 {
     const RateRow &row = GetParam();
-    if (row.body != Kind::Moon || row.mount != Mount::Gemini)
-        GTEST_SKIP() << "the Moon's rows on the Gemini";
     bool ok = false;
     const Reference ref = pyEphem(row, app->site(), vur::Date2JulianDay(app->instant().Date), ok);
     ASSERT_TRUE(ok) << "PyEphem failed";
@@ -424,23 +449,7 @@ TEST_P(MovingBodyRates, TheMoonsGotoPlaceIsSeenFromTheSite)
     EXPECT_LT(distance * 180.0 / kPi * 60.0, 1.0) << ":Sr" << ra.toStdString() << " :Sd" << de.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SitesAndBodies, MovingBodyRates,
-    ::testing::Values(RateRow{"MoonParisEvening", Kind::Moon, kParis, 2024, 10, 14, 19, 0, 0, false},
-                      RateRow{"MoonParisTransit", Kind::Moon, kParis, 2024, 1, 18, 18, 11, 32, false},
-                      RateRow{"MoonParisLowInTheWest", Kind::Moon, kParis, 2024, 1, 19, 1, 10, 0, false},
-                      RateRow{"MoonSydneyTransit", Kind::Moon, kSydney, 2024, 3, 20, 10, 47, 7, false},
-                      RateRow{"MoonPicDuMidiRising", Kind::Moon, kPicDuMidi, 2024, 6, 20, 19, 30, 0, false},
-                      RateRow{"CometParisTransit", Kind::Comet, kParis, 2024, 10, 14, 13, 0, 0, false},
-                      RateRow{"CometParisLowInTheWest", Kind::Comet, kParis, 2024, 10, 14, 19, 0, 0, false},
-                      RateRow{"JupiterParis", Kind::Jupiter, kParis, 2024, 1, 15, 21, 0, 0, true},
-                      RateRow{"VestaParis", Kind::Vesta, kParis, 2024, 1, 15, 21, 0, 0, true},
-                      RateRow{"IssParis", Kind::Iss, kParis, 2024, 1, 15, 21, 0, 0, true},
-                      RateRow{"MoonParisTransitIndi", Kind::Moon, kParis, 2024, 1, 18, 18, 11, 32, false, Mount::Indi},
-                      RateRow{"MoonSydneyTransitIndi", Kind::Moon, kSydney, 2024, 3, 20, 10, 47, 7, false, Mount::Indi},
-                      RateRow{"CometParisTransitIndi", Kind::Comet, kParis, 2024, 10, 14, 13, 0, 0, false, Mount::Indi},
-                      RateRow{"JupiterParisIndi", Kind::Jupiter, kParis, 2024, 1, 15, 21, 0, 0, false, Mount::Indi}),
-    [](const ::testing::TestParamInfo<RateRow> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(TheMoon, MoonGotoPlaces, ::testing::ValuesIn(kMoonRows), rowName);
 
 // A Pulsar that never answers the rate command, asked from the chart's context menu, and
 // its park button on the hand controller, clicked: each time the program says that the
@@ -478,8 +487,6 @@ TEST_P(SilentPulsar, IsSaidNotToAnswer)
     EXPECT_EQ(boxes.join(QLatin1Char('|')).toStdString(), app->texts().text(8659).toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Paris, SilentPulsar,
-                         ::testing::Values(RateRow{"Moon", Kind::Moon, kParis, 2024, 10, 14, 19, 0, 0, false}),
-                         [](const ::testing::TestParamInfo<RateRow> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paris, SilentPulsar, ::testing::Values(kMoonRows[0]), rowName);
 
 } // namespace
