@@ -210,14 +210,16 @@ void CommandQueue::runEntry(const QueueEntry &e)
     case OpCheckGotoDec:
         traceLine(e, ui(e.opcode == OpCheckGotoRa ? 5553 : 5554));
         if (!native && !GotoCoordinateAccepted(m_reply)) {
+            // Nothing came: the controller does not answer, which is no refusal of the value.
             if (m_c.messages)
-                m_c.messages->MsgRes2(5178, e.opcode == OpCheckGotoRa ? 5181 : 5182, 0);
+                m_c.messages->MsgRes2(5178, m_reply.isEmpty() ? kNoAnswerText : e.opcode == OpCheckGotoRa ? 5181 : 5182,
+                                      0);
             skipToGotoEnd();
         }
         break;
     case OpCheckGotoStart:
         traceLine(e, ui(5555));
-        if (const int refusal = GotoStartRefusal(m_reply, ctl); refusal != 0 && m_c.messages)
+        if (const int refusal = GotoStartRefusal(m_reply, ctl, native); refusal != 0 && m_c.messages)
             m_c.messages->MsgRes2(5178, refusal, 0);
         break;
     case OpCheckSyncRa:
@@ -243,8 +245,12 @@ void CommandQueue::runEntry(const QueueEntry &e)
         break;
     case OpCheckSync:
         traceLine(e, ui(6719));
-        if (!SyncAccepted(m_reply, ctl) && m_c.messages)
-            m_c.messages->MsgRes(6720, -1);
+        if (!SyncAccepted(m_reply, ctl) && m_c.messages) {
+            if (m_reply.isEmpty())
+                m_c.messages->MsgRes2(5178, kNoAnswerText, -1);
+            else
+                m_c.messages->MsgRes(6720, -1);
+        }
         break;
     case OpParseBothAxes: {
         traceLine(e, ui(7658) + QLatin1Char(' ') + m_reply);
@@ -286,7 +292,10 @@ void CommandQueue::runEntry(const QueueEntry &e)
     case OpTrackingTrace: traceLine(e, ui(8657) + QLatin1Char(' ') + m_reply); break;
     case OpTrackingReply:
         traceLine(e, ui(8657) + QLatin1Char(' ') + m_reply);
-        st.TrackingRateReply = TrackingRateReply(m_reply);
+        // Nothing came: the request goes on waiting for an answer, and says at its deadline
+        // that the controller does not answer.
+        if (!m_reply.isEmpty())
+            st.TrackingRateReply = TrackingRateReply(m_reply);
         break;
     default: break;
     }

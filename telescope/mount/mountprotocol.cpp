@@ -718,10 +718,10 @@ std::optional<NexStarVersion> ParseNexStarVersion(const QByteArray &reply)
     return NexStarVersion{static_cast<unsigned char>(reply[0]), static_cast<unsigned char>(reply[1])};
 }
 
-int GotoStartRefusal(const QString &reply, Controller ctl)
+int GotoStartRefusal(const QString &reply, Controller ctl, bool audeNative)
 {
     if (ctl == Controller::NexStar)
-        return reply == QLatin1String("#") ? 0 : 6721;
+        return reply == QLatin1String("#") ? 0 : reply.isEmpty() ? kNoAnswerText : 6721;
     if (ctl == Controller::AstroPhysics) {
         if (reply == QLatin1String("1Object is below horizon        #"))
             return 5183;
@@ -730,8 +730,9 @@ int GotoStartRefusal(const QString &reply, Controller ctl)
     } else if (reply.startsWith(QLatin1Char('2'))) {
         return 5184;
     }
-    // No reply at all: the controller did not take the move (for every family, not only AP).
-    return reply.isEmpty() ? 6721 : 0;
+    // No reply at all: the controller did not take the move (for every family, not only AP),
+    // but for the Aude controller's native commands, whose goto is not answered.
+    return reply.isEmpty() && !audeNative ? 6721 : 0;
 }
 
 bool GotoCoordinateAccepted(const QString &r)
@@ -764,6 +765,8 @@ int TrackingRateReply(const QString &r)
 
 QString ParkStateReply(const QString &r)
 {
+    if (r.isEmpty())
+        return {};
     if (r == QLatin1String("0#"))
         return QStringLiteral("0");
     if (r == QLatin1String("1#"))

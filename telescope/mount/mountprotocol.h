@@ -173,17 +173,25 @@ std::optional<NexStarVersion> ParseNexStarVersion(const QByteArray &reply);
 // What a read reply keeps: for Skysensor and PicAstro what follows the first "<ok>".
 QString StripOkPrefix(const QString &reply, Controller controller);
 
-// Reply to the goto's move command: 0 when accepted, else the UI text to show after 5178.
-int GotoStartRefusal(const QString &reply, Controller controller);
+// What the program says of a controller that sent nothing where it answers (after UI text
+// 5178): "Le télescope ne répond pas.".
+inline constexpr int kNoAnswerText = 5179;
+
+// Reply to the goto's move command: 0 when accepted, else the UI text to show after 5178. An
+// empty reply is no answer: said as a move not taken (6721), or on a NexStar, whose refusal
+// that text says, as no answer (kNoAnswerText); the Aude controller's native goto is not
+// answered, so nothing is said of it.
+int GotoStartRefusal(const QString &reply, Controller controller, bool audeNative);
 // Goto coordinate acknowledgment: "1" or "1#".
 bool GotoCoordinateAccepted(const QString &reply);
 // Sync coordinate acknowledgment: "1", "1#" or empty.
 bool SyncCoordinateAccepted(const QString &reply);
 // Single-command sync acknowledgment (Astro-Physics, NexStar; others always true).
 bool SyncAccepted(const QString &reply, Controller controller);
-// Custom tracking-rate acknowledgment: 0 refused, 1 accepted, -1 anything else.
+// Custom tracking-rate acknowledgment: 0 refused, 1 accepted, -1 anything else (the queue
+// reads no answer from an empty reply).
 int TrackingRateReply(const QString &reply);
-// Park-state reply: "0", "1" or "-1".
+// Park-state reply: "0", "1" or "-1" for another reply; empty for no reply.
 QString ParkStateReply(const QString &reply);
 
 // Controller values read by codes 501 to 508.

@@ -160,6 +160,17 @@ int SerialTelescope::finishExchange(const DirectExchange &ex, const QStringList 
     const QString first = replies.value(0);
     int result = 1;
     const SetDateTime &v = m_state.SetValues;
+    // Nothing came where the controller answers: said as such, not as a refusal or an
+    // unknown reply (once for the two replies of the site).
+    bool silenceSaid = false;
+    const auto answered = [&](const QString &reply, int icon) {
+        if (!reply.isEmpty())
+            return true;
+        if (!silenceSaid)
+            m_messages.MsgRes2(5178, kNoAnswerText, icon);
+        silenceSaid = true;
+        return false;
+    };
     switch (ex.code) {
     case 501:
     case 502:
@@ -170,24 +181,25 @@ int SerialTelescope::finishExchange(const DirectExchange &ex, const QStringList 
     case 507:
     case 508: result = ApplyControllerReply(ex.code, first, ctl, m_state.Controller) ? 1 : 0; break;
     case 601:
-        if (!SetDateAccepted(first, ctl))
+        // Other controllers than the Astro-Physics one may take the date without a word.
+        if (!SetDateAccepted(first, ctl) && answered(first, 0))
             m_messages.MsgResText(5359, two(v.Month) + QLatin1Char('/') + two(v.Day) + QLatin1Char('/') +
                                             two(v.Year % 100),
                                   0);
         break;
     case 602:
-        if (!SetValueAccepted(first))
+        if (!SetValueAccepted(first) && answered(first, 0))
             m_messages.MsgResText(5362, two(v.Hour) + QLatin1Char(':') + two(v.Minute) + QLatin1Char(':') + two(v.Second),
                                   0);
         break;
     case 603:
-        if (!SetValueAccepted(first))
+        if (!SetValueAccepted(first) && answered(first, 0))
             m_messages.MsgRes(5365, 0);
-        if (!SetValueAccepted(replies.value(1)))
+        if (!SetValueAccepted(replies.value(1)) && answered(replies.value(1), 0))
             m_messages.MsgRes(5366, 0);
         break;
     case 604:
-        if (!SetValueAccepted(first))
+        if (!SetValueAccepted(first) && answered(first, 0))
             m_messages.MsgRes(5367, 0);
         break;
     case 1501:
@@ -199,7 +211,7 @@ int SerialTelescope::finishExchange(const DirectExchange &ex, const QStringList 
             m_messages.MsgInfoRes(t[0]);
         else if (first == QLatin1String("0"))
             m_messages.MsgRes(t[1], -1);
-        else
+        else if (answered(first, -1))
             m_messages.MsgResText(t[2], first, -1);
         break;
     }

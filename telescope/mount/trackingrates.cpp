@@ -46,28 +46,50 @@ void BodyMotionPerHour(const BodyPositions &p, double &dRa, double &dDec)
     dDec *= p.perHour;
 }
 
+BodyPositions SiteBodyPositions(const GeocentricPlace &place, double julianDay, const vur::ObserverSite &site,
+                                bool placesOfDate)
+{
+    BodyPositions p;
+    double *out[2][2] = {{&p.ra1, &p.dec1}, {&p.ra2, &p.dec2}};
+    for (int k = 0; k < 2; ++k) {
+        const double t = julianDay + (k == 0 ? -1.0 : 1.0) / 48.0;
+        double ra = 0.0, dec = 0.0, distance = 0.0;
+        if (!place || !place(t, ra, dec, distance)) {
+            p.kind = BodyPositions::Kind::Failed;
+            return p;
+        }
+        double raDate = ra, decDate = dec;
+        if (!placesOfDate)
+            vur::Precession(t, 1, ra, dec, raDate, decDate);
+        double raSite = raDate, decSite = decDate;
+        vur::Parallax(site, distance, vur::SideralTime2(t, site.Longitude), raDate, decDate, raSite, decSite);
+        if (placesOfDate) {
+            *out[k][0] = raSite;
+            *out[k][1] = decSite;
+        } else {
+            vur::Precession(t, -1, raSite, decSite, *out[k][0], *out[k][1]);
+        }
+    }
+    p.kind = BodyPositions::Kind::Moving;
+    return p;
+}
+
 BodyPositions AsteroidCometPositions(std::int16_t theory, std::int16_t isAsteroid, const vur::OrbitalElements &elements,
                                      float h, float g, std::int16_t magnitudeLaw, double julianDay,
                                      const vur::ObserverSite &site, const char *theoryPath)
 {
-    BodyPositions p;
-    vur::DateRecord date;
-    vur::JulianDay2Date(julianDay, 1, date);
-    const double siderealTime = vur::SideralTime(date, site);
-    double *out[2][2] = {{&p.ra1, &p.dec1}, {&p.ra2, &p.dec2}};
-    for (int k = 0; k < 2; ++k) {
-        const double t = julianDay + (k == 0 ? -1.0 : 1.0) / 48.0;
-        float ra = 0, de = 0, x = 0, y = 0, magnitude = 0, distance = 0;
+    const auto geocentric = [&](double t, double &ra, double &dec, double &distanceAU) {
+        float r = 0, d = 0, x = 0, y = 0, magnitude = 0, distance = 0;
         // Geocentric, J2000; the chart view only places x and y, unused here.
         if (vur::ComputeACObjectPosition(theory, isAsteroid, 0, 0, elements, h, g, magnitudeLaw, t, site, 0.0, 0.0,
-                                         1.0, 0.0, 0, 1.0, theoryPath, ra, de, x, y, magnitude, distance) != 0) {
-            p.kind = BodyPositions::Kind::Failed;
-            return p;
-        }
-        vur::Parallax(site, distance, siderealTime, ra, de, *out[k][0], *out[k][1]);
-    }
-    p.kind = BodyPositions::Kind::Moving;
-    return p;
+                                         1.0, 0.0, 0, 1.0, theoryPath, r, d, x, y, magnitude, distance) != 0)
+            return false;
+        ra = r;
+        dec = d;
+        distanceAU = distance;
+        return true;
+    };
+    return SiteBodyPositions(geocentric, julianDay, site, false);
 }
 
 TrackingRateTexts FormatTrackingRates(double dRa, double dDec, bool indi)

@@ -43,11 +43,29 @@ struct BodyPositions {
 // ΔRA wrapped into (-π, π], then both times `perHour` (radians per hour).
 void BodyMotionPerHour(const BodyPositions &p, double &dRa, double &dDec);
 
+// A body's place from the Earth's centre at a UT Julian day: right ascension and declination
+// (radians) and distance from the Earth's centre (AU); false when it cannot be computed.
+using GeocentricPlace = std::function<bool(double julianDay, double &ra, double &dec, double &distanceAU)>;
+
+// A body's two places for its rates, as the site sees them: its places half an hour each side
+// of julianDay (UT), each moved by the site's parallax at its own instant. The mount stands on
+// the ground: in the hour between the two places the Earth turns the site by 15 degrees, which
+// turns the Moon's parallax (up to a degree) enough to make its rate in right ascension 30 to
+// 50 % lower near the meridian than from the Earth's centre; a comet 0.5 AU away moves 0.4 %
+// differently at its transit, Jupiter 4 %.
+// placesOfDate: the places are of the true equator and equinox of date; else J2000, taken to
+// the date for the parallax and back. Parallax: vur::Parallax (the site on the WGS84
+// ellipsoid at its height) at the local apparent sidereal time of each instant
+// (vur::SideralTime2). Accuracy: that of the places; the difference over the hour departs from
+// the motion at julianDay by up to 1.5e-5 rad per hour for the Moon (the curvature of its
+// parallax over the hour: parallax x turn rate^3 x (half hour)^2 / 6), 0.2 % of its rate.
+// Failed when either place cannot be computed.
+BodyPositions SiteBodyPositions(const GeocentricPlace &place, double julianDay, const vur::ObserverSite &site,
+                                bool placesOfDate);
+
 // An asteroid's or a comet's two places for its rates: ComputeACObjectPosition's geocentric
-// J2000 places at julianDay - 1/48 and + 1/48 (UT, an hour apart), each made topocentric by
-// Parallax with its distance and the site's sidereal time of julianDay (the same for both, so
-// the rates hold the body's own motion, not the site's turn). theoryPath: the planetary-theory
-// file (the full series when unreadable). Failed when the elements give no orbit.
+// J2000 places through SiteBodyPositions. theoryPath: the planetary-theory file (the full
+// series when unreadable). Failed when the elements give no orbit.
 BodyPositions AsteroidCometPositions(std::int16_t theory, std::int16_t isAsteroid,
                                      const vur::OrbitalElements &elements, float h, float g,
                                      std::int16_t magnitudeLaw, double julianDay, const vur::ObserverSite &site,

@@ -1390,7 +1390,12 @@ void HandController::endFlow(int failure)
     const QString reply = m_hooks.pulsarReply ? m_hooks.pulsarReply() : QString();
     m_flow = Flow::None;
     m_flowTimer.stop();
-    m_p.messages.MsgResText(failure, QStringLiteral("Return value: '") + reply + QStringLiteral("'"), 0);
+    // No state came at all: the controller does not answer ("Pas de réponse du contrôleur
+    // Pulsar2"), which is not a state that could not be read.
+    if (reply.isEmpty())
+        m_p.messages.MsgRes(8659, -1);
+    else
+        m_p.messages.MsgResText(failure, QStringLiteral("Return value: '") + reply + QStringLiteral("'"), 0);
 }
 
 void HandController::messageListChanged(const QStringList &lines)

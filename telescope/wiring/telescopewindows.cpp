@@ -320,13 +320,20 @@ telescope::TrackingRateRequest &TelescopeWindows::trackingRate()
         using K = telescope::BodyPositions::Kind;
         telescope::BodyPositions p;
         if (o.Catalogue == 7) {
-            // Half an hour each side of the chart instant.
+            // Half an hour each side of the chart instant, seen from the site. The library's
+            // error number is not looked at, as for the chart's own places.
             const chart::Solsys &solsys = m_links.solarSystem();
-            p.kind = K::Moving;
-            solsys.GetBodyEquatorialPosition(o.Attribute1, jd - 1.0 / 48, p.ra1, p.dec1);
-            solsys.GetBodyEquatorialPosition(o.Attribute1, jd + 1.0 / 48, p.ra2, p.dec2);
+            const std::int16_t body = o.Attribute1;
+            p = telescope::SiteBodyPositions(
+                [&solsys, body](double t, double &ra, double &dec, double &distance) {
+                    double phase = 0, diameter = 0, magnitude = 0;
+                    solsys.GetBodyEphemeris(body, t, ra, dec, phase, diameter, magnitude, distance);
+                    return true;
+                },
+                jd, m_ctx.site, solsys.frameFlag() == 0);
         } else if (o.Catalogue == 35) {
-            // A minute apart: a satellite crosses the sky in minutes.
+            // A minute apart, seen from the site (as the ephemeris script places it): a
+            // satellite crosses the sky in minutes.
             chart::ArtificialSatellites &sats = m_links.satellites();
             const vur::ObserverSite site = m_ctx.site;
             if (sats.ComputeSatellitePositionAt(o.Attribute1, jd, site, p.ra1, p.dec1) == 0 ||

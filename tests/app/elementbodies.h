@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <initializer_list>
 
 namespace qor::test {
 
@@ -33,11 +34,11 @@ inline const Body kBodies[] = {
      11.5F, 6.0F, 1},
 };
 
-// vur.ac holding the bodies in that order, each shown on the chart.
-inline QByteArray elementFile()
+// vur.ac holding `bodies` in that order, each shown on the chart.
+inline QByteArray elementFile(std::initializer_list<Body> bodies)
 {
     QByteArray bytes;
-    for (const Body &b : kBodies) {
+    for (const Body &b : bodies) {
         core::OrbitalElementRecord r;
         r.InUse = 1;
         r.IsAsteroid = b.asteroid ? 1 : 0;
@@ -53,6 +54,12 @@ inline QByteArray elementFile()
         bytes += one;
     }
     return bytes;
+}
+
+// vur.ac holding the three bodies above in that order.
+inline QByteArray elementFile()
+{
+    return elementFile({kBodies[0], kBodies[1], kBodies[2]});
 }
 
 } // namespace qor::test

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)ParseDecReply(reply, ctl, native);
     (void)ParseNexStarAxes(reply, data[0] & 0x40);
     (void)ParseNexStarVersion(bytes);
-    (void)GotoStartRefusal(reply, ctl);
+    (void)GotoStartRefusal(reply, ctl, false);
     (void)StripOkPrefix(reply, ctl);
     ControllerValues values;
     for (int code = 501; code <= 508; ++code)

@@ -21,7 +21,10 @@
 // ":GG#" as received. The Aude family in its native mode answers "A" and "D" with six digits
 // (hours, minutes, seconds; degrees, minutes, seconds after an optional "-").
 // "--answer GR=99:99:99#" replaces the reply to one command (its letters without ":" and
-// "#", or the NexStar letter): a damaged controller, for the reply checks of the program.
+// "#", or the NexStar letter): a damaged controller, for the reply checks of the program. A
+// key ending in "*" stands for every command that begins with what precedes it ("Sr*=0"
+// answers "0" to every ":Sr...#"), and an empty reply ("MS=") answers nothing to it: a
+// controller that stays silent on one command.
 #include <pty.h>
 #include <termios.h>
 #include <poll.h>
@@ -45,6 +48,16 @@ int g_apLength = 10;
 int g_hangupAfter = 3;
 FILE *g_log = nullptr;
 std::map<std::string, std::string> g_answers;
+// The reply that --answer sets for the command `c` (its key as above), if any.
+const std::string *answerFor(const std::string &c)
+{
+    if (const auto it = g_answers.find(c); it != g_answers.end())
+        return &it->second;
+    for (const auto &[key, reply] : g_answers)
+        if (!key.empty() && key.back() == '*' && c.compare(0, key.size() - 1, key, 0, key.size() - 1) == 0)
+            return &reply;
+    return nullptr;
+}
 int g_fd = -1;
 int g_commands = 0;
 bool g_high = false;
@@ -240,8 +253,8 @@ void lx200(std::string c)
     if (colon)
         c.erase(0, 1);
     c.pop_back(); // '#'
-    if (const auto it = g_answers.find(c); it != g_answers.end()) {
-        reply(it->second);
+    if (const std::string *a = answerFor(c)) {
+        reply(*a);
         return;
     }
     for (const char *set : {"St", "Sg", "SG", "Sr", "Sd"})
@@ -312,8 +325,8 @@ void lx200(std::string c)
 // The Aude controller's own letter commands (ended by CR): positions as six digits.
 void audeNative(const std::string &c)
 {
-    if (const auto it = g_answers.find(c); it != g_answers.end()) {
-        reply(it->second);
+    if (const std::string *a = answerFor(c)) {
+        reply(*a);
         return;
     }
     if (c == "A") {
@@ -347,8 +360,8 @@ bool nexstar(std::string &buf)
     logBytes("R", cmd);
     buf.erase(0, need);
     ++g_commands;
-    if (const auto it = g_answers.find(std::string(1, c)); it != g_answers.end()) {
-        reply(it->second);
+    if (const std::string *a = answerFor(std::string(1, c))) {
+        reply(*a);
         return true;
     }
     if (c == 'V') {

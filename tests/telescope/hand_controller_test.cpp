@@ -95,7 +95,12 @@ struct Rig : test::MountEnvironment {
             }
             return serial->command(code, a);
         };
-        hh.pulsarReply = [this] { return pulsarReply; };
+        // A Gemini's park state as the command queue read it, or the test's own.
+        hh.pulsarReply = [this] { return fakePulsar ? pulsarReply : state.ParkStatus; };
+        hh.clearPulsarReply = [this] {
+            if (!fakePulsar)
+                state.ParkStatus.clear();
+        };
         hh.now = [] { return QDateTime(QDate(2026, 3, 7), QTime(21, 45, 10)); };
         window = std::make_unique<HandController>(
             HandControllerParts{params, messages, texts, state, pad, *control, trace}, hh);
@@ -410,8 +415,51 @@ TEST(HandController, PulsarSilentStatusFails)
     r.child<QPushButton>("cmdParkUnpark")->click();
     ASSERT_TRUE(waitFor([&] { return !r.window->busyFlow(); }, 7000));
     ASSERT_FALSE(r.sink.boxes().empty());
-    EXPECT_TRUE(r.sink.boxes().back().text.contains(r.texts.text(8586)));
-    EXPECT_TRUE(r.sink.boxes().back().text.contains(QStringLiteral("Return value: ''")));
+    // Nothing came: the controller does not answer, not a state that could not be read.
+    EXPECT_EQ(r.sink.boxes().back().text.toStdString(), r.texts.text(8659).toStdString());
+}
+
+// The Gemini's park button against the simulated controller, with the three answers of its
+// park-state request ":YGk#": the state it answers asks the question of that state; another
+// answer says that the state could not be obtained; no answer says that the controller does
+// not answer.
+TEST(HandController, PulsarParkStateAnswers)
+{
+    struct Row {
+        const char *name;
+        const char *answer; // --answer of the simulator; null: as the controller answers
+        int question;       // the question asked, 0 for none
+        QString said;       // the box that ends the request, empty for none
+    };
+    const core::UiTexts texts;
+    const Row rows[] = {
+        {"unparked", nullptr, 8072, {}},
+        {"another reply", "YGk=x#", 0, texts.text(8586) + QStringLiteral("\r\nReturn value: '-1'")},
+        {"no reply", "YGk=", 0, texts.text(8659)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList args{"--family", "gemini"};
+        if (row.answer)
+            args << "--answer" << QLatin1String(row.answer);
+        test::MountSimulatorProcess sim(args);
+        Rig r(4, sim.path());
+        ASSERT_TRUE(r.connect()) << sim.log().toStdString();
+        r.child<QWidget>("fraControl")->setEnabled(true);
+        r.child<QPushButton>("cmdParkUnpark")->setEnabled(true);
+        const int from = int(sim.received().size());
+        r.sink.presetAnswer(core::No);
+        r.click("cmdParkUnpark");
+        ASSERT_TRUE(waitFor([&] { return !r.window->busyFlow(); }, 8000));
+        EXPECT_TRUE(sim.received().mid(from).contains(QStringLiteral(":YGk#"))) << sim.log().toStdString();
+        QStringList questions, said;
+        for (const auto &b : r.sink.boxes())
+            (b.buttons == core::Ok ? said : questions) << b.text;
+        EXPECT_EQ(questions.join(QLatin1Char('|')).toStdString(), row.question ? texts.text(row.question).toStdString() : "");
+        EXPECT_EQ(said.join(QLatin1Char('|')).toStdString(), row.said.toStdString());
+        r.sink.dropAnswers();
+        r.child<QPushButton>("cmdDisconnect")->click();
+    }
 }
 
 TEST(HandController, FormFactorsAndClose)

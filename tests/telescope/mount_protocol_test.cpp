@@ -303,6 +303,7 @@ TEST(MountProtocol, GotoStartReplies)
         Controller c;
         QString reply;
         int refusal;
+        bool audeNative = false;
     } rows[] = {
         {"lx200 accepted", Controller::Lx200, "0", 0},
         {"lx200 below", Controller::Lx200, "1Object below horizon#", 5183},
@@ -313,15 +314,23 @@ TEST(MountProtocol, GotoStartReplies)
         {"ap no reply", Controller::AstroPhysics, "", 6721},
         {"nexstar ok", Controller::NexStar, "#", 0},
         {"nexstar junk", Controller::NexStar, "?", 6721},
+        {"nexstar no reply", Controller::NexStar, "", 5179},
+        {"aude native below", Controller::Aude, "1", 5183, true},
+        {"aude native, its goto unanswered", Controller::Aude, "", 0, true},
+        {"aude lx200 no reply", Controller::Aude, "", 6721, false},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(GotoStartRefusal(r.reply, r.c), r.refusal) << r.name;
+        EXPECT_EQ(GotoStartRefusal(r.reply, r.c, r.audeNative), r.refusal) << r.name;
     EXPECT_EQ(StripOkPrefix("ab<ok>12:00:00#", Controller::Skysensor), "12:00:00#");
     EXPECT_EQ(StripOkPrefix("<ok>", Controller::PicAstro), "");
     EXPECT_EQ(StripOkPrefix("ab<ok>1", Controller::Lx200), "ab<ok>1");
     EXPECT_EQ(TrackingRateReply("1#"), 1);
     EXPECT_EQ(TrackingRateReply("0"), 0);
     EXPECT_EQ(TrackingRateReply("x"), -1);
+    EXPECT_EQ(ParkStateReply("0#"), "0");
+    EXPECT_EQ(ParkStateReply("1#"), "1");
+    EXPECT_EQ(ParkStateReply("x#"), "-1");
+    EXPECT_EQ(ParkStateReply(""), ""); // no reply: no state
 }
 
 TEST(MountProtocol, ControllerReadReplies)

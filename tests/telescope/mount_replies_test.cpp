@@ -2,7 +2,10 @@
 // simulated controller on a pseudo-terminal sends them: a reply is taken whole when each of
 // its fields is numeric and in range, and otherwise nothing of it is taken, as for a reply of
 // the wrong length. The values expected are worked out here from the reply's own figures.
+// Then every command whose answer the program reads, with the controller's three answers:
+// the reply it sends when it takes the command, another reply, and none at all.
 #include "telescope/mount/serialtelescope.h"
+#include "telescope/mount/trackingrates.h"
 
 #include "core/messages.h"
 #include "core/uitexts.h"
@@ -312,5 +315,232 @@ INSTANTIATE_TEST_SUITE_P(
         ReadRow{"PicAstroAzimuthLetters", kPicAstro, 507, "GZ", "1x3*45#", {}},
         ReadRow{"SkysensorSiderealLetters", kSkysensor, 503, "GS", "03:1O:20#", {}}),
     [](const ::testing::TestParamInfo<ReadRow> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- the three answers
+
+// What the program says: the UI texts of one box (joined as the message family joins
+// them) and, for a box that quotes what came, that text.
+struct Said {
+    std::vector<int> texts;
+    QString free = {};
+    bool quoted = false;
+};
+Said box(std::initializer_list<int> texts) { return Said{texts}; }
+Said quoting(int text, const QString &free) { return Said{{text}, free, true}; }
+// A controller that does not answer, whatever the command: the port's interface, then
+// "Le télescope ne répond pas.".
+const Said kSilent = box({5178, 5179});
+
+enum class Command {
+    Goto,      // 1401: right ascension, declination, then the move
+    Sync,      // 1001
+    Rate,      // 703 on a Gemini, asked as the chart asks it
+    SetDate,   // 601..604: the controller's set-up written
+    SetTime,
+    SetSite,
+    SetZone,
+    OnStepSetPark, // 1501..1503
+    OnStepPark,
+    OnStepUnpark,
+};
+
+struct AnswerRow {
+    const char *name;
+    Family family;
+    Command command;
+    // The command whose reply the simulator changes (its --answer key), and that reply: ""
+    // for none. No key: the controller answers as it does.
+    const char *key;
+    const char *reply;
+    std::vector<Said> said;
+};
+
+void PrintTo(const AnswerRow &row, std::ostream *os) { *os << row.name; }
+
+class CommandAnswers : public ::testing::TestWithParam<AnswerRow> {};
+
+// The Astro-Physics controller's answer to a date: 66 characters (its length is what the program checks).
+const QString kApDateReply = QStringLiteral("Updating        planetary data#").leftJustified(66, QLatin1Char(' '));
+
+TEST_P(CommandAnswers, EachAnswerIsSaidWithItsOwnText)
+{
+    const AnswerRow &row = GetParam();
+    QStringList args{"--family", row.family.simulator};
+    if (row.key)
+        args << "--answer" << QStringLiteral("%1=%2").arg(QLatin1String(row.key), QLatin1String(row.reply));
+    else if (row.command == Command::SetDate && row.family.type == 5)
+        args << "--answer" << QStringLiteral("SC*=%1").arg(kApDateReply);
+    Simulator sim(args);
+    ASSERT_FALSE(sim.path().isEmpty());
+    Rig rig(row.family.type, row.family.audeMode, sim.path());
+    // No position polling: the queue holds the command alone.
+    rig.mount->link().setHooks({});
+    ASSERT_TRUE(rig.connectMount()) << sim.log().toStdString();
+    core::ParamStore &p = rig.params;
+    // J2000 targets sent as stored: 2 h 5 min 9 s, +22 deg 1' 3".
+    p.set(IntKey::Thc_send_J2000, 1);
+    for (auto [k, v] : {std::pair{IntKey::Slew_alpha_h, 2}, {IntKey::Slew_alpha_m, 5}, {IntKey::Slew_alpha_s, 9},
+                        {IntKey::Slew_delta_d, 22}, {IntKey::Slew_delta_m, 1}, {IntKey::Slew_delta_s, 3},
+                        {IntKey::Thc_calibr_alpha_h, 2}, {IntKey::Thc_calibr_alpha_m, 5},
+                        {IntKey::Thc_calibr_alpha_s, 9}, {IntKey::Thc_calibr_delta_d, 22},
+                        {IntKey::Thc_calibr_delta_m, 1}, {IntKey::Thc_calibr_delta_s, 3}})
+        p.set(k, std::int16_t(v));
+    rig.state.SetValues = SetDateTime{5, 3, 2025, 21, 7, 9};
+    rig.sink.clear();
+    std::size_t question = 0; // boxes asking before the command went
+    const auto queueRun = [&] { return waitFor([&] { return rig.mount->link().queue().empty(); }, 8000); };
+    const auto exchange = [&](int code) {
+        QSignalSpy done(rig.mount.get(), &SerialTelescope::exchangeFinished);
+        ASSERT_EQ(rig.mount->command(code, {}), 1);
+        ASSERT_TRUE(waitFor([&] { return !done.isEmpty(); }, 8000));
+    };
+    switch (row.command) {
+    case Command::Goto:
+        ASSERT_EQ(rig.mount->command(1401, {1, -1, {}}), 1);
+        ASSERT_TRUE(queueRun());
+        break;
+    case Command::Sync:
+        ASSERT_EQ(rig.mount->command(1001, {}), 1);
+        ASSERT_TRUE(queueRun());
+        break;
+    case Command::Rate: {
+        TrackingRateRequest::Hooks h;
+        h.chartJulianDay = [] { return 2460598.2916666665; };
+        h.positions = [](const vur::ChartObject &, double) {
+            return BodyPositions{BodyPositions::Kind::Moving, 1.0, 0.2, 1.001, 0.2, 1.0};
+        };
+        h.connected = [] { return true; };
+        h.command = [&](int code, const TelescopeCommandArgs &a) { return rig.mount->command(code, a); };
+        TrackingRateRequest request(rig.params, rig.messages, rig.texts, rig.state, h);
+        rig.sink.presetAnswer(core::Yes);
+        vur::ChartObject moon;
+        moon.Catalogue = 7;
+        ASSERT_TRUE(request.SetTrackingRateForObject(moon, false, false));
+        ASSERT_TRUE(waitFor([&] { return !request.waiting(); }, 8000));
+        // The question asked before anything was sent; what follows is the answer's.
+        ASSERT_FALSE(rig.sink.boxes().empty());
+        EXPECT_EQ(rig.sink.boxes().front().title, rig.texts.text(8666));
+        question = 1;
+        break;
+    }
+    case Command::SetDate: exchange(601); break;
+    case Command::SetTime: exchange(602); break;
+    case Command::SetSite: exchange(603); break;
+    case Command::SetZone: exchange(604); break;
+    case Command::OnStepSetPark: exchange(1501); break;
+    case Command::OnStepPark: exchange(1502); break;
+    case Command::OnStepUnpark: exchange(1503); break;
+    }
+    if (HasFatalFailure())
+        return;
+    // The reply changed did come (or, for none, the command was sent and nothing came).
+    if (row.key && *row.reply) {
+        EXPECT_TRUE(sim.log().contains(QStringLiteral("W ") + QLatin1String(row.reply))) << sim.log().toStdString();
+    }
+    QStringList expected;
+    for (const Said &s : row.said) {
+        QStringList parts;
+        for (int t : s.texts)
+            parts << rig.texts.text(t);
+        if (s.quoted)
+            parts << s.free;
+        expected << parts.join(QStringLiteral("\r\n"));
+    }
+    QStringList got;
+    for (std::size_t i = question; i < rig.sink.boxes().size(); ++i)
+        got << rig.sink.boxes()[i].text;
+    // One box a line, its lines joined by " / ".
+    const auto shown = [](const QStringList &boxes) {
+        return boxes.join(QLatin1Char('\n')).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).toStdString();
+    };
+    EXPECT_EQ(shown(got), shown(expected)) << sim.log().toStdString();
+    rig.mount->command(1102, {});
+}
+
+// The goto of every family: each coordinate acknowledged with "1", then the move with "0"
+// (the NexStar: one command acknowledged with "#"); the Aude controller's native commands
+// have no acknowledgment.
+#define GOTO_ROWS(F, N)                                                                                              \
+    AnswerRow{N "GotoTaken", F, Command::Goto, nullptr, "", {}},                                                    \
+        AnswerRow{N "GotoRaRefused", F, Command::Goto, "Sr*", "0", {box({5178, 5181})}},                             \
+        AnswerRow{N "GotoRaUnanswered", F, Command::Goto, "Sr*", "", {kSilent}},                                     \
+        AnswerRow{N "GotoDecRefused", F, Command::Goto, "Sd*", "0", {box({5178, 5182})}},                            \
+        AnswerRow{N "GotoDecUnanswered", F, Command::Goto, "Sd*", "", {kSilent}},                                    \
+        AnswerRow{N "GotoBelowTheHorizon", F, Command::Goto, "MS", "1", {box({5178, 5183})}},                        \
+        AnswerRow{N "GotoAboveTheHighLimit", F, Command::Goto, "MS", "2", {box({5178, 5184})}},                      \
+        AnswerRow{N "GotoMoveUnanswered", F, Command::Goto, "MS", "", {box({5178, 6721})}}
+// The sync: each coordinate acknowledged with "1" (or nothing), then ":CM#", whose reply only
+// the Astro-Physics controller and the NexStar check.
+#define SYNC_ROWS(F, N)                                                                                              \
+    AnswerRow{N "SyncTaken", F, Command::Sync, nullptr, "", {}},                                                    \
+        AnswerRow{N "SyncRaRefused", F, Command::Sync, "Sr*", "0", {box({5333})}},                                   \
+        AnswerRow{N "SyncRaWithoutAcknowledgment", F, Command::Sync, "Sr*", "", {}},                                 \
+        AnswerRow{N "SyncDecRefused", F, Command::Sync, "Sd*", "0", {box({5334})}}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFamily, CommandAnswers,
+    ::testing::Values(
+        GOTO_ROWS(kLx200, "Lx200"), GOTO_ROWS(kSkysensor, "Skysensor"), GOTO_ROWS(kAudeLx200, "AudeLx200"),
+        GOTO_ROWS(kGemini, "Gemini"), GOTO_ROWS(kPicAstro, "PicAstro"), GOTO_ROWS(kOnStep, "OnStep"),
+        AnswerRow{"AstroPhysicsGotoTaken", kAstroPhysics, Command::Goto, nullptr, "", {}},
+        AnswerRow{"AstroPhysicsGotoRaRefused", kAstroPhysics, Command::Goto, "Sr*", "0", {box({5178, 5181})}},
+        AnswerRow{"AstroPhysicsGotoRaUnanswered", kAstroPhysics, Command::Goto, "Sr*", "", {kSilent}},
+        AnswerRow{"AstroPhysicsGotoDecRefused", kAstroPhysics, Command::Goto, "Sd*", "0", {box({5178, 5182})}},
+        AnswerRow{"AstroPhysicsGotoDecUnanswered", kAstroPhysics, Command::Goto, "Sd*", "", {kSilent}},
+        AnswerRow{"AstroPhysicsGotoBelowTheHorizon", kAstroPhysics, Command::Goto, "MS",
+                  "1Object is below horizon        #", {box({5178, 5183})}},
+        AnswerRow{"AstroPhysicsGotoOtherMoveReply", kAstroPhysics, Command::Goto, "MS", "2", {}},
+        AnswerRow{"AstroPhysicsGotoMoveUnanswered", kAstroPhysics, Command::Goto, "MS", "", {box({5178, 6721})}},
+        AnswerRow{"NexStarGotoTaken", kNexStar, Command::Goto, nullptr, "", {}},
+        AnswerRow{"NexStarGotoRefused", kNexStar, Command::Goto, "r", "?", {box({5178, 6721})}},
+        AnswerRow{"NexStarGotoUnanswered", kNexStar, Command::Goto, "r", "", {kSilent}},
+        AnswerRow{"AudeNativeGotoWithoutAcknowledgments", kAudeNative, Command::Goto, nullptr, "", {}},
+        SYNC_ROWS(kLx200, "Lx200"), SYNC_ROWS(kSkysensor, "Skysensor"), SYNC_ROWS(kAudeLx200, "AudeLx200"),
+        SYNC_ROWS(kGemini, "Gemini"), SYNC_ROWS(kPicAstro, "PicAstro"), SYNC_ROWS(kOnStep, "OnStep"),
+        SYNC_ROWS(kAstroPhysics, "AstroPhysics"),
+        AnswerRow{"AstroPhysicsSyncNotMatched", kAstroPhysics, Command::Sync, "CM", "x#", {box({6720})}},
+        AnswerRow{"AstroPhysicsSyncUnanswered", kAstroPhysics, Command::Sync, "CM", "", {kSilent}},
+        AnswerRow{"NexStarSyncTaken", kNexStar, Command::Sync, nullptr, "", {}},
+        AnswerRow{"NexStarSyncRefused", kNexStar, Command::Sync, "s", "?", {box({6720})}},
+        AnswerRow{"NexStarSyncUnanswered", kNexStar, Command::Sync, "s", "", {kSilent}},
+        AnswerRow{"AudeNativeSyncWithoutAcknowledgments", kAudeNative, Command::Sync, nullptr, "", {}},
+        AnswerRow{"AudeNativeSyncRaRefused", kAudeNative, Command::Sync, "w*", "0", {box({5333})}},
+        AnswerRow{"GeminiRateAccepted", kGemini, Command::Rate, nullptr, "", {box({8658})}},
+        AnswerRow{"GeminiRateRefused", kGemini, Command::Rate, "YSZ*", "0", {box({8660})}},
+        AnswerRow{"GeminiRateOtherReply", kGemini, Command::Rate, "YSZ*", "x#", {box({8661})}},
+        AnswerRow{"GeminiRateUnanswered", kGemini, Command::Rate, "YSZ*", "", {box({8659})}},
+        AnswerRow{"Lx200DateTaken", kLx200, Command::SetDate, nullptr, "", {}},
+        AnswerRow{"Lx200DateRefused", kLx200, Command::SetDate, "SC*", "0", {quoting(5359, "03/05/25")}},
+        AnswerRow{"Lx200DateWithoutAcknowledgment", kLx200, Command::SetDate, "SC*", "", {}},
+        AnswerRow{"AstroPhysicsDateTaken", kAstroPhysics, Command::SetDate, nullptr, "", {}},
+        AnswerRow{"AstroPhysicsDateRefused", kAstroPhysics, Command::SetDate, "SC*", "0", {quoting(5359, "03/05/25")}},
+        AnswerRow{"AstroPhysicsDateUnanswered", kAstroPhysics, Command::SetDate, "SC*", "", {kSilent}},
+        AnswerRow{"Lx200TimeTaken", kLx200, Command::SetTime, nullptr, "", {}},
+        AnswerRow{"Lx200TimeRefused", kLx200, Command::SetTime, "SL*", "0", {quoting(5362, "21:07:09")}},
+        AnswerRow{"Lx200TimeUnanswered", kLx200, Command::SetTime, "SL*", "", {kSilent}},
+        AnswerRow{"GeminiTimeUnanswered", kGemini, Command::SetTime, "SL*", "", {kSilent}},
+        AnswerRow{"Lx200SiteTaken", kLx200, Command::SetSite, nullptr, "", {}},
+        AnswerRow{"Lx200LatitudeRefused", kLx200, Command::SetSite, "St*", "0", {box({5365})}},
+        AnswerRow{"Lx200LatitudeUnanswered", kLx200, Command::SetSite, "St*", "", {kSilent}},
+        AnswerRow{"Lx200LongitudeRefused", kLx200, Command::SetSite, "Sg*", "0", {box({5366})}},
+        AnswerRow{"Lx200LongitudeUnanswered", kLx200, Command::SetSite, "Sg*", "", {kSilent}},
+        AnswerRow{"Lx200SiteUnanswered", kLx200, Command::SetSite, "S*", "", {kSilent}},
+        AnswerRow{"Lx200ZoneTaken", kLx200, Command::SetZone, nullptr, "", {}},
+        AnswerRow{"Lx200ZoneRefused", kLx200, Command::SetZone, "SG*", "0", {box({5367})}},
+        AnswerRow{"Lx200ZoneUnanswered", kLx200, Command::SetZone, "SG*", "", {kSilent}},
+        AnswerRow{"OnStepZoneUnanswered", kOnStep, Command::SetZone, "SG*", "", {kSilent}},
+        AnswerRow{"OnStepSetParkTaken", kOnStep, Command::OnStepSetPark, nullptr, "", {box({8719})}},
+        AnswerRow{"OnStepSetParkRefused", kOnStep, Command::OnStepSetPark, "hQ", "0", {box({8720})}},
+        AnswerRow{"OnStepSetParkOtherReply", kOnStep, Command::OnStepSetPark, "hQ", "x", {quoting(8721, "x")}},
+        AnswerRow{"OnStepSetParkUnanswered", kOnStep, Command::OnStepSetPark, "hQ", "", {kSilent}},
+        AnswerRow{"OnStepParkTaken", kOnStep, Command::OnStepPark, nullptr, "", {box({8725})}},
+        AnswerRow{"OnStepParkRefused", kOnStep, Command::OnStepPark, "hP", "0", {box({8726})}},
+        AnswerRow{"OnStepParkOtherReply", kOnStep, Command::OnStepPark, "hP", "x", {quoting(8727, "x")}},
+        AnswerRow{"OnStepParkUnanswered", kOnStep, Command::OnStepPark, "hP", "", {kSilent}},
+        AnswerRow{"OnStepUnparkTaken", kOnStep, Command::OnStepUnpark, nullptr, "", {box({8728})}},
+        AnswerRow{"OnStepUnparkRefused", kOnStep, Command::OnStepUnpark, "hR", "0", {box({8729})}},
+        AnswerRow{"OnStepUnparkOtherReply", kOnStep, Command::OnStepUnpark, "hR", "x", {quoting(8730, "x")}},
+        AnswerRow{"OnStepUnparkUnanswered", kOnStep, Command::OnStepUnpark, "hR", "", {kSilent}}),
+    [](const ::testing::TestParamInfo<AnswerRow> &info) { return std::string(info.param.name); });
 
 } // namespace

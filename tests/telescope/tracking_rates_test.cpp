@@ -1,6 +1,7 @@
 // Custom tracking rates for moving bodies: the rate texts of both interfaces, the wrap at
-// 0 h, the Moon's rate against PyEphem run at test time, and the request flow against the
-// Gemini simulator (confirmation, ":YSZ" bytes, the controller's answer reported).
+// 0 h, the Moon's and the asteroids' and comets' rates seen from the site against PyEphem run
+// at test time, and the request flow against the Gemini simulator (confirmation, ":YSZ"
+// bytes, the controller's answer reported).
 #include "telescope/mount/trackingrates.h"
 
 #include "../vur/pyephem.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace qor;
@@ -110,70 +112,195 @@ print('%.12f %.12f %.12f %.12f %.12e %.12e' % (r1, d1, r2, d2, da / 2.0, (b2 - b
     EXPECT_GT(g.ra.toDouble(), 0.0); // eastward, as the Moon always moves
 }
 
-// Asteroids: the program's two places, an hour apart, against PyEphem's astrometric places
-// differenced over the same hour. The site's parallax, taken at one sidereal time for both
-// places, stays out of the difference. Tolerance 1.5e-6 rad per hour (0.3" per hour): the
-// library's places are floats (about 4e-7 rad each near 2 pi).
+// The site of a row: latitude and east longitude in degrees, height in metres.
+struct RateSite {
+    double latitude, eastLongitude;
+    int altitude;
+};
+
+vur::ObserverSite observerSite(const RateSite &s)
+{
+    vur::ObserverSite site;
+    site.Latitude = s.latitude * kPi / 180;
+    site.Longitude = -s.eastLongitude * kPi / 180;
+    site.Altitude = std::int16_t(s.altitude);
+    return site;
+}
+
+// PyEphem's places of a body seen from the site (pressure 0: no refraction) at the UT Julian
+// days given, J2000 or apparent of date; `body` (Python) makes the body `b`.
+std::vector<std::pair<double, double>> pyEphemSitePlaces(const std::string &body, const RateSite &site,
+                                                         const std::vector<double> &days, bool &ok,
+                                                         bool ofDate = false)
+{
+    std::ostringstream input;
+    input.precision(17);
+    input << site.latitude << ' ' << site.eastLongitude << ' ' << site.altitude << '\n';
+    for (double jd : days)
+        input << jd << '\n';
+    const std::string script = "import ephem, math, sys\n" + body +
+                               "lat, lon, alt = map(float, sys.stdin.readline().split())\n"
+                               "o = ephem.Observer()\n"
+                               "o.lat, o.lon, o.elevation, o.pressure = math.radians(lat), math.radians(lon), alt, 0\n"
+                               "for line in sys.stdin:\n"
+                               "    o.date = float(line) - 2415020.0\n"
+                               "    b.compute(o)\n"
+                               "    p = ephem.Equatorial(b.ra, b.dec, epoch=o.date)\n" +
+                               std::string(ofDate ? "" : "    p = ephem.Equatorial(p, epoch=ephem.J2000)\n") +
+                               "    print('%.12f %.12f' % (float(p.ra), float(p.dec)))\n";
+    std::istringstream out(test::runPyEphem(script, input.str(), ok));
+    std::vector<std::pair<double, double>> places(days.size());
+    for (auto &p : places)
+        if (!(out >> p.first >> p.second))
+            ok = false;
+    return places;
+}
+
+// The motion per hour PyEphem finds from the site, by a centred difference a minute each side
+// of julianDay (PyEphem's places of a comet jump by tenths of an arcsecond at some instants,
+// which a difference over the hour could straddle).
+void pyEphemSiteMotion(const std::string &body, const RateSite &site, double julianDay, double &dRa, double &dDec,
+                       bool &ok, bool ofDate = false)
+{
+    const std::vector<std::pair<double, double>> p =
+        pyEphemSitePlaces(body, site, {julianDay - 1.0 / 1440, julianDay + 1.0 / 1440}, ok, ofDate);
+    BodyMotionPerHour({BodyPositions::Kind::Moving, p[0].first, p[0].second, p[1].first, p[1].second, 30.0}, dRa,
+                      dDec);
+}
+
+// The Moon's two places made topocentric from its geocentric ones (PyEphem's, with its
+// distance), in both frames of the places, give the motion PyEphem finds from the site in that
+// frame, at several sites and hours: within 0.5 % of it plus 2e-5 rad per hour, the difference
+// over the hour against one over two minutes (the site's turn curves the Moon's motion: its
+// parallax, 0.018 rad at most, times the cube of the Earth's turn, 0.2625 rad per hour, times
+// the square of the half hour, over 6). From the Earth's centre its rate is 30 to 50 % off
+// near the meridian.
+TEST(TrackingRates, MoonSeenFromTheSite)
+{
+    if (!test::pythonWithEphem())
+        GTEST_SKIP() << "python3-ephem not installed";
+    struct Row {
+        const char *name;
+        RateSite site;
+        double julianDay; // UT
+    } rows[] = {
+        {"Paris, evening", {48.8566, 2.3522, 35}, 2460598.2916666665},         // 2024-10-14 19:00
+        {"Paris, transit", {48.8566, 2.3522, 35}, 2460328.2580092594},         // 2024-01-18 18:11:32
+        {"Paris, low in the west", {48.8566, 2.3522, 35}, 2460328.5486111110}, // 2024-01-19 01:10
+        {"Sydney, transit", {-33.8688, 151.2093, 58}, 2460389.9493865743},     // 2024-03-20 10:47:07
+        {"Pic du Midi, rising", {42.9364, 0.1411, 2877}, 2460482.3125},        // 2024-06-20 19:30
+        {"Quito, on the equator", {-0.1807, -78.4678, 2850}, 2460400.1},
+        {"Tromso, far north", {69.6492, 18.9553, 10}, 2460310.9},
+    };
+    // PyEphem's geocentric places and distance (AU): astrometric J2000, and apparent of date.
+    const char *geocentric = R"(import ephem, sys
+b = ephem.Moon()
+for line in sys.stdin:
+    b.compute(float(line) - 2415020.0)
+    print('%.12f %.12f %.12f %.12f %.12f' % (b.a_ra, b.a_dec, b.g_ra, b.g_dec, b.earth_distance))
+)";
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::ostringstream days;
+        days.precision(17);
+        days << r.julianDay - 1.0 / 48 << '\n' << r.julianDay + 1.0 / 48 << '\n';
+        bool ok = false;
+        std::istringstream out(test::runPyEphem(geocentric, days.str(), ok));
+        ASSERT_TRUE(ok);
+        struct Place {
+            double ra, dec, raOfDate, decOfDate, distance;
+        } at[2];
+        for (Place &p : at)
+            ASSERT_TRUE(out >> p.ra >> p.dec >> p.raOfDate >> p.decOfDate >> p.distance);
+        for (const bool ofDate : {false, true}) {
+            SCOPED_TRACE(ofDate ? "places of date" : "J2000 places");
+            double refRa = 0, refDec = 0;
+            pyEphemSiteMotion("b = ephem.Moon()\n", r.site, r.julianDay, refRa, refDec, ok, ofDate);
+            ASSERT_TRUE(ok);
+            const GeocentricPlace place = [&](double t, double &ra, double &dec, double &distance) {
+                const Place &p = at[t < r.julianDay ? 0 : 1];
+                ra = ofDate ? p.raOfDate : p.ra;
+                dec = ofDate ? p.decOfDate : p.dec;
+                distance = p.distance;
+                return true;
+            };
+            const BodyPositions p = SiteBodyPositions(place, r.julianDay, observerSite(r.site), ofDate);
+            ASSERT_EQ(p.kind, BodyPositions::Kind::Moving);
+            double dRa = 0, dDec = 0;
+            BodyMotionPerHour(p, dRa, dDec);
+            EXPECT_NEAR(dRa, refRa, 0.005 * std::fabs(refRa) + 2e-5);
+            EXPECT_NEAR(dDec, refDec, 0.005 * std::fabs(refDec) + 2e-5);
+        }
+    }
+}
+
+TEST(TrackingRates, APlaceThatCannotBeComputedFails)
+{
+    const GeocentricPlace failing = [](double, double &, double &, double &) { return false; };
+    EXPECT_EQ(SiteBodyPositions(failing, 2460400.5, vur::ObserverSite{}, false).kind, BodyPositions::Kind::Failed);
+    EXPECT_EQ(SiteBodyPositions(nullptr, 2460400.5, vur::ObserverSite{}, false).kind, BodyPositions::Kind::Failed);
+}
+
+// Asteroids and comets: the program's motion over the hour against PyEphem's motion seen from
+// the site at the chart instant. Tolerance 1.5e-6 rad per hour (0.3" per hour): the library's
+// places are floats (about 4e-7 rad each near 2 pi). From the Earth's centre the comet 0.48 AU
+// away, at its transit, moves 1.5e-5 rad per hour differently in right ascension.
 TEST(TrackingRates, AsteroidRatesAgreeWithPyEphem)
 {
     if (!test::pythonWithEphem())
         GTEST_SKIP() << "python3-ephem not installed";
     struct Row {
         const char *name;
-        double a, e, i, w, node, m, jd;
-    } rows[] = {{"Ceres-like", 2.766, 0.0794, 10.588, 73.27, 80.25, 188.7, 2460400.5},
-                {"Mars-crosser", 1.9, 0.35, 22.2, 31.4, 88.0, 300.0, 2460610.25},
-                {"Near-Earth", 1.458, 0.2229, 10.83, 178.8, 304.3, 150.0, 2460100.75},
-                {"Trojan", 5.2, 0.09, 28.0, 150.0, 300.0, 45.0, 2459800.5}};
-    const double epoch = 2460000.5;
-    const char *script = R"(import ephem, sys
-for line in sys.stdin:
-    a, e, i, w, node, m, ep, jd = map(float, line.split())
-    b = ephem.EllipticalBody()
-    b._a, b._e, b._inc, b._om, b._Om, b._M = a, e, i, w, node, m
-    b._epoch_M = ep - 2415020.0
-    b._epoch = '2000/1/1.5'
-    out = []
-    for d in (-1.0 / 48, 1.0 / 48):
-        b.compute(jd + d - 2415020.0)
-        out += [float(b.a_ra), float(b.a_dec)]
-    print('%.12f %.12f %.12f %.12f' % tuple(out))
-)";
-    std::ostringstream input;
-    input.precision(15);
-    for (const Row &r : rows)
-        input << r.a << ' ' << r.e << ' ' << r.i << ' ' << r.w << ' ' << r.node << ' ' << r.m << ' ' << epoch << ' '
-              << r.jd << "\n";
-    bool ok = false;
-    std::istringstream out(test::runPyEphem(script, input.str(), ok));
-    ASSERT_TRUE(ok);
-    vur::ObserverSite site;
-    site.Latitude = 48.85 * kPi / 180;
-    site.Longitude = -2.35 * kPi / 180;
+        bool asteroid;
+        double elements[9]; // M, a, q, e, peri, node, incl (degrees, AU), T, epoch (Julian days)
+        double jd;          // UT
+    } rows[] = {
+        {"Ceres-like", true, {188.7, 2.766, 0, 0.0794, 73.27, 80.25, 10.588, 0, 2460000.5}, 2460400.5},
+        {"Mars-crosser", true, {300.0, 1.9, 0, 0.35, 31.4, 88.0, 22.2, 0, 2460000.5}, 2460610.25},
+        {"Near-Earth", true, {150.0, 1.458, 0, 0.2229, 178.8, 304.3, 10.83, 0, 2460000.5}, 2460100.75},
+        {"Trojan", true, {45.0, 5.2, 0, 0.09, 150.0, 300.0, 28.0, 0, 2460000.5}, 2459800.5},
+        // C/2023 A3's orbit, parabolic, 0.48 AU away: at its transit at Paris (2024-10-14
+        // 13:00 UT), and low in the west (19:00 UT).
+        {"Comet at its transit", false, {0, 0, 0.3914, 1.0, 308.49, 21.56, 139.11, 2460581.24, 2460581.24},
+         2460598.0416666665},
+        {"Comet low in the west", false, {0, 0, 0.3914, 1.0, 308.49, 21.56, 139.11, 2460581.24, 2460581.24},
+         2460598.2916666665},
+    };
+    const RateSite paris{48.8566, 2.3522, 35};
     for (const Row &r : rows) {
-        double ra1 = 0, de1 = 0, ra2 = 0, de2 = 0;
-        ASSERT_TRUE(out >> ra1 >> de1 >> ra2 >> de2);
+        SCOPED_TRACE(r.name);
+        const double *e = r.elements;
+        std::ostringstream body;
+        body.precision(15);
+        if (r.asteroid)
+            body << "b = ephem.EllipticalBody()\n"
+                 << "b._a, b._e, b._inc, b._om, b._Om, b._M = " << e[1] << ", " << e[3] << ", " << e[6] << ", " << e[4]
+                 << ", " << e[5] << ", " << e[0] << "\n"
+                 << "b._epoch_M = " << e[8] - 2415020.0 << "\n";
+        else
+            body << "b = ephem.ParabolicBody()\n"
+                 << "b._q, b._inc, b._om, b._Om = " << e[2] << ", " << e[6] << ", " << e[4] << ", " << e[5] << "\n"
+                 << "b._epoch_p = " << e[7] - 2415020.0 << "\n";
+        body << "b._epoch = '2000/1/1.5'\n";
+        bool ok = false;
+        double refRa = 0, refDec = 0;
+        pyEphemSiteMotion(body.str(), paris, r.jd, refRa, refDec, ok);
+        ASSERT_TRUE(ok);
+        const std::vector<std::pair<double, double>> ref = pyEphemSitePlaces(body.str(), paris, {r.jd - 1.0 / 48}, ok);
+        ASSERT_TRUE(ok);
         vur::OrbitalElements el;
-        el.SemiMajorAxis = r.a;
-        el.Eccentricity = r.e;
-        el.Inclination = r.i;
-        el.ArgumentOfPerihelion = r.w;
-        el.AscendingNode = r.node;
-        el.MeanAnomaly = r.m;
-        el.Epoch = epoch;
-        const BodyPositions p = AsteroidCometPositions(1, 1, el, -1000.0F, -1000.0F, 0, r.jd, site, "");
-        ASSERT_EQ(p.kind, BodyPositions::Kind::Moving) << r.name;
+        vur::SetElementBlock(el, r.elements);
+        const BodyPositions p = AsteroidCometPositions(1, r.asteroid ? 1 : 0, el, -1000.0F, -1000.0F, 0, r.jd,
+                                                       observerSite(paris), "");
+        ASSERT_EQ(p.kind, BodyPositions::Kind::Moving);
         EXPECT_EQ(p.perHour, 1.0);
         double dRa = 0, dDec = 0;
         BodyMotionPerHour(p, dRa, dDec);
-        BodyPositions ref{BodyPositions::Kind::Moving, ra1, de1, ra2, de2, 1.0};
-        double refRa = 0, refDec = 0;
-        BodyMotionPerHour(ref, refRa, refDec);
-        EXPECT_GT(std::hypot(refRa, refDec), 2e-5) << r.name << ": a motion too small to check";
-        EXPECT_NEAR(dRa, refRa, 1.5e-6) << r.name;
-        EXPECT_NEAR(dDec, refDec, 1.5e-6) << r.name;
-        // The places themselves: PyEphem's geocentric ones moved by the site's parallax only.
-        EXPECT_LT(vur::AngularDistance(p.ra1, p.dec1, ra1, de1), 60 * kPi / 180 / 3600) << r.name;
+        EXPECT_GT(std::hypot(refRa, refDec), 2e-5) << "a motion too small to check";
+        EXPECT_NEAR(dRa, refRa, 1.5e-6);
+        EXPECT_NEAR(dDec, refDec, 1.5e-6);
+        // The place itself, within the light time and aberration PyEphem's carry.
+        EXPECT_LT(vur::AngularDistance(p.ra1, p.dec1, ref[0].first, ref[0].second), 60 * kPi / 180 / 3600);
     }
 }
 
