@@ -78,6 +78,9 @@ struct Target {
 
 void PrintTo(const Target &t, std::ostream *out) { *out << t.id; }
 
+// The ISS: seen from Paris 24 degrees up; 30 s later 6.6 degrees away.
+const Target kStation{"ISS", "ISS (ZARYA)", Kind::Satellite, 0, nullptr, 10.0, "15/01/2024 16:44:00"};
+
 // The ISS's elements (epoch 2024-01-15 12:00 UT), the file the program displays and the
 // reference reads.
 const char kStationElements[] = "ISS (ZARYA)\r\n"
@@ -466,6 +469,8 @@ protected:
         // What the road moved: a selection left behind would be this far off.
         RecordProperty(std::string(road) + " moved (arcmin)",
                        std::to_string(separation(before.first, before.second, ref->ra, ref->de) * 60.0));
+        RecordProperty(std::string(road) + " selection from the reference (arcsec)",
+                       std::to_string(separation(ra, de, ref->ra, ref->de) / arcsecond));
     }
     std::pair<double, double> selected()
     {
@@ -633,18 +638,149 @@ TEST_P(SelectionFollowsDate, WhatTheSocketSendsWhileTheOptionsAreOpenIsKeptByOk)
 
 // Every kind the chart selects that moves with the date: the Sun, the Moon, a planet, an
 // asteroid and a comet of the element table, a satellite of Jupiter and one of Saturn, the
-// ISS. The bodies the chart computed are held to PyEphem within a minute of arc (what the
-// chart's theories give: VSOP87, the element table's two-body orbits), the natural satellites
-// within 2" (their theories give 0.5"), the ISS within 10" of SGP4.
+// ISS. Each is held within 2" of its reference (found: 0.9" at most), the ISS within 10" of
+// SGP4 (found: 0.05"), the Moon within a minute of arc (the chart's ELP2000-82B stands up to 47"
+// from PyEphem's Moon).
 INSTANTIATE_TEST_SUITE_P(Bodies, SelectionFollowsDate,
-                         ::testing::Values(Target{"Sun", "Soleil", Kind::Body, 0, "Sun", 60.0, nullptr},
+                         ::testing::Values(Target{"Sun", "Soleil", Kind::Body, 0, "Sun", 2.0, nullptr},
                                            Target{"Moon", "Lune", Kind::Body, 9, "Moon", 60.0, nullptr},
-                                           Target{"Jupiter", "Jupiter", Kind::Body, 4, "Jupiter", 60.0, nullptr},
-                                           Target{"Vesta", "Vesta", Kind::Element, 1, nullptr, 60.0, nullptr},
-                                           Target{"Encke", "2P/Encke", Kind::Element, 2, nullptr, 60.0, nullptr},
+                                           Target{"Jupiter", "Jupiter", Kind::Body, 4, "Jupiter", 2.0, nullptr},
+                                           Target{"Vesta", "Vesta", Kind::Element, 1, nullptr, 2.0, nullptr},
+                                           Target{"Encke", "2P/Encke", Kind::Element, 2, nullptr, 2.0, nullptr},
                                            Target{"Europa", "Europe", Kind::Moon, 4, "Jupiter", 2.0, nullptr},
                                            Target{"Titan", "Titan", Kind::Moon, 5, "Saturn", 2.0, nullptr},
-                                           // Seen from Paris 24 degrees up; 30 s later 6.6 degrees away.
-                                           Target{"ISS", "ISS (ZARYA)", Kind::Satellite, 0, nullptr, 10.0,
-                                                  "15/01/2024 16:44:00"}),
+                                           kStation),
                          [](const ::testing::TestParamInfo<Target> &i) { return std::string(i.param.id); });
+
+// A satellite gone from the positions (its file now holds another satellite) keeps the place
+// where it was drawn, under its name, and its information says it is gone; back in the file,
+// it follows the date again.
+class SatelliteGone : public SelectionFollowsDate {};
+
+TEST_P(SatelliteGone, KeepsItsPlaceAndSaysSoUntilItComesBack)
+{
+    selectBody();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::pair<double, double> drawnAt = selected();
+    const QString gone = QStringLiteral("Ce satellite n'a plus de position pour la date de la carte (ses éléments ne "
+                                        "la donnent plus, ou son fichier n'est plus affiché) : il reste à la place où "
+                                        "il a été dessiné.");
+    auto information = [&] {
+        chart::SidePanel *side = app->services()->sidePanel();
+        const QPlainTextEdit *e = side ? side->findChild<QPlainTextEdit *>(QStringLiteral("txt_2I(33)")) : nullptr;
+        return e ? e->toPlainText() : QStringLiteral("<no cell>");
+    };
+    EXPECT_FALSE(information().contains(gone));
+
+    QByteArray other = kStationElements;
+    other.replace("ISS (ZARYA)", "TIANHE");
+    test::writeFile(stationFile, other);
+    ASSERT_EQ(socket(later(30.0 / 86400.0)), QStringLiteral("OK"));
+    satellitesComputed();
+    ASSERT_EQ(satellites().table().count(), 1);
+    ASSERT_EQ(satellites().table().entries[0].Name, QStringLiteral("TIANHE"));
+    const std::pair<double, double> kept = selected();
+    EXPECT_EQ(kept, drawnAt) << "the place where it was drawn";
+    EXPECT_TRUE(cell(2).contains(QString::fromUtf8(GetParam().name))) << cell(2).toStdString();
+    EXPECT_TRUE(information().contains(gone)) << information().toStdString();
+
+    test::writeFile(stationFile, kStationElements);
+    ASSERT_EQ(socket(later(30.0 / 86400.0)), QStringLiteral("OK"));
+    expectFollows("back in its file", kept);
+    EXPECT_FALSE(information().contains(gone)) << information().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, SatelliteGone, ::testing::Values(kStation),
+                         [](const ::testing::TestParamInfo<Target> &i) { return std::string(i.param.id); });
+
+namespace {
+
+// The Quadrantids of the work folder's stream file, their radiant drifting 0.8 degree of right
+// ascension and -0.2 of declination per degree of the Sun's longitude, the dynamic catalogues
+// shown on a 40-degree field.
+class RadiantFollowsDate : public test::RunningProgram {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        test::writeFile(dir.filePath(QStringLiteral("vur.met")),
+                        ":==========\r\n:LP|IAUNo|AdNo|Code|shower name|activity|s|LaSun|Ra|De|dRa|dDe|Vg|Parent body|\r\n"
+                        "\"00001\"|\"00010\"|\"00001\"|\"QUA\"|\"Quadrantids\"|\"annual\"|\"1\"|283.15|230.1|48.5|"
+                        "0.8|-0.2|40.2|\"2003 EH1\"|\r\n");
+        RunningProgram::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        engine().dynamicCatalogues().meteorShowers.displayed = -1;
+        engine().ComputeChart(0, 1);
+        drawn();
+    }
+    QString extraSettings() const override
+    {
+        return QStringLiteral("Display_dynamic_catalogues=1\r\nInfo_integrate=1\r\nControl_pannel=1\r\n"
+                              "Identification_target=1\r\nRa_h=15\r\nRa_m=50\r\nRa_s=0\r\nDe_d=46\r\nDe_m=0\r\n"
+                              "De_s=0\r\nField_x_d=40\r\nField_y_d=40\r\n");
+    }
+    const vur::ChartObject *radiant()
+    {
+        const auto &objects = engine().buffers().ChartObjects;
+        for (std::int32_t i = 0; i < objects.count; ++i)
+            if (objects.records[std::size_t(i)].Catalogue == vur::CatalogueCode::MeteorShowers)
+                return &objects.records[std::size_t(i)];
+        return nullptr;
+    }
+    std::pair<double, double> selected()
+    {
+        auto number = [&](const QString &request) { return socket(request).section(QLatin1Char(';'), 0, 0).toDouble(); };
+        return {number(QStringLiteral("getselectedra;")) * 15.0, number(QStringLiteral("getselectedde;"))};
+    }
+};
+
+} // namespace
+
+// A selected radiant goes with the chart's date where the chart draws it; the place alone
+// changing leaves it where it is.
+TEST_F(RadiantFollowsDate, TheSelectedRadiantIsWhereTheChartDrawsIt)
+{
+    const vur::ChartObject *r = radiant();
+    ASSERT_NE(r, nullptr) << "the radiant is not drawn";
+    const QPoint at = pixelOf(*r);
+    QTest::mouseClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(&picture(), Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mouse().interaction().picker.CurrentObject.Catalogue, vur::CatalogueCode::MeteorShowers);
+    const struct {
+        const char *name;
+        const char *request;
+        bool moves;
+    } roads[] = {
+        {"setdatetime a day later", "setdatetime=16/01/2024 21:00:00;", true},
+        {"setdatetime three days later", "setdatetime=19/01/2024 21:00:00;", true},
+        {"setlatitude", "setlatitude=-33.9;", false},
+        {"/ow eventTime", "/ow eventTime=22/01/2024 22:30:00;", true},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.name);
+        const std::pair<double, double> before = selected();
+        if (QByteArray(road.request).startsWith("/ow")) {
+            sendOnly(road.request);
+            ASSERT_TRUE(waitFor([&] { return socket(QStringLiteral("getdatetimeut;")).startsWith(QLatin1String("22/01/2024")); }));
+        } else {
+            ASSERT_EQ(socket(QString::fromLatin1(road.request)), QStringLiteral("OK"));
+        }
+        drawn();
+        r = radiant();
+        ASSERT_NE(r, nullptr) << "the radiant left the field";
+        const std::pair<double, double> now = selected();
+        EXPECT_LT(separation(now.first, now.second, r->RightAscension / kDeg, r->Declination / kDeg) * 3600.0, 0.5)
+            << "selected " << now.first << " " << now.second << ", drawn " << r->RightAscension / kDeg << " "
+            << r->Declination / kDeg;
+        EXPECT_EQ(separation(now.first, now.second, before.first, before.second) > 0.1, road.moves)
+            << "moved " << separation(now.first, now.second, before.first, before.second) << " degree";
+        const chart::ChartMarkers &m = engine().markers();
+        const QPointF drawnAt = drawnPixel(*r);
+        EXPECT_LT(std::hypot(m.TargetMarkerX / app->constants().ScreenTwipsPerPixelX - drawnAt.x(),
+                             m.TargetMarkerY / app->constants().ScreenTwipsPerPixelY - drawnAt.y()),
+                  1.0)
+            << "the identification marker";
+    }
+}
