@@ -20,6 +20,9 @@
 // of metres from SGP4's (27" at 420 km) and its astrometric place keeps the nutation (up to
 // 14"), so it is held to a wider bound, within the weeks about the elements' epoch where it
 // takes them.
+//
+// An artificial satellite gone from the positions keeps its place and says so until it comes
+// back; a selected meteor-shower radiant stands where the chart draws it at each new date.
 #include "elementbodies.h"
 #include "support/runningprogram.h"
 #include "support/sexagesimal.h"
