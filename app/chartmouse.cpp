@@ -412,12 +412,8 @@ chart::DesignationSources ChartMouse::designationSources() const
         const auto &names = m_solar.solsys().positions().BodyName;
         return index >= 0 && index < int(names.size()) ? names[std::size_t(index)] : QString();
     };
-    // The drawn natural satellites (from 0); the asterisms, extended objects and artificial
-    // satellites of the chart's tables (from 1). An index the table no longer holds names nothing.
-    s.planetSatelliteName = [this](int index) {
-        const auto &table = m_solar.drawer().naturalSatellites().entries;
-        return index >= 0 && index < int(table.size()) ? table[std::size_t(index)].Name : QString();
-    };
+    // The asterisms, extended objects and artificial satellites of the chart's tables (from 1).
+    // An index the table no longer holds names nothing.
     s.asterismName = [this](int index) {
         const auto &table = m_drawing.layers().asterisms.entries;
         return index >= 1 && index <= int(table.size()) ? table[std::size_t(index - 1)].Name : QString();

@@ -26,6 +26,7 @@
 #include "core/settings/configfile.h"
 #include "core/settings/startarguments.h"
 #include "vur/vur.h"
+#include "chart/interaction/picking.h"
 #include "chart/wiring/solarsystemservice.h"
 #include "core/chartinstant.h"
 #include "vur/acposition.h"
@@ -415,19 +416,11 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         const auto &table = m_satellites->satellites().table().entries;
         return index >= 1 && index <= int(table.size()) ? table[std::size_t(index - 1)].Name : QString();
     };
-    m_objectInfo->naturalSatelliteName = [this](int index) {
-        const auto &table = m_solarSystem->drawer().naturalSatellites().entries;
-        return index >= 0 && index < int(table.size()) ? table[std::size_t(index)].Name : QString();
-    };
-    m_objectInfo->naturalSatellite = [this](int index) {
-        const auto &table = m_solarSystem->drawer().naturalSatellites().entries;
-        info::NaturalSatelliteMark m;
-        if (index >= 0 && index < int(table.size())) {
-            m.name = table[std::size_t(index)].Name;
-            m.x = table[std::size_t(index)].RaOffset;
-            m.y = table[std::size_t(index)].DeOffset;
-        }
-        return m;
+    // A natural satellite carries its name and offsets: the drawn list is made anew by every
+    // drawing, and a satellite that follows the date is placed again without it.
+    m_objectInfo->naturalSatellite = [](const vur::ChartObject &o) {
+        const chart::NaturalSatellitePoint p = chart::NaturalSatelliteOf(o);
+        return info::NaturalSatelliteMark{p.Name, p.RaOffset, p.DeOffset};
     };
     // The object's source index is its element record's key: a record deleted since the pick
     // (or a table read again) names nothing.

@@ -49,6 +49,8 @@
 #include "options/windows/nightvision.h"
 #include "app/services.h"
 #include "chart/windows/sidepanel.h"
+#include "chart/interaction/picking.h"
+#include "chart/wiring/artificialsatellitesservice.h"
 #include "chart/wiring/solarsystemservice.h"
 #include "app/windoworder.h"
 #include "atlas/wiring/atlasservice.h"
@@ -94,6 +96,8 @@
 #include "telescope/wiring/mountcommands.h"
 #include "telescope/wiring/referencepointsservice.h"
 #include "userfiles/wiring/userfilesservice.h"
+#include "vur/computeobjects.h"
+#include "vur/dynamiclists.h"
 #include "vur/solarsystem.h"
 #include "vur/vur.h"
 
@@ -146,33 +150,24 @@ core::HookSlot<Signature> slot(Table *table, std::function<Signature> Table::*me
     return table ? core::HookSlot<Signature>(table->*member) : core::HookSlot<Signature>();
 }
 
-// After the chart instant changed and the chart was computed again: a current object that
-// moves with the date (a solar-system body, an asteroid or comet of the element database)
-// is selected again at its new place, and its information is shown again when it is on
-// display (the information window, or the side panel that shows it). Anything else, or no
-// current object, is left alone. True when the information was shown again.
-bool RefreshTrackedObjectInfo(Application &app, ProgramServices &services)
+// The current object placed again for the chart's present instant and site when it moves with
+// the date: a solar-system body, an asteroid or comet of the element database, a natural
+// satellite, an artificial satellite of the last positions computed, a meteor-shower radiant.
+// False when it stays as it was: any other object (the stars, the deep sky and the marks of
+// trajectories and of the analemma, whose dates are their own), an element record deleted or
+// left without a position, a satellite whose positions for the new instant are still to come
+// (they place it when they come), a radiant no longer in the stream file.
+bool PlaceCurrentObjectAgain(Application &app, ProgramServices &services, chart::ObjectPicker &picker)
 {
-    ChartMouse *mouse = services.mouse();
-    if (!mouse)
-        return false;
-    // Once for each computation: the computation's own follow-up (FollowChartInstant) places
-    // the object at once, and the command that asked for the computation then finds it done.
-    ProgramServices::CurrentObjectFollow &follow = services.currentObjectFollow;
-    if (follow.placedIn == services.engine().ComputationCount)
-        return false;
-    follow.placedIn = services.engine().ComputationCount;
-    chart::ObjectPicker &picker = mouse->interaction().picker;
     const vur::ChartObject before = picker.CurrentObject;
-    if (!(before.RightAscension > -1000.0))
-        return false;
     const chart::ChartView &view = services.engine().view();
     if (before.Kind == 22 && before.Catalogue == 7) {
         picker.SelectSolarSystemBody(before.Attribute1, view, services.solarSystem().solsys().positions());
-    } else if ((before.Kind == 5 || before.Kind == 6) && before.Catalogue == 8) {
+        return true;
+    }
+    if ((before.Kind == 5 || before.Kind == 6) && before.Catalogue == 8) {
         // The element record (its key is the object's source index) holds the place the
-        // computation just gave it; a record deleted or left without a position keeps the old
-        // one.
+        // computation just gave it.
         const core::OrbitalElementRecord *found = services.elementDatabase().repository().table().find(before.Number);
         if (!found || !(found->RA > -1000.0f))
             return false;
@@ -188,9 +183,57 @@ bool RefreshTrackedObjectInfo(Application &app, ProgramServices &services)
         place.X = r.X;
         place.Y = r.Y;
         picker.SelectAsteroidComet(place, view);
-    } else {
-        return false;
+        return true;
     }
+    if (before.Catalogue == 13) {
+        // About its planet as the computation just placed it; the drawn satellites are drawn
+        // anew after it.
+        chart::NaturalSatellitePoint satellite = chart::NaturalSatelliteOf(before);
+        if (!services.solarSystem().drawer().PlaceNaturalSatellite(app.instant().Date, satellite))
+            return false;
+        picker.SelectNaturalSatellite(satellite, -1, view);
+        return true;
+    }
+    if (before.Kind == 24 && before.Catalogue == 30) {
+        // The radiant of the stream file the chart reads (by its IAU and additional numbers),
+        // drifted to the new date as the chart places it, with the peak nearest to it.
+        vur::RadiantPlace at;
+        if (!vur::FindMeteorRadiantAt(services.engine().lastRequest().MeteorShowersPath, before.Attribute1,
+                                      before.Attribute2,
+                                      vur::MeteorRadiantJulianDay(vur::ChartEpoch(app.instant().Date)), at))
+            return false;
+        picker.MoveCurrentObject(vur::D2R(at.rightAscension), vur::D2R(at.declination), view);
+        picker.CurrentObject.Magnitude = float(at.peak);
+        return true;
+    }
+    if (before.Catalogue == 35) {
+        const chart::ArtificialSatellites &satellites = services.satellites().satellites();
+        if (satellites.running())
+            return false;
+        const chart::SatellitePositionTable &table = satellites.table();
+        if (const int entry = chart::ArtificialSatelliteEntry(before, table)) {
+            picker.SelectArtificialSatellite(table.entries[std::size_t(entry - 1)], entry, view);
+        } else {
+            // Gone from the positions: it keeps its last place, and its information says so.
+            picker.CurrentObject.Attribute1 = 0;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The current object placed again (PlaceCurrentObjectAgain), and its information shown again
+// when it is on display (the information window, or the side panel that shows it). True when
+// the information was shown again.
+bool FollowCurrentObject(Application &app, ProgramServices &services)
+{
+    ChartMouse *mouse = services.mouse();
+    if (!mouse)
+        return false;
+    chart::ObjectPicker &picker = mouse->interaction().picker;
+    const vur::ChartObject before = picker.CurrentObject;
+    if (!(before.RightAscension > -1000.0) || !PlaceCurrentObjectAgain(app, services, picker))
+        return false;
     info::ObjectInformationService &info = services.objectInformation();
     const core::ParamStore &p = app.params();
     const QWidget *window = app.toolWindows().window(QStringLiteral("fmInfo"));
@@ -202,6 +245,28 @@ bool RefreshTrackedObjectInfo(Application &app, ProgramServices &services)
         return false;
     info.ShowObjectInformation(picker.CurrentObject);
     return true;
+}
+
+// After the chart instant changed and the chart was computed again: the current object follows
+// (FollowCurrentObject), once for each computation: the computation's own follow-up
+// (FollowChartInstant) places the object at once, and the command that asked for the
+// computation then finds it done.
+bool RefreshTrackedObjectInfo(Application &app, ProgramServices &services)
+{
+    ProgramServices::CurrentObjectFollow &follow = services.currentObjectFollow;
+    if (follow.placedIn == services.engine().ComputationCount)
+        return false;
+    follow.placedIn = services.engine().ComputationCount;
+    return FollowCurrentObject(app, services);
+}
+
+// The artificial satellites' positions came for a new instant or site: a selected satellite
+// takes its place among them.
+void FollowSatellitePositions(Application &app, ProgramServices &services)
+{
+    ChartMouse *mouse = services.mouse();
+    if (mouse && mouse->interaction().picker.CurrentObject.Catalogue == 35)
+        FollowCurrentObject(app, services);
 }
 
 // After each computation whose instant or site is not the previous computation's, whichever
@@ -277,6 +342,8 @@ void WireServicesTogether(Application &app, ProgramServices &services, telescope
     FillUnsetHook(services.commands().hooks.refreshTrackedObjectInfo,
                   [&app, &services] { RefreshTrackedObjectInfo(app, services); });
     FillUnsetHook(services.engine().hooks.computed, [&app, &services] { FollowChartInstant(app, services); });
+    FillUnsetHook(services.satellites().positionsReplaced,
+                  [&app, &services] { FollowSatellitePositions(app, services); });
     if (chart::TextBuffer *buffer = services.textBuffer())
         FillUnsetHook(info.appendToTextBuffer, [buffer](const QString &t) { buffer->AppendToTextBuffer(t); });
 

@@ -182,7 +182,7 @@ void designationStep(BuildContext &c)
         lookUp = false;
         break;
     case 12: prefixed(5028, 5883); break;
-    case 13: box = des = look = tableName(c.services.naturalSatelliteName, o.Attribute1); break;
+    case 13: box = des = look = c.services.naturalSatellite ? c.services.naturalSatellite(o).name : QString(); break;
     case 15: prefixed(o.Attribute3 < 0 ? 5705 : 5678, 5881); break;
     case 16: case 18: box = des = D; lookUp = false; break;
     case 17: prefixed(6139, 6140); break;
@@ -201,7 +201,11 @@ void designationStep(BuildContext &c)
     case 31: prefixed(7934, 7935); break;
     case 32: prefixed(8236, 8237); break;
     case 33: prefixed(8486, 8487); break;
-    case 35: box = des = look = tableName(c.services.artificialSatelliteName, o.Attribute1); break;
+    case 35:
+        box = des = look = tableName(c.services.artificialSatelliteName, o.Attribute1);
+        if (box.isEmpty())
+            box = des = look = D; // gone from the positions since it was drawn: the name it was drawn with
+        break;
     case 36: prefixed(8795, 8794); break;
     default: break;
     }

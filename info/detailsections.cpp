@@ -400,8 +400,8 @@ void WriteSolarSystemDetails(BuildContext &c)
 void WriteNaturalSatelliteDetails(BuildContext &c)
 {
     c.info.SetPanelCell(1, c.text(5948));
-    const NaturalSatelliteMark m = c.services.naturalSatellite ? c.services.naturalSatellite(c.object.Attribute1)
-                                                                : NaturalSatelliteMark{};
+    const NaturalSatelliteMark m =
+        c.services.naturalSatellite ? c.services.naturalSatellite(c.object) : NaturalSatelliteMark{};
     const QString x = QStringLiteral("X = ") + singleText(m.x) + QStringLiteral("\"");
     const QString y = QStringLiteral("Y = ") + singleText(m.y) + QStringLiteral("\"");
     c.info.AppendDetailLine(x);

@@ -137,8 +137,8 @@ struct InfoServices {
     // ("elongation", body, date, "2").
     std::function<QString(const QStringList &arguments)> runElongationScript;
     std::function<bool(const QString &name, int mode)> findUserImage;
-    std::function<QString(int index)> naturalSatelliteName;
-    std::function<NaturalSatelliteMark(int index)> naturalSatellite;
+    // A natural satellite chart object's name and offsets, as the object carries them.
+    std::function<NaturalSatelliteMark(const vur::ChartObject &object)> naturalSatellite;
     std::function<QString(int index)> asterismName;
     std::function<QString(int index)> extendedObjectName;
     std::function<QString(int index)> artificialSatelliteName;

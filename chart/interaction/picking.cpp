@@ -278,17 +278,9 @@ bool ObjectPicker::PickObjectAt(float x, float y, const ChartView &view, const P
         SetDesignation(o, JulianDayText(t.JulianDay));
         break;
     }
-    case NaturalSat: {
-        const NaturalSatellitePoint &t = src.naturalSatellites->entries[std::size_t(i)];
-        o.Kind = 7;
-        o.Catalogue = 13;
-        o.RightAscension = t.RightAscension;
-        o.Declination = t.Declination;
-        o.Attribute1 = std::int16_t(i);
-        o.Magnitude = -1000.0f;
-        SetDesignation(o, t.Name);
+    case NaturalSat:
+        DescribeNaturalSatellite(o, src.naturalSatellites->entries[std::size_t(i)], i);
         break;
-    }
     case Asterism: {
         const chart::Asterism &a = src.asterisms->entries[std::size_t(i)];
         o.Kind = 23;
@@ -323,17 +315,9 @@ bool ObjectPicker::PickObjectAt(float x, float y, const ChartView &view, const P
         SetDesignation(o, JulianDayText(a.JulianDay));
         break;
     }
-    case ArtSat: {
-        const SatellitePosition &a = src.artificialSatellites->entries[std::size_t(i)];
-        o.Kind = 28;
-        o.Catalogue = 35;
-        o.RightAscension = a.RA;
-        o.Declination = a.DE;
-        o.Attribute1 = std::int16_t(i + 1);
-        o.Magnitude = -1000.0f;
-        SetDesignation(o, a.Name);
+    case ArtSat:
+        DescribeArtificialSatellite(o, src.artificialSatellites->entries[std::size_t(i)], i + 1);
         break;
-    }
     default:
         break;
     }
@@ -366,8 +350,8 @@ bool ObjectPicker::SelectObjectByCoordinates(float ra, float de, const ChartView
                 SelectAsteroidComet(a, view);
                 return true;
             }
-    // Asterisms, artificial satellites, extended objects: the place, the entry number and
-    // no magnitude; the designation stays.
+    // Asterisms, extended objects: the place, the entry number and no magnitude; the
+    // designation stays.
     auto take = [&](std::int16_t kind, std::int16_t catalogue, int entry, double r, double d) {
         CurrentObject.Kind = kind;
         CurrentObject.Catalogue = catalogue;
@@ -386,11 +370,15 @@ bool ObjectPicker::SelectObjectByCoordinates(float ra, float de, const ChartView
             if (same(a.RightAscension, a.Declination))
                 return take(23, 26, i + 1, a.RightAscension, a.Declination);
         }
+    // An artificial satellite is named by its designation, which follows it to its next
+    // positions.
     if (s.Display_artificial_satellites == 1 && src.artificialSatellites)
         for (int i = 0; i < src.artificialSatellites->count(); ++i) {
             const SatellitePosition &a = src.artificialSatellites->entries[std::size_t(i)];
-            if (same(a.RA, a.DE))
-                return take(28, 35, i + 1, a.RA, a.DE);
+            if (same(a.RA, a.DE)) {
+                SelectArtificialSatellite(a, i + 1, view);
+                return true;
+            }
         }
     if (s.Display_deepsky == 1 && s.Deepsky_extobj == 1 && src.extendedObjects)
         for (int i = 0; i < src.extendedObjects->Count(); ++i) {
@@ -429,6 +417,95 @@ void ObjectPicker::SelectAsteroidComet(const AsteroidCometPlace &a, const ChartV
     o.Y = float(p.y);
     o.Magnitude = RoundMagnitude(a.Magnitude, 1);
     o.Number = a.Record;
+}
+
+void ObjectPicker::MoveCurrentObject(double ra, double de, const ChartView &view)
+{
+    vur::ChartObject &o = CurrentObject;
+    o.RightAscension = ra;
+    o.Declination = de;
+    const PlanePoint p = project(ra, de, view);
+    o.X = float(p.x);
+    o.Y = float(p.y);
+}
+
+void ObjectPicker::SelectNaturalSatellite(const NaturalSatellitePoint &satellite, int entry, const ChartView &view)
+{
+    DescribeNaturalSatellite(CurrentObject, satellite, entry);
+    MoveCurrentObject(CurrentObject.RightAscension, CurrentObject.Declination, view);
+}
+
+void ObjectPicker::SelectArtificialSatellite(const SatellitePosition &satellite, int entry, const ChartView &view)
+{
+    DescribeArtificialSatellite(CurrentObject, satellite, entry);
+    MoveCurrentObject(CurrentObject.RightAscension, CurrentObject.Declination, view);
+}
+
+namespace {
+
+// A satellite of the chart's own tables: its kind and catalogue, place, entry and name, no
+// magnitude.
+void describeSatellite(vur::ChartObject &o, std::int16_t kind, std::int16_t catalogue, double ra, double de, int entry,
+                       const QString &name)
+{
+    o.Kind = kind;
+    o.Catalogue = catalogue;
+    o.RightAscension = ra;
+    o.Declination = de;
+    o.Attribute1 = std::int16_t(entry);
+    o.Magnitude = -1000.0f;
+    SetDesignation(o, name);
+}
+
+} // namespace
+
+void DescribeNaturalSatellite(vur::ChartObject &o, const NaturalSatellitePoint &t, int entry)
+{
+    describeSatellite(o, 7, 13, t.RightAscension, t.Declination, entry, t.Name);
+    o.Attribute2 = t.Planet;
+    o.Attribute3 = t.Moon;
+    o.SecondValue = t.RaOffset;
+    o.ThirdValue = t.DeOffset;
+}
+
+NaturalSatellitePoint NaturalSatelliteOf(const vur::ChartObject &o)
+{
+    NaturalSatellitePoint t;
+    t.RightAscension = float(o.RightAscension);
+    t.Declination = float(o.Declination);
+    t.X = o.X;
+    t.Y = o.Y;
+    t.Name = DesignationText(o);
+    t.RaOffset = o.SecondValue;
+    t.DeOffset = float(o.ThirdValue);
+    t.Planet = o.Attribute2;
+    t.Moon = o.Attribute3;
+    return t;
+}
+
+void DescribeArtificialSatellite(vur::ChartObject &o, const SatellitePosition &a, int entry)
+{
+    describeSatellite(o, 28, 35, a.RA, a.DE, entry, a.Name);
+    o.Attribute2 = a.FileIndex;
+}
+
+int ArtificialSatelliteEntry(const vur::ChartObject &o, const SatellitePositionTable &table)
+{
+    auto holds = [&](int entry) {
+        if (entry < 1 || entry > table.count())
+            return false;
+        const SatellitePosition &a = table.entries[std::size_t(entry - 1)];
+        // The name compared as the designation keeps it (its first 24 characters).
+        vur::ChartObject named;
+        SetDesignation(named, a.Name);
+        return a.FileIndex == o.Attribute2 && std::memcmp(named.Designation, o.Designation, sizeof o.Designation) == 0;
+    };
+    if (holds(o.Attribute1))
+        return o.Attribute1;
+    for (int entry = 1; entry <= table.count(); ++entry)
+        if (holds(entry))
+            return entry;
+    return 0;
 }
 
 bool RefreshVisibilitySolarSystemPosition(vur::ChartObject &target, const SolarSystemPositions &bodies)

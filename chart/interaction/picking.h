@@ -27,6 +27,8 @@ struct AsterismTable;
 struct ExtendedObjectTable;
 struct AnalemmaPointTable;
 struct SatellitePositionTable;
+struct SatellitePosition;
+struct NaturalSatellitePoint;
 
 // An asteroid or comet as the element database computed it for the last chart: the
 // element record's key (OrbitalElementRecord::Key, what a pick holds as the object's source
@@ -95,6 +97,25 @@ QString DesignationText(const vur::ChartObject &o);
 // database (1 decimal), rounded half to even as the rest of the chart rounds.
 float RoundMagnitude(double magnitude, int decimals);
 
+// A natural satellite as a chart object (kind 7, catalogue 13): the entry of the drawn
+// satellites it was picked from in its first value (-1 once it was placed again, since the
+// list is drawn anew), its planet (body number) in its second value and its place among the
+// planet's satellites in its third, its offsets from the planet (arcseconds of right ascension
+// and of declination) in its second and third real values, its name in its designation. The
+// one writer and the one reader of these fields.
+void DescribeNaturalSatellite(vur::ChartObject &o, const NaturalSatellitePoint &satellite, int entry);
+NaturalSatellitePoint NaturalSatelliteOf(const vur::ChartObject &o);
+
+// An artificial satellite as a chart object (kind 28, catalogue 35): its entry of the position
+// table in its first value (from 1; 0 once it is gone from the table), the place of its file in
+// the satellite file list in its second value, its name in its designation. The one writer of
+// these fields; ArtificialSatelliteEntry their reader.
+void DescribeArtificialSatellite(vur::ChartObject &o, const SatellitePosition &satellite, int entry);
+// The entry (from 1) of `table` that holds the satellite of `o`: its own entry while that
+// still holds it, else the first of the same file and name; 0 when the table holds it no
+// more.
+int ArtificialSatelliteEntry(const vur::ChartObject &o, const SatellitePositionTable &table);
+
 // The visibility window's object follows its planet after the solar system was computed
 // again: a body (kind 22, catalogue 7, body number in the first value) takes the body's
 // present place, stored as singles; any other object is left alone. False when nothing
@@ -126,6 +147,12 @@ public:
                                    const PickSettings &settings);
     void SelectSolarSystemBody(std::int16_t body, const ChartView &view, const SolarSystemPositions &bodies);
     void SelectAsteroidComet(const AsteroidCometPlace &place, const ChartView &view);
+    // The current object at another place (radians, J2000) with its chart-plane point.
+    void MoveCurrentObject(double ra, double de, const ChartView &view);
+    // A natural satellite at its place (`entry`: its entry of the drawn satellites, or -1).
+    void SelectNaturalSatellite(const NaturalSatellitePoint &satellite, int entry, const ChartView &view);
+    // Entry `entry` (from 1) of the artificial satellites' positions.
+    void SelectArtificialSatellite(const SatellitePosition &satellite, int entry, const ChartView &view);
 
     // The Julian day as a designation (locale notation, shortest form). The locale is that
     // of the program (QLocale default).

@@ -44,7 +44,7 @@ ObjectDesignation FormatObjectDesignation(std::int16_t catalogueCode, const char
         out.designation = byIndex(sources.solarSystemName, firstValue);
         return out;
     case 13:
-        out.designation = byIndex(sources.planetSatelliteName, firstValue);
+        out.designation = text;
         return out;
     case 26:
         out.designation = byIndex(sources.asterismName, firstValue);

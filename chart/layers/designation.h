@@ -13,10 +13,10 @@ namespace qor::chart {
 
 struct DesignationSources {
     // Names by index for the objects that the chart knows by table position: solar-system
-    // bodies 0..9, drawn planet satellites, asterisms (1-based), extended objects (1-based),
-    // artificial satellites. An empty function or an index outside the table gives "".
+    // bodies 0..9, asterisms (1-based), extended objects (1-based), artificial satellites. An
+    // empty function or an index outside the table gives "". A natural satellite carries its
+    // name in its designation.
     std::function<QString(int)> solarSystemName;
-    std::function<QString(int)> planetSatelliteName;
     std::function<QString(int)> asterismName;
     std::function<QString(int)> extendedObjectName;
     std::function<QString(int)> artificialSatelliteName;

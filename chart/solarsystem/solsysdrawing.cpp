@@ -36,6 +36,14 @@ int satellitePlanetCode(int body) { return body >= vur::Mars && body <= vur::Ura
 
 bool fastBody(int body) { return body == vur::Moon || body == vur::Mercury || body == vur::Venus; }
 
+// A satellite's place from its planet's (radians) and its offsets (arcseconds). The
+// right-ascension offset is added as it comes (not divided by cos dec): the library gives
+// differences of right ascension.
+SkyPoint satellitePlace(double planetRa, double planetDe, double raOffset, double deOffset)
+{
+    return {planetRa + vur::D2R(raOffset / 3600.0), planetDe + vur::D2R(deOffset / 3600.0)};
+}
+
 } // namespace
 
 QImage SolarSystemSymbol(int body)
@@ -360,31 +368,45 @@ bool SolarSystemDrawer::DrawBodyDisc(LayerContext &c, int body, float x, float y
 
 void SolarSystemDrawer::drawSatellitesOf(LayerContext &c, int body, const SolarSystemDrawSettings &s)
 {
-    const int code = satellitePlanetCode(body);
-    if (code < 0)
+    std::array<double, 8> ra = {}, de = {};
+    const int count = NaturalSatelliteOffsets(body, s.instant, ra, de);
+    if (count == 0)
         return;
     const SolarSystemPositions &pos = m_solsys.positions();
     const std::size_t b = std::size_t(body);
+    DrawNaturalSatellites(c, body, pos.RightAscension[b], pos.Declination[b], count, ra.data(), de.data(), s);
+}
+
+int SolarSystemDrawer::NaturalSatelliteOffsets(int body, const vur::DateRecord &instant, std::array<double, 8> &ra,
+                                               std::array<double, 8> &de)
+{
+    const int code = satellitePlanetCode(body);
+    if (code < 0)
+        return 0;
+    const SolarSystemPositions &pos = m_solsys.positions();
+    const std::size_t b = std::size_t(body);
     const int count = vur::SatelliteCount[code];
-    double ra[8] = {}, de[8] = {};
-    if (vur::SatelliteTheoryCovers(s.instant.Year)) {
+    ra.fill(0.0);
+    de.fill(0.0);
+    if (vur::SatelliteTheoryCovers(instant.Year)) {
         std::int16_t error = 0;
-        if (vur::SatellitePositionsIMCCE(s.instant, std::int16_t(code), ra, de, error) == 1) {
+        if (vur::SatellitePositionsIMCCE(instant, std::int16_t(code), ra.data(), de.data(), error) == 1) {
             if (m_solsys.frameFlag() == 0)
-                SatelliteOffsetsToDate(vur::Date2JulianDay(s.instant), pos.RightAscension[b], pos.Declination[b],
-                                       count, ra, de);
-            DrawNaturalSatellites(c, body, pos.RightAscension[b], pos.Declination[b], count, ra, de, s);
-        } else if (std::find(m_satelliteErrorsShown.begin(), m_satelliteErrorsShown.end(), error)
-                   == m_satelliteErrorsShown.end()) {
+                SatelliteOffsetsToDate(vur::Date2JulianDay(instant), pos.RightAscension[b], pos.Declination[b],
+                                       count, ra.data(), de.data());
+            return count;
+        }
+        if (std::find(m_satelliteErrorsShown.begin(), m_satelliteErrorsShown.end(), error)
+            == m_satelliteErrorsShown.end()) {
             // Drawn every second: the warning is shown once per run and error.
             m_satelliteErrorsShown.push_back(error);
             m_messages.MsgRes(error, 0);
         }
-        return;
+        return 0;
     }
     if ((body != vur::Jupiter && body != vur::Saturn) || !hooks.naturalSatelliteScript)
-        return;
-    const vur::DateRecord &d = s.instant;
+        return 0;
+    const vur::DateRecord &d = instant;
     const QString dateText = QStringLiteral("%1/%2/%3 %4:%5:%6")
                                  .arg(d.Year, 4, 10, QLatin1Char('0'))
                                  .arg(d.Month, 2, 10, QLatin1Char('0'))
@@ -394,16 +416,35 @@ void SolarSystemDrawer::drawSatellitesOf(LayerContext &c, int body, const SolarS
                                  .arg(int(d.Second), 2, 10, QLatin1Char('0'));
     const QStringList parts = hooks.naturalSatelliteScript(body, dateText).split(QLatin1Char('#'));
     if (parts.size() - 1 != count)
-        return;
+        return 0;
     for (int i = 0; i < count; ++i) {
         const QStringList f = parts[i].split(QLatin1Char(';'));
         if (f.size() != 3)
             continue;
         // Radians in the chart's frame, turned into offsets in arcseconds.
-        ra[i] = (f[1].trimmed().toDouble() - pos.RightAscension[b]) * 180.0 / kPi * 3600.0;
-        de[i] = (f[2].trimmed().toDouble() - pos.Declination[b]) * 180.0 / kPi * 3600.0;
+        ra[std::size_t(i)] = (f[1].trimmed().toDouble() - pos.RightAscension[b]) * 180.0 / kPi * 3600.0;
+        de[std::size_t(i)] = (f[2].trimmed().toDouble() - pos.Declination[b]) * 180.0 / kPi * 3600.0;
     }
-    DrawNaturalSatellites(c, body, pos.RightAscension[b], pos.Declination[b], count, ra, de, s);
+    return count;
+}
+
+bool SolarSystemDrawer::PlaceNaturalSatellite(const vur::DateRecord &instant, NaturalSatellitePoint &point)
+{
+    std::array<double, 8> ra = {}, de = {};
+    const int count = NaturalSatelliteOffsets(point.Planet, instant, ra, de);
+    if (point.Moon < 0 || point.Moon >= count)
+        return false;
+    const SolarSystemPositions &pos = m_solsys.positions();
+    const std::size_t m = std::size_t(point.Moon);
+    const SkyPoint place = satellitePlace(pos.RightAscension[std::size_t(point.Planet)],
+                                          pos.Declination[std::size_t(point.Planet)], ra[m], de[m]);
+    point.RightAscension = float(place.first);
+    point.Declination = float(place.second);
+    point.RaOffset = float(ra[m]);
+    point.DeOffset = float(de[m]);
+    const std::vector<QString> &names = satelliteNames.names[std::size_t(satellitePlanetCode(point.Planet))];
+    point.Name = m < names.size() ? names[m] : QString();
+    return true;
 }
 
 void SatelliteOffsetsToDate(double julianDay, double planetRa, double planetDe, int count, double *raOffsets,
@@ -449,17 +490,15 @@ void SolarSystemDrawer::DrawNaturalSatellites(LayerContext &c, int planet, doubl
     const std::vector<QString> &names = satelliteNames.names[std::size_t(code)];
     const float tx = surface.twipsPerPixelX();
     for (int i = 0; i < count; ++i) {
-        // The right-ascension offset is added as it comes (not divided by cos dec): the
-        // library gives differences of right ascension.
-        const double sra = ra + vur::D2R(raOffsets[i] / 3600.0);
-        const double sde = de + vur::D2R(deOffsets[i] / 3600.0);
-        const PlanePoint p = c.projection.toPlane(sra, sde);
+        const SkyPoint place = satellitePlace(ra, de, raOffsets[i], deOffsets[i]);
+        const PlanePoint p = c.projection.toPlane(place.first, place.second);
         const float x = v.pictureX(p.x), y = v.pictureY(p.y);
         surface.circle(x, y, 1.5f * tx, circleColour);
         const QString name = i < int(names.size()) ? names[std::size_t(i)] : QString();
         if (!c.paper && m_satellites.count() < NaturalSatellitePointTable::Capacity)
-            m_satellites.entries.push_back({float(sra), float(sde), float(p.x), float(p.y), name,
-                                            float(raOffsets[i]), float(deOffsets[i])});
+            m_satellites.entries.push_back({float(place.first), float(place.second), float(p.x), float(p.y), name,
+                                            float(raOffsets[i]), float(deOffsets[i]), std::int16_t(planet),
+                                            std::int16_t(i)});
         if (s.labelNames) {
             surface.setCurrentPosition(x + 3 * tx, y);
             surface.print(name);

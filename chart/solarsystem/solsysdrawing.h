@@ -74,6 +74,8 @@ struct NaturalSatellitePoint {
     float X = 0, Y = 0;                         // chart plane
     QString Name;
     float RaOffset = 0, DeOffset = 0;           // arcseconds, as received
+    std::int16_t Planet = -1;                   // the planet's body number (vur::Mars .. vur::Uranus)
+    std::int16_t Moon = -1;                     // its place among the planet's satellites (from 0)
 };
 // Satellites drawn on the main chart since the last chart computation (what the picking
 // searches). At most 32,767 entries (a 16-bit count).
@@ -135,6 +137,17 @@ public:
     bool DrawBodyDisc(LayerContext &c, int body, float x, float y, const SolarSystemDrawSettings &s);
     void DrawNaturalSatellites(LayerContext &c, int planet, double ra, double de, int count, const double *raOffsets,
                                const double *deOffsets, const SolarSystemDrawSettings &s);
+    // The offsets of the satellites of `body` (Mars .. Uranus) from the planet at a UT instant,
+    // in the chart's frame, as the chart draws them: arcseconds of right ascension and of
+    // declination, vur::SatelliteCount entries, from the library's theories in their years,
+    // else from the script's answer for Jupiter and Saturn. A failure of the theories is said
+    // once per run and error. The count of satellites, 0 when none could be computed.
+    int NaturalSatelliteOffsets(int body, const vur::DateRecord &instant, std::array<double, 8> &raOffsets,
+                                std::array<double, 8> &deOffsets);
+    // Satellite `point.Moon` of `point.Planet` at a UT instant about its planet's place of the
+    // last computation (Solsys positions): its place (radians), offsets and name; the chart
+    // plane is left as it was. False when it cannot be computed.
+    bool PlaceNaturalSatellite(const vur::DateRecord &instant, NaturalSatellitePoint &point);
 
     // "Phase: 45% / Age: 12 jours et 5,3 heures".
     QString moonToolTip(const SolarSystemDrawSettings &s) const;

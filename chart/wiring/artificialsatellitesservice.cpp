@@ -35,7 +35,11 @@ ArtificialSatellitesService::ArtificialSatellitesService(const core::ServiceCont
                                              params.get(IntKey::Python_enable) == 1);
           })
 {
-    m_satellites.updated = [this] { m_engine.RequestChartRedraw(); };
+    m_satellites.updated = [this] {
+        if (positionsReplaced)
+            positionsReplaced();
+        m_engine.RequestChartRedraw();
+    };
     engine.hooks.computeSatellitePositions = [this] {
         m_satellites.ComputeSatellitePositions(m_ctx.instant.Date, m_ctx.site);
         if (m_links.fileCountChanged)

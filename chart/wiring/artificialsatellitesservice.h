@@ -31,6 +31,9 @@ public:
                                 PainterHooks &painterHooks, Links links);
 
     ArtificialSatellites &satellites() { return m_satellites; }
+    // Called when an answer of the script has replaced the positions (before the chart is
+    // drawn again with them).
+    std::function<void()> positionsReplaced;
     // "ArtificialSatellitesMenuItem" (the list window), "ArtSatMenuItem" and "artsat" (the
     // display switch); false for any other entry.
     bool command(const QString &entry);

@@ -1,5 +1,6 @@
 // The asterism and artificial-satellite information: entries of the program's own
-// tables, named by the object's 1-based index.
+// tables, named by the object's 1-based index (0: an artificial satellite gone from the
+// positions).
 #include "info/catalogues/catalogueinfo.h"
 
 #include <cmath>
@@ -8,6 +9,13 @@
 #include "core/uitexts.h"
 
 namespace qor::info {
+
+namespace {
+
+// "Ce satellite n'a plus de position pour la date de la carte ..."
+constexpr int kTextSatelliteGone = 11041;
+
+} // namespace
 
 CatalogueInfo BuildAsterismInformation(const InfoObject &object, const CatalogueInfoServices &sv)
 {
@@ -47,8 +55,13 @@ CatalogueInfo BuildArtificialSatelliteInformation(const InfoObject &object, cons
 {
     CatalogueInfo r;
     QString file;
-    if (sv.satelliteFileName && sv.satelliteFileName(object.attribute1, file))
+    if (sv.satelliteFileName && sv.satelliteFileName(object.attribute1, file)) {
         r.cell(1, file, file);
+    } else if (sv.texts) {
+        // Gone from the positions of the chart's instant: it stays where it was drawn.
+        r.line(sv.texts->text(kTextSatelliteGone));
+        r.other(sv.texts->text(kTextSatelliteGone));
+    }
     return r;
 }
 

@@ -74,7 +74,6 @@ info::InfoServices ObjectInformationService::services()
         return solsys.SampleRiseTransitSet(body, jd, r, t, set);
     };
     s.greatRedSpotOffset = [&solsys](double jd) { return solsys.GreatRedSpotOffset(jd); };
-    s.naturalSatelliteName = naturalSatelliteName;
     s.naturalSatellite = naturalSatellite;
     s.elementRecord = [this](std::int32_t index) -> const info::ElementRecord * {
         return elementRecord && elementRecord(index, m_elementRecord) ? &m_elementRecord : nullptr;

@@ -71,13 +71,13 @@ public:
     std::function<bool(int, info::AsterismEntry &)> asterismEntry;
     std::function<bool(int, QString &)> satelliteFileName;
     // Names of the entries of the chart's own tables, by the object's first 16-bit value
-    // (the designation of the information): the natural satellites drawn (from 0), the
-    // asterisms, the extended objects and the artificial satellites (from 1).
-    std::function<QString(int)> naturalSatelliteName, asterismName, extendedObjectName, artificialSatelliteName;
-    // A natural satellite drawn (by its index, from 0): its name and its offsets from the
-    // planet; an asteroid or comet record of the element table (by its key, the object's
-    // source index): its name and number, false when the table no longer holds it.
-    std::function<info::NaturalSatelliteMark(int)> naturalSatellite;
+    // (the designation of the information): the asterisms, the extended objects and the
+    // artificial satellites (from 1).
+    std::function<QString(int)> asterismName, extendedObjectName, artificialSatelliteName;
+    // A natural satellite (the chart object): its name and its offsets from the planet; an
+    // asteroid or comet record of the element table (by its key, the object's source index):
+    // its name and number, false when the table no longer holds it.
+    std::function<info::NaturalSatelliteMark(const vur::ChartObject &)> naturalSatellite;
     std::function<bool(std::int32_t, info::ElementRecord &)> elementRecord;
     // The geocentric J2000 place (radians) and the distance from the Earth (AU) of an element
     // record (by its key) at a UT Julian day; false when it cannot be computed.

@@ -821,20 +821,16 @@ void writeAtlasObjects(const ChartFrame &f, const AtlasIndex &atlas, float magLi
     }
 }
 
-// The radiants of the meteor-shower stream file at the chart's date. The list gives each
-// radiant at the activity peak with its drift per degree of the Sun's longitude; the
-// radiant is moved by that drift over the Sun's longitude from the peak to the chart's
-// instant, at most 30 degrees either way (the drift is a fit over the weeks of activity,
-// meaningless a season away). The peak's Julian day is the one nearest to the chart's
-// instant. Filters: status "established" (codes 1 and 6) only; peak in the date range
-// (the peak nearest to the range's middle).
+// The radiants of the meteor-shower stream file at the chart's date (MeteorRadiantAt: the
+// list's radiant at the activity peak moved by its drift, and the peak nearest to the chart's
+// instant). Filters: status "established" (codes 1 and 6) only; peak in the date range (the
+// peak nearest to the range's middle).
 std::int16_t writeMeteorRadiants(const ChartFrame &f, const ChartRequest &r, double jd, ObjectSink &sink)
 {
     std::vector<MeteorRadiant> radiants;
     std::int32_t error = 0;
     if (ReadMeteorRadiants(r.MeteorShowersPath, radiants, error) != 0)
         return ErrDynamicList;
-    const double sunNow = SunLongitudeJ2000(jd);
     double start = r.Dc_filter_ms_start, end = r.Dc_filter_ms_end;
     if (end < start)
         std::swap(start, end);
@@ -850,10 +846,9 @@ std::int16_t writeMeteorRadiants(const ChartFrame &f, const ChartRequest &r, dou
             if (end - start < 365.0 && (peak < start || peak > end))
                 continue;
         }
-        const double span = hasPeak ? std::clamp(std::remainder(sunNow - m.solarLongitude, 360.0), -30.0, 30.0) : 0.0;
-        const double dec = std::clamp(m.declination + m.deDrift * span, -90.0, 90.0);
+        const RadiantPlace at = MeteorRadiantAt(m, jd);
         ChartObject placed;
-        if (!placeInView(f, m.rightAscension + m.raDrift * span, dec, placed))
+        if (!placeInView(f, at.rightAscension, at.declination, placed))
             continue;
         ChartObject *o = sink.next();
         if (!o)
@@ -866,7 +861,7 @@ std::int16_t writeMeteorRadiants(const ChartFrame &f, const ChartRequest &r, dou
         o->Attribute3 = m.activity;
         o->Attribute4 = m.rate;
         o->Number = m.status;
-        o->Magnitude = hasPeak ? float(JulianDayOfSunLongitude(m.solarLongitude, jd)) : 0.0f;
+        o->Magnitude = float(at.peak);
         o->SecondValue = 0.0f;
         o->ThirdValue = m.solarLongitude;
         setDesignationText(o->Designation, m.name.c_str(), 23);
@@ -1044,6 +1039,8 @@ double ChartEpoch(const DateRecord &date)
     return date.Year + (date.Month - 1) / 12.0 + date.Day / static_cast<double>(DaysInYear(date.Year));
 }
 
+double MeteorRadiantJulianDay(double epoch) { return 2451545.0 + (epoch - 2000.0) * 365.25; }
+
 std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime, double epoch,
                                      const ObserverSite &site, ChartObject *objects,
                                      double *gridPoints, double *constellationLinePoints,
@@ -1198,7 +1195,7 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
         failure = userFailure;
     if (dynamicLists && request.MeteorShowersDisplayed != 0)
         request.MeteorShowersError =
-            writeMeteorRadiants(frame, request, 2451545.0 + (epoch - 2000.0) * 365.25, sink);
+            writeMeteorRadiants(frame, request, MeteorRadiantJulianDay(epoch), sink);
     request.ObjectCount = sink.count;
     if (!request.AdiPath.empty())
         WriteDistanceInformation(request.AdiPath, objects, sink.count);

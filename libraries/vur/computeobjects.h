@@ -60,6 +60,9 @@ std::int16_t ComputeObjectsPositions(ChartRequest &request, double siderealTime,
 // The chart date as the decimal year ComputeObjectsPositions receives (proper motions and
 // the equator of the horizon): year + (month - 1) / 12 + day / days in the year.
 double ChartEpoch(const DateRecord &date);
+// The Julian day at which a chart of that epoch places the meteor-shower radiants
+// (MeteorRadiantAt).
+double MeteorRadiantJulianDay(double epoch);
 
 // Chart-plane positions of the 88 constellation name labels for a view (raised by the
 // refraction of the last chart computation, as its lines were), in the

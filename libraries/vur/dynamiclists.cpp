@@ -287,6 +287,35 @@ double JulianDayOfSunLongitude(double solarLongitude, double nearJd)
     return jd;
 }
 
+RadiantPlace MeteorRadiantAt(const MeteorRadiant &m, double jd)
+{
+    RadiantPlace p;
+    const bool hasPeak = m.solarLongitude > -1000.0;
+    const double span =
+        hasPeak ? std::clamp(std::remainder(SunLongitudeJ2000(jd) - m.solarLongitude, 360.0), -30.0, 30.0) : 0.0;
+    p.rightAscension = std::fmod(m.rightAscension + m.raDrift * span, 360.0);
+    if (p.rightAscension < 0.0)
+        p.rightAscension += 360.0;
+    p.declination = std::clamp(m.declination + m.deDrift * span, -90.0, 90.0);
+    p.peak = hasPeak ? JulianDayOfSunLongitude(m.solarLongitude, jd) : 0.0;
+    return p;
+}
+
+bool FindMeteorRadiantAt(const std::string &path, std::int16_t iauNumber, std::int16_t additionalNumber, double jd,
+                         RadiantPlace &place)
+{
+    std::vector<MeteorRadiant> radiants;
+    std::int32_t error = 0;
+    if (ReadMeteorRadiants(path, radiants, error) != 0)
+        return false;
+    for (const MeteorRadiant &m : radiants)
+        if (m.iauNumber == iauNumber && m.additionalNumber == additionalNumber) {
+            place = MeteorRadiantAt(m, jd);
+            return true;
+        }
+    return false;
+}
+
 std::int16_t InfoIAUMetorShower(const std::string &path, std::int16_t iauNumber, std::int16_t additionalNumber,
                                 MeteorShowerInfo &shower, std::int32_t &error)
 {

@@ -89,6 +89,21 @@ double SunLongitudeJ2000(double jd);
 // `solarLongitude` degrees.
 double JulianDayOfSunLongitude(double solarLongitude, double nearJd);
 
+// A radiant at Julian day `jd`: its place at the activity peak moved by its drift over the
+// Sun's J2000 longitude from the peak to `jd`, at most 30 degrees of it either way (the drift
+// is a fit over the weeks of activity, meaningless a season away), the declination held to
+// +-90; J2000 degrees, the right ascension in [0, 360). `peak`: the Julian day of the peak
+// nearest to `jd`, 0 for a radiant without a peak (which keeps its place).
+struct RadiantPlace {
+    double rightAscension = 0.0, declination = 0.0;
+    double peak = 0.0;
+};
+RadiantPlace MeteorRadiantAt(const MeteorRadiant &radiant, double jd);
+// The radiant of the stream file at `path` with these IAU and additional numbers at Julian
+// day `jd` (MeteorRadiantAt); false when the file cannot be read or holds no such radiant.
+bool FindMeteorRadiantAt(const std::string &path, std::int16_t iauNumber, std::int16_t additionalNumber, double jd,
+                         RadiantPlace &place);
+
 // An entry of the exoplanet-transit list, texts cut at the sizes of the library's
 // buffers (name 23, page 127, constellation 15, measures 31, last change 63 characters).
 struct EtdEntry {

@@ -288,3 +288,77 @@ TEST(VisibilityTarget, APlanetTakesItsBodysPresentPlaceAsSingles)
         EXPECT_EQ(o.Declination, r.follows ? double(float(-0.3141592653589)) : 0.5) << r.name;
     }
 }
+
+namespace {
+
+// A natural satellite and an artificial one, picked or selected: the object carries what names
+// them again after the lists they came from were made anew.
+TEST_F(PickFixture, SatellitesCarryWhatNamesThemAgain)
+{
+    NaturalSatellitePointTable moons;
+    moons.entries.push_back({0.3f, 0.3f, 0.3f, 0.3f, QStringLiteral("Io"), 12.5f, -3.25f, 4, 0});
+    moons.entries.push_back({0.0f, 0.0f, 0.0f, 0.0f, QStringLiteral("Ganymède"), -101.75f, 40.5f, 4, 2});
+    sources.naturalSatellites = &moons;
+    ASSERT_TRUE(pickAtOrigin());
+    const NaturalSatellitePoint got = NaturalSatelliteOf(picker.PickedObject);
+    EXPECT_EQ(picker.PickedObject.Catalogue, 13);
+    EXPECT_EQ(picker.PickedObject.Attribute1, 1) << "the entry of the drawn satellites";
+    EXPECT_EQ(got.Name, QStringLiteral("Ganymède"));
+    EXPECT_EQ(got.Planet, 4);
+    EXPECT_EQ(got.Moon, 2);
+    EXPECT_EQ(got.RaOffset, -101.75f);
+    EXPECT_EQ(got.DeOffset, 40.5f);
+
+    // The artificial satellites: the same name in two files, the table rebuilt.
+    sources.naturalSatellites = nullptr;
+    settings.Display_artificial_satellites = 1;
+    SatellitePositionTable table;
+    table.entries.push_back({QStringLiteral("HST"), 0.2, 0.2, QStringLiteral("a.tle"), 0});
+    table.entries.push_back({QStringLiteral("ISS (ZARYA)"), 0.0, 0.0, QStringLiteral("a.tle"), 0});
+    table.entries.push_back({QStringLiteral("ISS (ZARYA)"), 0.1, 0.1, QStringLiteral("b.tle"), 1});
+    sources.artificialSatellites = &table;
+    ASSERT_TRUE(pickAtOrigin());
+    const vur::ChartObject iss = picker.PickedObject;
+    EXPECT_EQ(iss.Catalogue, 35);
+    EXPECT_EQ(iss.Attribute1, 2);
+    EXPECT_EQ(DesignationText(iss), QStringLiteral("ISS (ZARYA)"));
+    struct Row {
+        const char *name;
+        std::vector<SatellitePosition> entries;
+        int expected;
+    };
+    const Row rows[] = {
+        {"its own entry", table.entries, 2},
+        {"an entry before it gone", {table.entries[1], table.entries[2]}, 1},
+        {"the other file's satellite of that name only", {table.entries[0], table.entries[2]}, 0},
+        {"a satellite of another name in its entry", {table.entries[1], table.entries[0]}, 1},
+        {"gone", {table.entries[0]}, 0},
+        {"an empty table", {}, 0},
+    };
+    for (const Row &r : rows) {
+        SatellitePositionTable rebuilt;
+        rebuilt.entries = r.entries;
+        EXPECT_EQ(ArtificialSatelliteEntry(iss, rebuilt), r.expected) << r.name;
+    }
+    // A name longer than the designation is compared on its first 24 characters.
+    SatellitePositionTable longNames;
+    longNames.entries.push_back({QStringLiteral("STARLINK-1008 [VERY LONG NAME A]"), 0.0, 0.0, QString(), 0});
+    vur::ChartObject longOne;
+    DescribeArtificialSatellite(longOne, longNames.entries[0], 1);
+    longNames.entries.insert(longNames.entries.begin(),
+                             {QStringLiteral("STARLINK-1008 [VERY LONG NAME B]"), 0.0, 0.0, QString(), 0});
+    EXPECT_EQ(ArtificialSatelliteEntry(longOne, longNames), 1) << "the first of the names it cannot tell apart";
+
+    // Found by its place (the quick search): its name goes with it.
+    list.count = 0;
+    list.refreshPacked();
+    picker.ResetCurrentObject();
+    SetDesignation(picker.CurrentObject, QStringLiteral("Sirius"));
+    ASSERT_TRUE(picker.SelectObjectByCoordinates(0.1f, 0.1f, view, sources, settings));
+    EXPECT_EQ(picker.CurrentObject.Catalogue, 35);
+    EXPECT_EQ(picker.CurrentObject.Attribute1, 3);
+    EXPECT_EQ(picker.CurrentObject.Attribute2, 1);
+    EXPECT_EQ(DesignationText(picker.CurrentObject), QStringLiteral("ISS (ZARYA)"));
+}
+
+} // namespace

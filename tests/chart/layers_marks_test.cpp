@@ -163,6 +163,8 @@ TEST(Designation, ByCatalogue)
         {"Gaia", 36, make("123"), 0, 0, true, "Gaia 123", ""},
         {"asterism by index", 26, make(""), 2, 0, true, "Cintre", ""},
         {"extended object by index", 29, make(""), 1, 0, true, "Nébuleuse de la Rosette", ""},
+        // The drawn satellites are drawn anew: a natural satellite is named by its designation.
+        {"natural satellite by its designation", 13, make("Europe"), 7, 0, true, "Europe", ""},
         {"USNO-B writes nothing", 16, make("x"), 0, 0, false, "", ""},
         {"24 bytes without NUL", 1, make("ABCDEFGHIJKLMNOPQRSTUV  "), 0, 0, true, "ABCDEFGHIJKLMNOPQRSTUV  ", ""},
     };

@@ -1,6 +1,6 @@
 // The readers of the downloaded meteor-shower stream file (vur.met) and exoplanet-transit
 // list (vur.etd): the input as either text, looked up by a few reference numbers, and read
-// whole as the chart computation does.
+// whole as the chart computation does, each radiant drifted to a date.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -21,9 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     std::vector<vur::MeteorRadiant> radiants;
     (void)vur::ReadMeteorRadiantsText(text, radiants, error);
-    for (const vur::MeteorRadiant &r : radiants)
+    for (const vur::MeteorRadiant &r : radiants) {
         if (r.solarLongitude > -1000.0)
             (void)vur::JulianDayOfSunLongitude(r.solarLongitude, 2451545.0);
+        // Drifted as the chart places it and as a selected radiant follows the date.
+        (void)vur::MeteorRadiantAt(r, 2460325.0);
+    }
     std::vector<vur::EtdEntry> entries;
     vur::ReadEtdEntriesText(text, entries);
     return 0;

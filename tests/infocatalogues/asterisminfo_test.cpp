@@ -105,4 +105,33 @@ TEST(ArtificialSatelliteInfo, FileNameInTheCatalogueCellAndNoLine)
     EXPECT_TRUE(r.cells.empty());
 }
 
+// A satellite gone from the positions (entry 0, or one the table no longer holds) says so in
+// the program's French, in the details and the other information; one in the table says
+// nothing of it.
+TEST(ArtificialSatelliteInfo, AGoneSatelliteSaysSo)
+{
+    const QString gone = QStringLiteral("Ce satellite n'a plus de position pour la date de la carte (ses éléments ne "
+                                        "la donnent plus, ou son fichier n'est plus affiché) : il reste à la place où "
+                                        "il a été dessiné.");
+    CatalogueInfoServices sv;
+    sv.texts = &qor::core::EmbeddedUiTexts();
+    sv.satelliteFileName = [](int i, QString &f) {
+        f = QStringLiteral("stations.tle");
+        return i == 1;
+    };
+    for (const std::int16_t entry : {0, 2, -1}) {
+        InfoObject o;
+        o.attribute1 = entry;
+        const CatalogueInfo r = BuildArtificialSatelliteInformation(o, sv);
+        EXPECT_EQ(r.detailLines, QStringList{gone}) << entry;
+        EXPECT_EQ(r.otherItems, QStringList{gone}) << entry;
+        EXPECT_TRUE(r.cells.empty()) << entry;
+    }
+    InfoObject o;
+    o.attribute1 = 1;
+    const CatalogueInfo r = BuildArtificialSatelliteInformation(o, sv);
+    EXPECT_TRUE(r.detailLines.isEmpty());
+    EXPECT_TRUE(r.otherItems.isEmpty());
+}
+
 } // namespace

@@ -311,3 +311,52 @@ TEST_F(DynamicLists, FindSearchesByNameOrCode)
     EXPECT_EQ(vur::SearchETDbyName(dir.filePath(QStringLiteral("none")).toStdString(), "tres-2", ra, dec, error), -1);
     EXPECT_EQ(error, vur::ListError::CannotOpen);
 }
+
+// A radiant found by its numbers at a date, drifted by its rule: the list's place at the peak
+// plus the drift times the Sun's longitude from the peak (Meeus' longitude, checked above),
+// held to 30 degrees of it either way; the right ascension brought into [0, 360), the
+// declination held to the pole. A radiant without a peak, or without a drift, stays.
+TEST_F(DynamicLists, ARadiantFoundByItsNumbersDriftsToTheDate)
+{
+    const std::string path = write(
+        "vur.met",
+        std::string(kStreams)
+            + "\"00004\"|\"00011\"|\"00002\"|\"WRP\"|\"wrapping\"|\"annual\"|\"1\"|140.0|355.0|85.0|1.0|1.0|30|\"\"|\r\n"
+              "\"00005\"|\"00012\"|\"00000\"|\"NOP\"|\"no peak\"|\"annual\"|\"1\"|   |10.0|20.0|1.0|1.0|30|\"\"|\r\n");
+    const double peak = vur::JulianDayOfSunLongitude(140.0, 2461264.0); // August 2026
+    const struct {
+        const char *name;
+        std::int16_t iau, additional;
+        double sunAdvance; // degrees of the Sun's longitude after the peak
+        double ra, de;     // expected, degrees
+        double peakLongitude; // the Sun's at the peak; -1 none
+    } rows[] = {
+        {"Perseids at the peak", 7, 0, 0.0, 48.2, 58.1, 140.0},
+        {"Perseids ten degrees later", 7, 0, 10.0, 48.2 + 13.5, 58.1 + 1.2, 140.0},
+        {"Perseids twenty degrees before", 7, 0, -20.0, 48.2 - 27.0, 58.1 - 2.4, 140.0},
+        {"Perseids sixty degrees later: thirty", 7, 0, 60.0, 48.2 + 40.5, 58.1 + 3.6, 140.0},
+        {"no drift given", 530, 0, 10.0, 40.0, 50.0, 130.0},
+        {"past 360 and the pole", 11, 2, 10.0, 5.0, 90.0, 140.0},
+        {"no peak", 12, 0, 10.0, 10.0, 20.0, -1.0},
+    };
+    // The date found to 1e-5 degree of the Sun's longitude: 1.4e-5 degree of drift.
+    constexpr double kDegree = 1e-4;
+    for (const auto &row : rows) {
+        const double jd = vur::JulianDayOfSunLongitude(140.0 + row.sunAdvance, peak + row.sunAdvance);
+        vur::RadiantPlace at;
+        ASSERT_TRUE(vur::FindMeteorRadiantAt(path, row.iau, row.additional, jd, at)) << row.name;
+        EXPECT_NEAR(at.rightAscension, row.ra, kDegree) << row.name;
+        EXPECT_NEAR(at.declination, row.de, kDegree) << row.name;
+        if (row.peakLongitude >= 0.0) {
+            EXPECT_NEAR(vur::SunLongitudeJ2000(at.peak), row.peakLongitude, kDegree) << row.name;
+            EXPECT_LE(std::fabs(at.peak - jd), 183.0) << row.name << ": the peak nearest the date";
+        } else {
+            EXPECT_EQ(at.peak, 0.0) << row.name;
+        }
+    }
+    vur::RadiantPlace at;
+    EXPECT_FALSE(vur::FindMeteorRadiantAt(path, 7, 1, peak, at)) << "another additional number";
+    EXPECT_FALSE(vur::FindMeteorRadiantAt(path, 99, 0, peak, at)) << "a number the list lacks";
+    EXPECT_FALSE(vur::FindMeteorRadiantAt(dir.filePath(QStringLiteral("none.met")).toStdString(), 7, 0, peak, at))
+        << "no list";
+}
