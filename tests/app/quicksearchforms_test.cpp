@@ -25,11 +25,13 @@
 #include "vur/vur.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -283,6 +285,7 @@ protected:
                 << "\")";
             if (const auto place = selected()) {
                 const double exact = separation(place->first, place->second, refs[i].first, refs[i].second) * 3600.0;
+                RecordProperty(std::string(way) + ", " + f.name + " (arcsec)", std::to_string(exact));
                 EXPECT_LT(exact, f.tolerance) << way << ", " << f.name << " \"" << f.typed << "\": selected "
                                               << place->first / 15.0 << " h " << place->second << "°, expected "
                                               << refs[i].first / 15.0 << " h " << refs[i].second << "°, " << exact
@@ -347,6 +350,35 @@ TEST_F(QuickSearchForms, TheFindWindowListsTheCommonNames)
     EXPECT_TRUE(shown.contains(QString::fromUtf8("Galaxie d'Andromède")));
     EXPECT_EQ(list->currentIndex(), 0);
     window.cmdFindClose_Click();
+}
+
+// The constellations named in Latin from the options (their names rebuilt by Apply) while the
+// Find window stays hidden: the constellation forms typed in the side panel's box still land
+// on their stars, from the first search after the change on.
+TEST_F(QuickSearchForms, ConstellationFormsAreFoundAfterTheNamingModeChanged)
+{
+    const Form constellations[] = {kForms[0], kForms[1], kForms[5], kForms[6], kForms[9]};
+    ASSERT_EQ(app->params().get(core::IntKey::Constellation_name_type), 2) << "French names by default";
+    bool applied = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d || d->objectName() != QLatin1String("fmOptions") || applied)
+            return;
+        applied = true;
+        auto *type = d->findChild<QComboBox *>(QStringLiteral("cmbConstellNameType"));
+        ASSERT_NE(type, nullptr);
+        type->setCurrentIndex(0);
+        auto *ok = d->findChild<QPushButton *>(QStringLiteral("cmdOptionsOk"));
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+    });
+    poll.start(10);
+    w->entry(QStringLiteral("OptionsMenuItem"))->trigger();
+    poll.stop();
+    ASSERT_TRUE(applied);
+    ASSERT_EQ(app->params().get(core::IntKey::Constellation_name_type), 0) << "Latin names chosen";
+    everyForm(constellations, "side panel, constellations in Latin", [this] { return panelBox(); });
 }
 
 // The asterisms drawn on the chart and the artificial satellites it shows: their names typed
