@@ -610,6 +610,9 @@ find::FindService &ProgramServices::find()
                                         double &dec) { return m_elementDatabase->searchByName(text, pass, ra, dec); },
                 .deepSkyFilterActive = [this] { return m_app.lists().DeepSkyFilterFlags.active; },
                 .dataFolderWarningsOn = [this] { return m_app.state().LibraryMessagesOn == -1; },
+                .extendedObjects = m_drawing->layers().extendedObjects,
+                .asterisms = m_drawing->layers().asterisms,
+                .satellites = m_satellites->satellites(),
             });
         m_find->wire({.loadFieldFindInfoWindows = m_app.hooks.loadFieldFindInfoWindows});
     }
