@@ -346,7 +346,8 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         chart::ArtificialSatellitesService::Links{
             .fileCountChanged = [&app](int count) { app.state().SatelliteFileCount = count; }});
     if (app.mainWindow()) {
-        m_mouse = std::make_unique<ChartMouse>(app, engine, *m_drawing, *m_solarSystem, *m_commands, *m_satellites);
+        m_mouse = std::make_unique<ChartMouse>(app, engine, *m_drawing, *m_solarSystem, *m_commands, *m_satellites,
+                                               context.windows);
         chart::ChartInteractionHooks &ih = m_mouse->interaction().hooks;
         m_magnitudeBar = std::make_unique<chart::MagnitudeBar>(
             context, engine, *app.mainWindow(),
