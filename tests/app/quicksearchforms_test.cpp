@@ -74,7 +74,10 @@ constexpr double kPanelResolution = 16.0;
 // 61 Cygni A (HIP 104214) as SIMBAD gives it: Gaia DR3's place (ICRS, epoch J2000) and proper
 // motion (4164.209, 3249.614 mas/yr).
 constexpr double k61CygRa = 316.72474833, k61CygDe = 38.74941611;
-// The deep-sky objects' published places (NASA/IPAC Extragalactic Database, SIMBAD).
+// The deep-sky objects' published places (J2000, degrees): M 31 from the NASA/IPAC
+// Extragalactic Database, M 42 from SIMBAD.
+constexpr double kM31Ra = 10.684708, kM31De = 41.268750;
+constexpr double kM42Ra = 83.82208, kM42De = -5.39111;
 const Form kForms[] = {
     // Constellations alone: the Latin name, its abbreviation, the French name, the
     // genitive, in any case; the first Bayer letter's star.
@@ -96,11 +99,11 @@ const Form kForms[] = {
     {"SAO number", "sao 113271", Source::Star, "Betelgeuse"},
     {"HD number", "hd 48915", Source::Star, "Sirius"},
     {"planet", "Jupiter", Source::Planet, "Jupiter"},
-    {"Messier number", "m 31", Source::Record, nullptr, 10.684708, 41.268750, 0, 0, 2000.0, 60.0},
-    {"NGC number", "ngc1976", Source::Record, nullptr, 83.82208, -5.39111, 0, 0, 2000.0, 60.0},
+    {"Messier number", "m 31", Source::Record, nullptr, kM31Ra, kM31De, 0, 0, 2000.0, 60.0},
+    {"NGC number", "ngc1976", Source::Record, nullptr, kM42Ra, kM42De, 0, 0, 2000.0, 60.0},
     // Common deep-sky names, whole and in part.
-    {"common name", "Galaxie d'Andromède", Source::Record, nullptr, 10.684708, 41.268750, 0, 0, 2000.0, 60.0},
-    {"common name in part", "grande nébuleuse d'or", Source::Record, nullptr, 83.82208, -5.39111, 0, 0, 2000.0, 60.0},
+    {"common name", "Galaxie d'Andromède", Source::Record, nullptr, kM31Ra, kM31De, 0, 0, 2000.0, 60.0},
+    {"common name in part", "grande nébuleuse d'or", Source::Record, nullptr, kM42Ra, kM42De, 0, 0, 2000.0, 60.0},
     // Extended objects' names: the Magellanic Clouds' and Barnard's Loop's outlines.
     {"extended object", "Grand Nuage de Magellan", Source::Outline, "LMC"},
     {"extended object in any case", "boucle de barnard", Source::Outline, "Barnard Loop"},
@@ -349,6 +352,26 @@ TEST_F(QuickSearchForms, TheFindWindowListsTheCommonNames)
                                    << "...";
     EXPECT_TRUE(shown.contains(QString::fromUtf8("Galaxie d'Andromède")));
     EXPECT_EQ(list->currentIndex(), 0);
+
+    // A name typed in the list and its tick pressed: the chart is centred on the object.
+    const QString andromeda = QString::fromUtf8("Galaxie d'Andromède");
+    list->setFocus();
+    list->lineEdit()->selectAll();
+    for (const QChar c : andromeda)
+        QTest::sendKeyEvent(QTest::Click, list->lineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(list->currentText(), andromeda);
+    QPushButton *tick = nullptr;
+    for (QPushButton *b : window.findChildren<QPushButton *>())
+        if (b->toolTip() == app->texts().text(2347))
+            tick = b;
+    ASSERT_NE(tick, nullptr);
+    QTest::mouseClick(tick, Qt::LeftButton);
+    drawn();
+    const chart::ChartView &v = engine().view();
+    const double off = separation(v.CentreRA / kDeg, v.CentreDE / kDeg, kM31Ra, kM31De) * 3600.0;
+    EXPECT_LT(off, 60.0) << "the chart's centre " << v.CentreRA / kDeg / 15.0 << " h " << v.CentreDE / kDeg << "°, "
+                         << off << "\" from M 31";
     window.cmdFindClose_Click();
 }
 
@@ -357,6 +380,7 @@ TEST_F(QuickSearchForms, TheFindWindowListsTheCommonNames)
 // on their stars, from the first search after the change on.
 TEST_F(QuickSearchForms, ConstellationFormsAreFoundAfterTheNamingModeChanged)
 {
+    // lyr, Lyre, alpha lyr, alpha andromedae, 61 cyg.
     const Form constellations[] = {kForms[0], kForms[1], kForms[5], kForms[6], kForms[9]};
     ASSERT_EQ(app->params().get(core::IntKey::Constellation_name_type), 2) << "French names by default";
     bool applied = false;
