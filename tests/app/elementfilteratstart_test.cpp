@@ -13,7 +13,6 @@
 namespace {
 
 using namespace qor;
-using test::waitFor;
 
 struct FilterRow {
     const char *name;
@@ -80,7 +79,7 @@ TEST_P(ElementFilterAtStart, TheEphemerisWindowListsWhatTheFiltersKeep)
     const FilterRow &r = GetParam();
     w->entry(QStringLiteral("EphemerisMenuItem"))->trigger();
     QWidget *window = nullptr;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(test::waitFor([&] {
         for (QWidget *t : QApplication::topLevelWidgets())
             if (t->objectName() == QLatin1String("fmEphemeris") && t->isVisible())
                 window = t;

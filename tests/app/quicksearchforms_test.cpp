@@ -11,6 +11,7 @@
 // file gives.
 #include "elementbodies.h"
 #include "support/runningprogram.h"
+#include "support/separation.h"
 #include "support/sexagesimal.h"
 
 #include "../vur/pyephem.h"
@@ -111,14 +112,6 @@ const Form kForms[] = {
     {"asteroid", "Vesta", Source::Element, "Vesta"},
     {"comet in part", "encke", Source::Element, "2P/Encke"},
 };
-
-// Degrees between two places given in degrees.
-double separation(double ra1, double de1, double ra2, double de2)
-{
-    const double c = std::sin(de1 * kDeg) * std::sin(de2 * kDeg)
-                     + std::cos(de1 * kDeg) * std::cos(de2 * kDeg) * std::cos((ra1 - ra2) * kDeg);
-    return std::acos(std::clamp(c, -1.0, 1.0)) / kDeg;
-}
 
 class QuickSearchForms : public test::RunningProgram {
 protected:
@@ -279,7 +272,7 @@ protected:
                 said = said || b.text == notFound;
             EXPECT_FALSE(said) << way << ", " << f.name << " \"" << f.typed << "\": Objet non trouvé.";
             const double ra = test::Sexagesimal(cell(3), true), de = test::Sexagesimal(cell(4), false);
-            const double off = ra < 1e8 && de < 1e8 ? separation(ra, de, refs[i].first, refs[i].second) * 3600.0 : 1e9;
+            const double off = ra < 1e8 && de < 1e8 ? test::Separation(ra, de, refs[i].first, refs[i].second) * 3600.0 : 1e9;
             // The panel shows whole seconds of time and of arc.
             EXPECT_LT(off, f.tolerance + kPanelResolution)
                 << way << ", " << f.name << " \"" << f.typed << "\": panel \"" << cell(2).toStdString() << "\" "
@@ -287,7 +280,7 @@ protected:
                 << " h " << refs[i].second << "°, " << off << "\" off (tolerance " << f.tolerance + kPanelResolution
                 << "\")";
             if (const auto place = selected()) {
-                const double exact = separation(place->first, place->second, refs[i].first, refs[i].second) * 3600.0;
+                const double exact = test::Separation(place->first, place->second, refs[i].first, refs[i].second) * 3600.0;
                 RecordProperty(std::string(way) + ", " + f.name + " (arcsec)", std::to_string(exact));
                 EXPECT_LT(exact, f.tolerance) << way << ", " << f.name << " \"" << f.typed << "\": selected "
                                               << place->first / 15.0 << " h " << place->second << "°, expected "
@@ -298,6 +291,26 @@ protected:
     }
 
     QLineEdit *panelBox() { return panel().searchBox(); }
+    // The Find window opened by the panel's "?", shown and activated as a user sees it.
+    find::FindWindow *openFindWindow()
+    {
+        QTest::mouseClick(panel().button(6), Qt::LeftButton);
+        find::FindWindow &window = app->services()->find().window();
+        return shownAndActivated(window) ? &window : nullptr;
+    }
+    // Every row typed into the side panel's box on a start where the Find window was never
+    // shown, then into the Find window's own box once the panel opened it, then into the
+    // panel's box again once the window was closed.
+    void everyWay(std::span<const Form> forms)
+    {
+        everyForm(forms, "side panel, Find window never shown", [this] { return panelBox(); });
+        find::FindWindow *window = openFindWindow();
+        ASSERT_NE(window, nullptr);
+        everyForm(forms, "Find window", [window] { return window->quickSearchBox(); });
+        window->cmdFindClose_Click();
+        ASSERT_FALSE(window->isVisible());
+        everyForm(forms, "side panel, Find window closed", [this] { return panelBox(); });
+    }
     // The Find window on the screen and its activation done, as a user sees it before typing:
     // its controls carry their tool tips (the default Display_tooltips_help 1).
     bool shownAndActivated(find::FindWindow &window)
@@ -309,18 +322,7 @@ protected:
 TEST_F(QuickSearchForms, EveryFormIsFoundFromEitherBoxBeforeAndAfterTheFindWindow)
 {
     ASSERT_EQ(app->params().get(core::IntKey::Find_integrate), 1) << "the default integrates the Find box";
-    // A fresh start: the Find window never shown.
-    everyForm(kForms, "side panel, Find window never shown", [this] { return panelBox(); });
-
-    // The panel's "?" opens the Find window; its own box searches.
-    QTest::mouseClick(panel().button(6), Qt::LeftButton);
-    find::FindWindow &window = app->services()->find().window();
-    ASSERT_TRUE(shownAndActivated(window));
-    everyForm(kForms, "Find window", [&window] { return window.quickSearchBox(); });
-
-    window.cmdFindClose_Click();
-    ASSERT_FALSE(window.isVisible());
-    everyForm(kForms, "side panel, Find window closed", [this] { return panelBox(); });
+    everyWay(kForms);
 }
 
 // The Find window's common-name list, opened right after start: the names of the names file
@@ -334,9 +336,9 @@ TEST_F(QuickSearchForms, TheFindWindowListsTheCommonNames)
     for (const info::DeepSkyNameEntry &e : names)
         if (expected.size() < 512)
             expected << e.Name;
-    QTest::mouseClick(panel().button(6), Qt::LeftButton);
-    find::FindWindow &window = app->services()->find().window();
-    ASSERT_TRUE(shownAndActivated(window));
+    find::FindWindow *opened = openFindWindow();
+    ASSERT_NE(opened, nullptr);
+    find::FindWindow &window = *opened;
     // The list whose tool tip is UI text 2346 "Noms courants des objets du ciel profond".
     QComboBox *list = nullptr;
     for (QComboBox *c : window.findChildren<QComboBox *>())
@@ -369,7 +371,7 @@ TEST_F(QuickSearchForms, TheFindWindowListsTheCommonNames)
     QTest::mouseClick(tick, Qt::LeftButton);
     drawn();
     const chart::ChartView &v = engine().view();
-    const double off = separation(v.CentreRA / kDeg, v.CentreDE / kDeg, kM31Ra, kM31De) * 3600.0;
+    const double off = test::Separation(v.CentreRA / kDeg, v.CentreDE / kDeg, kM31Ra, kM31De) * 3600.0;
     EXPECT_LT(off, 60.0) << "the chart's centre " << v.CentreRA / kDeg / 15.0 << " h " << v.CentreDE / kDeg << "°, "
                          << off << "\" from M 31";
     window.cmdFindClose_Click();
@@ -448,12 +450,7 @@ const Form kAsterisms[] = {
 
 TEST_F(QuickSearchChartTables, AsterismAndSatelliteNamesAreFoundFromEitherBox)
 {
-    everyForm(kAsterisms, "side panel", [this] { return panelBox(); });
-    QTest::mouseClick(panel().button(6), Qt::LeftButton);
-    find::FindWindow &window = app->services()->find().window();
-    ASSERT_TRUE(shownAndActivated(window));
-    everyForm(kAsterisms, "Find window", [&window] { return window.quickSearchBox(); });
-    window.cmdFindClose_Click();
+    everyWay(kAsterisms);
     if (!m_satellites)
         GTEST_SKIP() << "python3-sgp4 or python3-erfa is not installed: no satellite";
     // The satellite's place as the chart's table holds it, the helper's answer for the instant.

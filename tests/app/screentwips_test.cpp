@@ -3,14 +3,12 @@
 // QOR_TEST_DPI=120). The side panel is its 2,700 twips wide; a double-click in the chart's top
 // left 32 by 32 pixels asks for the field's rotation, one beyond it does not; the atlas
 // picture window opens at the place in twips its settings keep.
+#include "atlaspicture.h"
 #include "support/runningprogram.h"
 #include "support/screenconfig.h"
 
-#include "atlas/windows/atlaspicturewindow.h"
-#include "chart/interaction/chartinteraction.h"
 #include "chart/windows/sidepanel.h"
 #include "core/windowplacement.h"
-#include "voz/voz.h"
 
 #include <QInputDialog>
 #include <QScreen>
@@ -45,16 +43,7 @@ protected:
         ASSERT_TRUE(kScreen);
         ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInchX(), double(test::TestScreenDpi()))
             << "the screen's dots per inch";
-        // M 42's picture in the atlas folder.
-        QDir().mkpath(atlasRoot.filePath(QStringLiteral("05H")));
-        voz::PixelImageInfo info;
-        info.FileName = QFile::encodeName(atlasRoot.filePath(QStringLiteral("05H/M42_1.PIC"))).toStdString();
-        info.Width = 200;
-        info.Height = 150;
-        info.LowThreshold = 0;
-        info.HighThreshold = 20000;
-        std::vector<std::int16_t> pixels(200 * 150, 1000);
-        ASSERT_EQ(voz::WriteCps(info, pixels.data(), 2, voz::Durability::Scratch), 0);
+        ASSERT_TRUE(test::WriteM42Picture(atlasRoot.path()));
         RunningProgram::SetUp();
     }
     QSize mainWindowSize() const override { return {1200, 800}; }
@@ -97,15 +86,7 @@ TEST_F(ScreenTwips, TheAtlasPictureOpensAtItsPlaceInTwips)
 {
     if (!QFileInfo::exists(data + QStringLiteral("/vur.bti")))
         GTEST_SKIP() << "no atlas index in the data folder";
-    vur::ChartObject o;
-    o.Catalogue = 5;
-    o.RightAscension = 83.8221 * M_PI / 180;
-    o.Declination = -5.3911 * M_PI / 180;
-    mouse().interaction().targets.showObjectImage(o);
-    atlas::AtlasPictureWindow *p = nullptr;
-    for (QWidget *t : QApplication::topLevelWidgets())
-        if (t->objectName() == QLatin1String("fmBTpicture"))
-            p = qobject_cast<atlas::AtlasPictureWindow *>(t);
+    atlas::AtlasPictureWindow *p = test::ShowM42Picture(mouse().interaction().targets);
     ASSERT_NE(p, nullptr) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
     ASSERT_TRUE(waitFor([&] { return p->isVisible(); }));
     const QPoint at = core::FramePlace(*p);
