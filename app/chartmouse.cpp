@@ -73,14 +73,13 @@ constexpr ActionEntry kActionEntries[] = {
 } // namespace
 
 ChartMouse::ChartMouse(Application &app, chart::ChartEngine &engine, chart::ChartDrawing &drawing, chart::SolarSystemService &solar,
-                       chart::ChartCommands &commands, chart::ArtificialSatellitesService &satellites)
+                       chart::ChartCommands &commands, chart::ArtificialSatellitesService &satellites,
+                       const core::ProgramWindows &windows)
     : m_app(app), m_engine(engine), m_drawing(drawing), m_solar(solar), m_commands(commands),
       m_satellites(satellites)
 {
-    const ProgramConstants &c = app.constants();
     m_interaction = std::make_unique<chart::ChartInteraction>(app.params(), engine, drawing.sky(), app.instant(),
-                                                              app.site(), c.ScreenTwipsPerPixelX,
-                                                              c.ScreenTwipsPerPixelY);
+                                                              app.site(), windows);
     execMenu = [](QMenu *menu, const QPoint &at) { menu->exec(at); };
     wireHooks();
     if (MainWindow *w = app.mainWindow()) {

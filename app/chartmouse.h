@@ -32,8 +32,10 @@ class Application;
 
 class ChartMouse : public QObject {
 public:
+    // `windows` gives the screen's twips a pixel (measured by the start-up after this is made).
     ChartMouse(Application &app, chart::ChartEngine &engine, chart::ChartDrawing &drawing, chart::SolarSystemService &solar,
-               chart::ChartCommands &commands, chart::ArtificialSatellitesService &satellites);
+               chart::ChartCommands &commands, chart::ArtificialSatellitesService &satellites,
+               const core::ProgramWindows &windows);
     ~ChartMouse() override;
 
     chart::ChartInteraction &interaction() { return *m_interaction; }

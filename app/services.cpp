@@ -347,7 +347,8 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
         chart::ArtificialSatellitesService::Links{
             .fileCountChanged = [&app](int count) { app.state().SatelliteFileCount = count; }});
     if (app.mainWindow()) {
-        m_mouse = std::make_unique<ChartMouse>(app, engine, *m_drawing, *m_solarSystem, *m_commands, *m_satellites);
+        m_mouse = std::make_unique<ChartMouse>(app, engine, *m_drawing, *m_solarSystem, *m_commands, *m_satellites,
+                                               context.windows);
         chart::ChartInteractionHooks &ih = m_mouse->interaction().hooks;
         m_magnitudeBar = std::make_unique<chart::MagnitudeBar>(
             context, engine, *app.mainWindow(),
@@ -603,6 +604,9 @@ find::FindService &ProgramServices::find()
                                         double &dec) { return m_elementDatabase->searchByName(text, pass, ra, dec); },
                 .deepSkyFilterActive = [this] { return m_app.lists().DeepSkyFilterFlags.active; },
                 .dataFolderWarningsOn = [this] { return m_app.state().LibraryMessagesOn == -1; },
+                .extendedObjects = m_drawing->layers().extendedObjects,
+                .asterisms = m_drawing->layers().asterisms,
+                .satellites = m_satellites->satellites(),
             });
         m_find->wire({.loadFieldFindInfoWindows = m_app.hooks.loadFieldFindInfoWindows});
     }

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace qor::atlas {
 
 using core::IntKey;
@@ -26,11 +28,28 @@ QString twoDigits(int h) { return QStringLiteral("%1").arg(h, 2, 10, QLatin1Char
 
 AtlasFiles::AtlasFiles(core::ParamStore &params, core::Messages &messages, const QString &workFolder, double tx,
                        double ty)
-    : m_params(params), m_messages(messages), m_workFolder(workFolder), m_tx(tx > 0 ? tx : 15),
-      m_ty(ty > 0 ? ty : 15)
+    : AtlasFiles(params, messages, workFolder, [point = QPointF(tx, ty)] { return point; })
+{
+}
+
+AtlasFiles::AtlasFiles(core::ParamStore &params, core::Messages &messages, const QString &workFolder,
+                       std::function<QPointF()> twipsPerPixel)
+    : m_params(params), m_messages(messages), m_workFolder(workFolder), m_twipsPerPixel(std::move(twipsPerPixel))
 {
     m_state.InfScratchPath = QDir(workFolder).filePath(QStringLiteral("_Qorw_tmp.idx"));
     m_state.DisplayedFile = QDir(workFolder).filePath(QStringLiteral("_Qorw_tmp.img"));
+}
+
+double AtlasFiles::twipsX() const
+{
+    const double x = m_twipsPerPixel ? m_twipsPerPixel().x() : 0.0;
+    return x > 0 ? x : 15;
+}
+
+double AtlasFiles::twipsY() const
+{
+    const double y = m_twipsPerPixel ? m_twipsPerPixel().y() : 0.0;
+    return y > 0 ? y : 15;
 }
 
 QString AtlasFiles::imagesFolder() const
@@ -150,7 +169,7 @@ void AtlasFiles::ReadAtlasImageInfo()
     }
     s.HotSpots.clear();
     s.HotSpotCount = 0;
-    const bool ok = read == core::FileReadStatus::Read && ParseAtlasInf(text, m_tx, m_ty, s.Description, s.HotSpots);
+    const bool ok = read == core::FileReadStatus::Read && ParseAtlasInf(text, twipsX(), twipsY(), s.Description, s.HotSpots);
     s.HotSpotCount = std::int16_t(std::min<qsizetype>(s.HotSpots.size(), 32767));
     if (!ok)
         m_messages.MsgResText(107, infPath, -1);

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointF>
 #include <QString>
 #include <QVector>
 #include <array>
@@ -69,14 +70,18 @@ public:
     // screen pixel.
     AtlasFiles(core::ParamStore &params, core::Messages &messages, const QString &workFolder, double tx = 15,
                double ty = 15);
+    // The same with the screen's twips per pixel read at each use (x, y): the program measures
+    // the screen after it has made its atlas.
+    AtlasFiles(core::ParamStore &params, core::Messages &messages, const QString &workFolder,
+               std::function<QPointF()> twipsPerPixel);
 
     AtlasState &state() { return m_state; }
     const AtlasState &state() const { return m_state; }
     images::PixelImage &image() { return m_image; }
     core::ParamStore &params() { return m_params; }
     core::Messages &messages() { return m_messages; }
-    double twipsX() const { return m_tx; }
-    double twipsY() const { return m_ty; }
+    double twipsX() const;
+    double twipsY() const;
 
     // BT_images_path, or <Catalog_path>/atlas when it is empty; without a trailing "/".
     QString imagesFolder() const;
@@ -121,7 +126,7 @@ private:
     core::ParamStore &m_params;
     core::Messages &m_messages;
     QString m_workFolder;
-    double m_tx, m_ty;
+    std::function<QPointF()> m_twipsPerPixel;
     AtlasState m_state;
     images::PixelImage m_image;
     // The pixels of the picture before the one shown: the next picture is read into them (a

@@ -1,14 +1,18 @@
 // Find searches on the real data folder: numbers and names through the indexes against a
-// plain scan of the same records, a whole quick search to "not found", and the index
-// build of every catalogue.
+// plain scan of the same records, a whole quick search to "not found" (alone and through the
+// Find window's controller reading the program's tables), and the index build of every
+// catalogue.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "benchdata.h"
 #include "chart/compute/referencelists.h"
+#include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "find/findcontroller.h"
 #include "find/nametables.h"
 #include "find/quicksearch.h"
 #include "vur/catalogstore.h"
@@ -102,13 +106,29 @@ void BM_GcvsNameLinearScan(benchmark::State &state)
 }
 BENCHMARK(BM_GcvsNameLinearScan);
 
+const qor::core::UiTexts &uiTexts()
+{
+    static const qor::core::UiTexts texts;
+    return texts;
+}
+
+// The program's constellation names in French, sorted, as the start-up builds them.
+const qor::chart::ConstellationNameTable &constellationNames()
+{
+    static const qor::chart::ConstellationNameTable names = [] {
+        qor::chart::ConstellationNameTable t;
+        qor::chart::LoadConstellationNames(t, QStringLiteral("/nonexistent/x.txt"), uiTexts());
+        qor::chart::BuildConstellationNameList(t, 2);
+        return t;
+    }();
+    return names;
+}
+
 void BM_QuickSearchNotFound(benchmark::State &state)
 {
     useData();
-    static qor::core::UiTexts texts;
-    static qor::chart::ConstellationNameTable names;
-    qor::chart::LoadConstellationNames(names, QStringLiteral("/nonexistent/x.txt"), texts);
-    qor::chart::BuildConstellationNameList(names, 2);
+    const qor::core::UiTexts &texts = uiTexts();
+    const qor::chart::ConstellationNameTable &names = constellationNames();
     qor::find::QuickSearchTables t;
     t.constellations = &names;
     for (int i = 1; i <= qor::chart::kConstellationCount + 1; ++i)
@@ -123,6 +143,44 @@ void BM_QuickSearchNotFound(benchmark::State &state)
         benchmark::DoNotOptimize(qor::find::ResolveQuickSearch(QStringLiteral("no such object"), s, t, h));
 }
 BENCHMARK(BM_QuickSearchNotFound);
+
+// The same search through the Find window's controller, which reads the program's tables at
+// each search: the 88 constellation names in force and the chart's named places (a full
+// asterism table of 4,096 names, 37 extended objects, 2,000 satellites). The ratio to
+// BM_QuickSearchNotFound is what reading them at each search costs.
+void BM_QuickSearchNotFoundReadingTheTables(benchmark::State &state)
+{
+    useData();
+    const qor::core::UiTexts &texts = uiTexts();
+    const qor::chart::ConstellationNameTable &names = constellationNames();
+    std::vector<qor::find::NamedPlace> asterisms(4096), extended(37), satellites(2000);
+    for (std::size_t i = 0; i < asterisms.size(); ++i)
+        asterisms[i].name = QStringLiteral("Asterisme %1").arg(i);
+    qor::core::ParamStore params;
+    qor::find::FindServices services;
+    services.constellationNames = [&names] {
+        QStringList active;
+        for (int i = 2; i <= qor::chart::kConstellationCount + 1; ++i)
+            active << names.ActiveNames[std::size_t(i)];
+        return active;
+    };
+    services.chartPlaces = [&](qor::find::QuickSearchTables &t) {
+        t.asterisms = asterisms;
+        t.extendedObjects = extended;
+        t.satellites = satellites;
+    };
+    services.largerFieldSide = [] { return 1.0; };
+    qor::find::FindController c(params, std::move(services));
+    c.quickTables.constellations = &names;
+    QStringList bodies;
+    for (int n = 385; n <= 394; ++n)
+        bodies << texts.text(n);
+    c.Load(bodies, c.services().constellationNames(), {}, texts.text(203));
+    c.quickSearchText = QStringLiteral("no such object");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.txtQuickSearch_Enter());
+}
+BENCHMARK(BM_QuickSearchNotFoundReadingTheTables);
 
 // Reopening the folder drops the files; the first searches reopen them and rebuild every
 // index (118k stars with HD and names, 14k NGC/IC, 79k PGC, 16k SAC, GCVS, WDS).

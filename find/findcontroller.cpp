@@ -95,6 +95,31 @@ void FindController::Load(const QStringList &solsys, const QStringList &constell
     ActivateConstellations(constellations);
 }
 
+void FindController::Activate()
+{
+    if (m_services.constellationNames)
+        ActivateConstellations(m_services.constellationNames());
+    if (!m_services.deepSkyCommonNames)
+        return;
+    const QStringList names = m_services.deepSkyCommonNames().mid(0, 512);
+    if (names == deepSkyCommonNames)
+        return;
+    const QString chosen = deepSkyCommonNames.value(deepSkyCommonIndex);
+    deepSkyCommonNames = names;
+    deepSkyCommonIndex = chosen.isEmpty() ? -1 : int(deepSkyCommonNames.indexOf(chosen));
+    if (deepSkyCommonIndex < 0)
+        deepSkyCommonIndex = deepSkyCommonNames.isEmpty() ? -1 : 0;
+}
+
+void FindController::followConstellationNames()
+{
+    if (!m_services.constellationNames)
+        return;
+    const QStringList names = m_services.constellationNames();
+    if (constellationEntries.isEmpty() || constellationEntries.mid(1) != names)
+        ActivateConstellations(names);
+}
+
 void FindController::ActivateConstellations(const QStringList &activeConstellationNames)
 {
     bayerFlams.clear();
@@ -553,6 +578,8 @@ QuickSearchSettings FindController::quickSettings() const
     s.Display_artificial_satellites = p.get(IntKey::Display_artificial_satellites);
     s.Solsys_ac = p.get(IntKey::Solsys_ac);
     s.Constellation_name_type = p.get(IntKey::Constellation_name_type);
+    if (m_services.largerFieldSide)
+        s.largerFieldSide = m_services.largerFieldSide();
     s.star.Staradv_tycho2pm = p.get(IntKey::Staradv_tycho2pm);
     s.star.Staradv_hipparcospm = p.get(IntKey::Staradv_hipparcospm);
     s.star.Staradv_nomadpm = p.get(IntKey::Staradv_nomadpm);
@@ -616,7 +643,10 @@ QuickSearchOutcome FindController::txtQuickSearch_Enter()
     QuickSearchOutcome o;
     if (quickSearchText.isEmpty())
         return o;
+    followConstellationNames();
     QuickSearchTables tables = quickTables;
+    if (m_services.chartPlaces)
+        m_services.chartPlaces(tables);
     tables.solsysNames = solsysNames;
     tables.starNames = starNames;
     tables.constellationEntries = constellationEntries;

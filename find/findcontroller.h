@@ -46,6 +46,15 @@ struct FindServices {
     std::function<bool(const QString &number, const QString &catalogue, const QString &object, double &ra,
                        double &dec)>
         searchAtlasObject;
+    // The program's tables as they stand when they are read: the start-up fills them after the
+    // controller exists, and a change of the naming mode or a configuration rebuilds them. The
+    // 88 constellation names in the naming mode in force, sorted (cbConstellationName after
+    // its empty entry); the distinct deep-sky common names, sorted; the chart's named places
+    // (extended objects, asterisms, artificial satellites) and its larger field side (radians).
+    std::function<QStringList()> constellationNames;
+    std::function<QStringList()> deepSkyCommonNames;
+    std::function<void(QuickSearchTables &tables)> chartPlaces;
+    std::function<double()> largerFieldSide;
 };
 
 class FindController {
@@ -75,6 +84,10 @@ public:
               const QString &nameEntry);
     // Activate step 2: the constellation lists and the remembered choice.
     void ActivateConstellations(const QStringList &activeConstellationNames);
+    // Each activation of the window: step 2 with the names in force, and the common-name list
+    // made again when the program's table is not the one it was made from (the chosen name
+    // stays chosen).
+    void Activate();
 
     // ---- handlers
     void lstFindStar_Click(int index);
@@ -98,6 +111,8 @@ public:
 
 private:
     QuickSearchSettings quickSettings() const;
+    // The constellation list follows the names in force before the quick search reads it.
+    void followConstellationNames();
     void applyHandOver(const QuickSearchOutcome &o);
     // Found: ShowSearchResult; else status 1, normal pointer, the message and the focus.
     void endSearch(bool found, double ra, double dec, int notFoundText, FindControl then);

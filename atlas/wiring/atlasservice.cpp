@@ -21,10 +21,12 @@ AtlasService::AtlasService(const core::ServiceContext &context, Links links)
     : m_ctx(context), m_links(std::move(links))
 {
     core::ProgramWindows &windows = context.windows;
-    m_files = std::make_unique<AtlasFiles>(context.params, context.messages, context.workFolder,
-                                           windows.twipsPerPixelX(), windows.twipsPerPixelY());
+    m_files = std::make_unique<AtlasFiles>(context.params, context.messages, context.workFolder, [&windows] {
+        return QPointF(windows.twipsPerPixelX(), windows.twipsPerPixelY());
+    });
     m_files->status = [this](int code) { setStatus(code); };
-    m_files->SetAtlasImageFormat();
+    // The picture format is read from the settings by its start-up step, once the settings
+    // file is read (SetAtlasImageFormat).
 }
 
 AtlasService::~AtlasService() = default;

@@ -4,6 +4,7 @@
 #include "chart/interaction/deepskyfilter.h"
 #include "core/chartinstant.h"
 #include "core/settings/paramstore.h"
+#include "core/wiring/programwindows.h"
 #include "vur/vur.h"
 
 #include <QLocale>
@@ -28,9 +29,9 @@ QString number(double v) { return QLocale().toString(v, 'g', QLocale::FloatingPo
 
 ChartInteraction::ChartInteraction(core::ParamStore &params, ChartEngine &engine, const SkyTransforms &sky,
                                    const vur::ChartInstant &instant, const vur::ObserverSite &site,
-                                   float twipsPerPixelX, float twipsPerPixelY)
+                                   const core::ProgramWindows &windows)
     : picker(sky), m_params(params), m_engine(engine), m_sky(sky), m_instant(instant), m_site(site),
-      m_tppX(twipsPerPixelX), m_tppY(twipsPerPixelY)
+      m_windows(windows)
 {
     picker.ResetCurrentObject();
     picker.shownPlace = [&engine](double ra, double de) { return engine.shownPlace(ra, de); };
@@ -224,7 +225,8 @@ void ChartInteraction::MouseUp(float x, float y)
         overlays.zoomVisible = false;
         overlaysChanged();
         const auto nv = ZoomRectangleView(m_engine.view(), drag.ZoomStartX, drag.ZoomStartY, x, y,
-                                          float(size.width()), float(size.height()), m_tppX, m_tppY,
+                                          float(size.width()), float(size.height()), m_windows.twipsPerPixelX(),
+                                          m_windows.twipsPerPixelY(),
                                           m_params.get(IntKey::Field_square) != 0, drag.ZoomOut != 0);
         if (!nv) {
             drag.ZoomStatusShown = 0;
@@ -334,7 +336,7 @@ void ChartInteraction::DoubleClick()
             const QPointF c = hooks.horizonCaption(i);
             if (c.x() <= -1000.0)
                 continue;
-            if (std::hypot(y - c.y(), x - c.x()) >= 12.0 * m_tppX)
+            if (std::hypot(y - c.y(), x - c.x()) >= 12.0 * m_windows.twipsPerPixelX())
                 continue;
             if (mapField != 0)
                 m_engine.ResetViewHistory();
@@ -346,7 +348,7 @@ void ChartInteraction::DoubleClick()
             vc.CenterOnHorizonDirection();
             return;
         }
-    if (x < 32.0f * m_tppX && y < 32.0f * m_tppY) {
+    if (x < 32.0f * m_windows.twipsPerPixelX() && y < 32.0f * m_windows.twipsPerPixelY()) {
         if (!hooks.askText)
             return;
         if (mapField != 0) {

@@ -23,6 +23,7 @@
 
 namespace qor::core {
 class ParamStore;
+class ProgramWindows;
 }
 
 namespace qor::chart {
@@ -147,9 +148,11 @@ struct ChartInteractionHooks {
 
 class ChartInteraction {
 public:
+    // `windows` gives the screen's twips a pixel, read at each use: the start-up measures the
+    // screen after the chart's mouse is made.
     ChartInteraction(core::ParamStore &params, ChartEngine &engine, const SkyTransforms &sky,
-                     const vur::ChartInstant &instant, const vur::ObserverSite &site, float twipsPerPixelX,
-                     float twipsPerPixelY);
+                     const vur::ChartInstant &instant, const vur::ObserverSite &site,
+                     const core::ProgramWindows &windows);
 
     ChartInteractionHooks hooks;
     ChartActionTargets targets;
@@ -222,7 +225,7 @@ private:
     const SkyTransforms &m_sky;
     const vur::ChartInstant &m_instant;
     const vur::ObserverSite &m_site;
-    float m_tppX, m_tppY;
+    const core::ProgramWindows &m_windows;
 };
 
 } // namespace qor::chart

@@ -104,8 +104,6 @@ SidePanel::SidePanel(const core::ServiceContext &context, ChartInteraction &inte
 {
     setObjectName(QStringLiteral("sidePanel"));
     const core::UiTexts &texts = context.texts;
-    const float tpp = context.windows.twipsPerPixelX();
-    setFixedWidth(int(chart::kSidePanelWidthTwips / tpp));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
@@ -257,7 +255,10 @@ void SidePanel::Prepare_2I_interface()
 {
     const core::ParamStore &p = m_ctx.params;
     QWidget *w = m_surface.surfaceWindow();
+    // Its width in pixels at the screen's twips, which the start-up measures after the panel
+    // is made.
     const float tpp = m_ctx.windows.twipsPerPixelX();
+    setFixedWidth(int(chart::kSidePanelWidthTwips / tpp));
     const chart::SidePanelLayout l =
         chart::PrepareSidePanel(p, w ? float(w->width()) * tpp : 0.0f);
     m_searchLabel->setVisible(l.search);

@@ -51,13 +51,6 @@ ElementDatabaseService::ElementDatabaseService(const core::ServiceContext &conte
 {
     m_repository.setWorkFolder(context.workFolder);
     m_repository.Init();
-    // A large table takes a moment to read at start: a notice says what is being read.
-    const bool large = QFileInfo(m_repository.acPath()).size() >= 1000001 && m_links.notice;
-    if (large)
-        m_links.notice(m_ctx.texts.text(6642));
-    reload();
-    if (large)
-        m_links.notice(QString());
 
     engine.hooks.updateAsteroidCometPositions = [this] { updatePositions(2); };
     openers.importDialog = [this] {
@@ -195,13 +188,31 @@ ElementDatabaseService::ElementDatabaseService(const core::ServiceContext &conte
 
 void ElementDatabaseService::wire(const Entries &entries)
 {
-    // The window exists, hidden, from start-up on (its question about unsaved changes comes at
-    // the program's end even when it was never shown), made once the settings file is read:
-    // made before, it would show the defaults.
+    // The table is read and both kinds filtered at the start-up step that loads the tool, once
+    // the settings file is read: read before, the user's filters would give way to the
+    // defaults. The window exists, hidden, from that step on (its question about unsaved
+    // changes comes at the program's end even when it was never shown).
     entries.loadToolAC.answer([this] {
+        readAtStart();
         if (!m_window && qobject_cast<QApplication *>(QCoreApplication::instance()))
             makeWindow();
     });
+}
+
+void ElementDatabaseService::readAtStart()
+{
+    // Once a run: a configuration loaded with restart runs the step again on a table the user
+    // may have changed since.
+    if (m_readAtStart)
+        return;
+    m_readAtStart = true;
+    // A large table takes a moment to read at start: a notice says what is being read.
+    const bool large = QFileInfo(m_repository.acPath()).size() >= 1000001 && m_links.notice;
+    if (large)
+        m_links.notice(m_ctx.texts.text(6642));
+    reload();
+    if (large)
+        m_links.notice(QString());
 }
 
 void ElementDatabaseService::makeWindow()

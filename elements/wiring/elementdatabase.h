@@ -112,6 +112,8 @@ public:
 
 private:
     void makeWindow();
+    // The start-up step that loads the tool: vur.ac read and filtered, once a run.
+    void readAtStart();
 
     core::ServiceContext m_ctx;
     chart::ChartEngine &m_engine;
@@ -125,6 +127,7 @@ private:
     // Records whose position failed, named once per run (every chart refresh computes them).
     elements::PositionFailureReport m_positionFailures;
     QPointer<QWidget> m_window;
+    bool m_readAtStart = false; // vur.ac read by the start-up step that loads the tool
     std::int16_t m_autoImportDone = 0; // AutoImportDone of the last automatic import
     bool m_importDataReady = false;    // ImportDataReady of the last import dialog
     elements::ImportDialog *m_importDialog = nullptr; // the import dialog while it is open

@@ -302,8 +302,7 @@ void FindWindow::Activate()
     };
     for (const auto &[w, n] : tipTable)
         w->setToolTip(tips ? text(n) : QString());
-    if (activeConstellationNames)
-        m_c.ActivateConstellations(activeConstellationNames());
+    m_c.Activate();
     const QString remembered = m_params.get(core::StrKey::Solsys_find_object);
     const int body = int(m_c.solsysNames.indexOf(remembered));
     if (body >= 0)
@@ -333,8 +332,10 @@ void FindWindow::refresh()
     fill(m_deepSkyName, m_c.deepSkyNames, m_c.deepSkyIndex);
     if (m_deepSkyNumber->text() != m_c.deepSkyNumber)
         m_deepSkyNumber->setText(m_c.deepSkyNumber);
-    if (m_commonNames->count() != m_c.deepSkyCommonNames.size())
+    if (m_shownCommonNames != m_c.deepSkyCommonNames) {
+        m_shownCommonNames = m_c.deepSkyCommonNames;
         fill(m_commonNames, m_c.deepSkyCommonNames, m_c.deepSkyCommonIndex);
+    }
     const bool deepSky = m_params.get(IntKey::Display_deepsky) == 1;
     const bool atlas = deepSky && m_params.get(IntKey::Deepsky_database) == 5;
     m_atlas->setEnabled(atlas);

@@ -25,9 +25,6 @@ public:
     FindWindow(FindController &controller, core::ParamStore &params, const core::UiTexts &texts,
                QWidget *parent = nullptr);
 
-    // The lists the controller takes at each activation.
-    std::function<QStringList()> activeConstellationNames;
-
     // Activate: tool tips, constellation lists, groups enabled by the settings.
     void Activate();
     // cmdFindClose_Click (also Escape): position remembered, hidden.
@@ -57,6 +54,8 @@ private:
     core::ParamStore &m_params;
     const core::UiTexts &m_texts;
     bool m_refreshing = false;
+    // The common names the list box holds (the controller's list when last mirrored).
+    QStringList m_shownCommonNames;
     QGroupBox *m_solsys = nullptr, *m_stars = nullptr, *m_constellations = nullptr, *m_atlas = nullptr,
               *m_deepSky = nullptr;
     QComboBox *m_solsysName = nullptr, *m_starName = nullptr, *m_constellationName = nullptr,

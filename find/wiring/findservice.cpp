@@ -2,6 +2,9 @@
 
 #include "catalogues/usercataloguelist.h"
 #include "chart/compute/chartengine.h"
+#include "chart/layers/asterisms.h"
+#include "chart/layers/extendedobjects.h"
+#include "chart/solarsystem/artificialsatellites.h"
 #include "chart/solarsystem/solsys.h"
 #include "core/messages.h"
 #include "core/scriptrunner.h"
@@ -32,11 +35,21 @@ QStringList activeNames(const chart::ConstellationNameTable &t)
     return names;
 }
 
+// The quick search's named places of a chart table (J2000, radians).
+template <typename Entry, typename Place>
+void appendPlaces(std::vector<NamedPlace> &places, const std::vector<Entry> &entries, Place place)
+{
+    places.clear();
+    places.reserve(entries.size());
+    for (const Entry &e : entries)
+        places.push_back(place(e));
+}
+
 } // namespace
 
 FindService::FindService(const core::ServiceContext &context, chart::ChartEngine &engine,
                          core::ScriptRunner &scripts, info::DeepSkyNames &deepSkyNames, Links links)
-    : m_ctx(context), m_engine(engine), m_links(std::move(links))
+    : m_ctx(context), m_links(std::move(links))
 {
     const core::ServiceContext &app = m_ctx;
     find::FindServices s;
@@ -85,6 +98,25 @@ FindService::FindService(const core::ServiceContext &context, chart::ChartEngine
     };
     s.dataErrorMessagesEnabled = [this] { return m_links.dataFolderWarningsOn && m_links.dataFolderWarningsOn(); };
     s.activateFind = [this] { window().activateWindow(); };
+    s.constellationNames = [&engine] { return activeNames(engine.constellationNames()); };
+    s.deepSkyCommonNames = [&deepSkyNames] {
+        QStringList common;
+        for (const auto &e : deepSkyNames.DeepSkyCommonNameList())
+            common << e.Name;
+        return common;
+    };
+    s.chartPlaces = [this](QuickSearchTables &t) {
+        appendPlaces(t.extendedObjects, m_links.extendedObjects.entries, [](const chart::ExtendedObjectEntry &e) {
+            return NamedPlace{e.DisplayName, double(e.RightAscension), double(e.Declination)};
+        });
+        appendPlaces(t.asterisms, m_links.asterisms.entries, [](const chart::Asterism &a) {
+            return NamedPlace{a.Name, a.RightAscension, a.Declination};
+        });
+        appendPlaces(t.satellites, m_links.satellites.table().entries, [](const chart::SatellitePosition &p) {
+            return NamedPlace{p.Name, p.RA, p.DE};
+        });
+    };
+    s.largerFieldSide = [&engine] { return double(engine.view().LargerField); };
     s.solarSystemPosition = [this](int body, double &ra, double &dec) {
         const chart::SolarSystemPositions &p = m_links.solarSystemPositions();
         if (body < 0 || body >= chart::SolarBodyCount)
@@ -142,15 +174,8 @@ FindService::FindService(const core::ServiceContext &context, chart::ChartEngine
                                        {QStringLiteral("search"), sourceId}, 5.0f, false,
                                        app.params.get(IntKey::Python_enable) == 1);
     };
-    QStringList bodies;
-    for (int n = 385; n <= 394; ++n)
-        bodies << app.texts.text(n);
-    QStringList common;
-    for (const auto &e : deepSkyNames.DeepSkyCommonNameList())
-        common << e.Name;
     m_controller->quickTables.constellations = &engine.constellationNames();
     m_controller->quickTables.meteorWord = app.texts.text(7839);
-    m_controller->Load(bodies, activeNames(engine.constellationNames()), common, app.texts.text(203));
 }
 
 void FindService::wire(const Entries &entries)
@@ -164,11 +189,15 @@ find::FindWindow &FindService::window()
 {
     if (m_window)
         return *m_window;
+    // The window's load: its lists from the body names and the program's tables as they stand.
+    QStringList bodies;
+    for (int n = 385; n <= 394; ++n)
+        bodies << m_ctx.texts.text(n);
+    const FindServices &s = m_controller->services();
+    m_controller->Load(bodies, s.constellationNames(), s.deepSkyCommonNames(), m_ctx.texts.text(203));
     m_window = std::make_unique<find::FindWindow>(*m_controller, m_ctx.params, m_ctx.texts, m_ctx.windows.mainWindow());
     // Its close stores its place and marks it to open again at the next start.
     m_ctx.windows.registerToolWindow(QStringLiteral("fmFind"), m_window.get(), [this] { m_window->close(); });
-    chart::ChartEngine &engine = m_engine;
-    m_window->activeConstellationNames = [&engine] { return activeNames(engine.constellationNames()); };
     m_window->refresh();
     return *m_window;
 }

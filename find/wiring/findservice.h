@@ -12,7 +12,10 @@
 #include <memory>
 
 namespace qor::chart {
+class ArtificialSatellites;
 class ChartEngine;
+struct AsterismTable;
+struct ExtendedObjectTable;
 struct SolarSystemPositions;
 } // namespace qor::chart
 
@@ -46,6 +49,12 @@ public:
         // The chart's deep-sky filter is on; the data folder's messages are shown.
         std::function<bool()> deepSkyFilterActive = {};
         std::function<bool()> dataFolderWarningsOn = {};
+        // The chart's named places the quick search looks through, read at each search: the
+        // extended objects (loaded after the first chart), the asterisms (read at their first
+        // drawing) and the artificial satellites (placed by each computation).
+        const chart::ExtendedObjectTable &extendedObjects;
+        const chart::AsterismTable &asterisms;
+        const chart::ArtificialSatellites &satellites;
     };
     // The hooks it answers.
     struct Entries {
@@ -53,7 +62,9 @@ public:
     };
 
     // `deepSkyNames` is the deep-sky name table of the object information; `scripts` runs the
-    // Gaia search.
+    // Gaia search. The window's lists are made when the window is (the start-up step that
+    // loads it, or its first use), from the tables as they stand then, and follow them at
+    // each activation and each quick search.
     FindService(const core::ServiceContext &context, chart::ChartEngine &engine, core::ScriptRunner &scripts,
                 info::DeepSkyNames &deepSkyNames, Links links);
     ~FindService();
@@ -70,7 +81,6 @@ public:
 
 private:
     core::ServiceContext m_ctx;
-    chart::ChartEngine &m_engine;
     Links m_links;
     std::unique_ptr<FindController> m_controller;
     std::unique_ptr<FindWindow> m_window;

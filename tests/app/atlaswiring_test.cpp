@@ -2,6 +2,7 @@
 // folder's index and shows its picture from an atlas folder written here; the chart's image
 // action on an atlas object shows the same picture; on another object it shows the user's
 // picture of it.
+#include "atlaspicture.h"
 #include "support/runningprogram.h"
 
 #include "atlas/windows/atlasbrowser.h"
@@ -33,17 +34,7 @@ protected:
     }
     void SetUp() override
     {
-        QDir().mkpath(atlasRoot.filePath(QStringLiteral("05H")));
-        voz::PixelImageInfo info;
-        info.FileName = QFile::encodeName(atlasRoot.filePath(QStringLiteral("05H/M42_1.PIC"))).toStdString();
-        info.Width = 200;
-        info.Height = 150;
-        info.LowThreshold = 0;
-        info.HighThreshold = 20000;
-        std::vector<std::int16_t> pixels(200 * 150);
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = std::int16_t((i % 200) * 100);
-        ASSERT_EQ(voz::WriteCps(info, pixels.data(), 2, voz::Durability::Scratch), 0);
+        ASSERT_TRUE(test::WriteM42Picture(atlasRoot.path()));
         QFile inf(atlasRoot.filePath(QStringLiteral("05H/M42_1.INF")));
         ASSERT_TRUE(inf.open(QIODevice::WriteOnly));
         inf.write("{M 42\r\nOrion}\r\n#90 100 120 130 M 43\r\n");
@@ -125,15 +116,7 @@ TEST_F(InstalledAtlas, M42FromTheDataFoldersAtlas)
 {
     if (!QFileInfo::exists(data + QStringLiteral("/atlas/05H/M42_1.PIC")))
         GTEST_SKIP() << "the atlas tier (QOR_DATA_ATLAS=1) is not installed";
-    vur::ChartObject o;
-    o.Catalogue = 5;
-    o.RightAscension = 83.8221 * M_PI / 180;
-    o.Declination = -5.3911 * M_PI / 180;
-    mouse().interaction().targets.showObjectImage(o);
-    atlas::AtlasPictureWindow *p = nullptr;
-    for (QWidget *t : QApplication::topLevelWidgets())
-        if (t->objectName() == QLatin1String("fmBTpicture"))
-            p = qobject_cast<atlas::AtlasPictureWindow *>(t);
+    atlas::AtlasPictureWindow *p = test::ShowM42Picture(mouse().interaction().targets);
     ASSERT_NE(p, nullptr) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());
     EXPECT_TRUE(p->isVisible());
     EXPECT_TRUE(sink.boxes().empty()) << (sink.boxes().empty() ? "" : sink.boxes().back().text.toStdString());

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
+#include "support/servicefixture.h"
 #include "vur/vur.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +106,9 @@ struct Interaction : ::testing::Test {
     EmptyLibrary library;
     VurSkyTransforms sky;
     ChartEngine engine{ChartEngineContext{params, messages, nullptr, instant, site, QString(), QString()}, library, sky};
-    ChartInteraction ci{params, engine, sky, instant, site, 15.0f, 15.0f};
+    // The screen's twips a pixel: 15, a screen of 96 dots per inch.
+    test::RecordingProgramWindows windows{texts};
+    ChartInteraction ci{params, engine, sky, instant, site, windows};
     ChartObjectList list;
     std::vector<int> statuses, flashes;
     QString popup, others, menus;
