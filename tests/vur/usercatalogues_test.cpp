@@ -573,7 +573,7 @@ INSTANTIATE_TEST_SUITE_P(
 // be exactly those (and in the same order, at the same places, with the same angles, sizes and
 // names) that placing every record one by one gives, at the sky's seams (0 h, the poles), for
 // small and huge fields, with refraction and with whole catalogues; stars fainter than the
-// limit are left out.
+// limit are left out of the views, kept in whole catalogues.
 TEST_F(UserCatalogueFiles, SkyIndexPlacesExactlyTheObjectsOfEveryRecordPlaced)
 {
     std::vector<vur::UserCatalogueRecord> recs;
@@ -648,7 +648,7 @@ TEST_F(UserCatalogueFiles, SkyIndexPlacesExactlyTheObjectsOfEveryRecordPlaced)
         std::vector<std::array<double, 5>> expected; // record, x, y, right ascension, declination
         for (std::size_t k = 0; k < recs.size(); ++k) {
             const vur::UserCatalogueRecord &u = loaded->records[k];
-            if (u.kind == vur::ObjectKind::Star && u.magnitude > chart->r.StarMagnitudeLimit)
+            if (c.fieldOnly && u.kind == vur::ObjectKind::Star && u.magnitude > chart->r.StarMagnitudeLimit)
                 continue;
             const double ra = u.rightAscension * 180.0 / M_PI * M_PI / 180.0;
             const double dec = u.declination * 180.0 / M_PI * M_PI / 180.0;
