@@ -4,7 +4,10 @@
 // centre too, wherever the chart looks.
 #include "support/runningprogram.h"
 
+#include "find/wiring/findservice.h"
 #include "obslist/wiring/observationlistservice.h"
+#include "planner/windows/plannerwindow.h"
+#include "planner/wiring/plannerservice.h"
 #include "support/usercatalogueusers.h"
 #include "../elements/elementstestpeers.h"
 #include "vur/usercatalogues.h"
@@ -643,4 +646,57 @@ TEST_F(UserCatalogueProgram, TheFieldsObjectsAreThoseTheChartShows)
     }
     filter.typeFlags[0] = 1;
     filter.active = false;
+}
+
+// The other roads to a catalogue as users make it never follow the view's limits: in every
+// view, the quick search finds its faintest galaxy and star by name and marks them (centring
+// the chart on those off the picture), and the planner's search of the user catalogues (everywhere, magnitude 15 at most,
+// objects without a magnitude kept) finds every object its own criteria keep.
+TEST_F(UserCatalogueProgram, TheQuickSearchAndThePlannerReachTheWholeCatalogueInEveryView)
+{
+    app->params().set(IntKey::Display_user_catalogues, 1);
+    app->params().set(IntKey::Refraction_used, 0);
+    // Named as a user names them, not as another catalogue's identifiers ("S10" reads as one).
+    std::vector<vur::UserCatalogueRecord> records;
+    const QString path = writeUsersCatalogue("mes objets.qor", records, {.prefix = "Perso "});
+    test::writeFile(dir.filePath(QStringLiteral("vur.ucl")), ("1 " + path + "\r\n").toUtf8());
+    const vur::UserCatalogueRecord *faintest[2] = {nullptr, nullptr}; // galaxy, star
+    int plannerKeeps = 0;
+    for (const vur::UserCatalogueRecord &r : records) {
+        const int k = r.kind == vur::ObjectKind::Galaxy ? 0 : r.kind == vur::ObjectKind::Star && r.magnitude > 0 ? 1 : -1;
+        if (k >= 0 && (!faintest[k] || r.magnitude > faintest[k]->magnitude))
+            faintest[k] = &r;
+        plannerKeeps += r.magnitude <= 15.0f ? 1 : 0; // -1000: none, kept
+    }
+    ASSERT_TRUE(faintest[0] && faintest[1]);
+    app->params().set(IntKey::Plnr_object_type, 5);
+    app->params().set(IntKey::Plnr_search_everywhere, 1);
+    app->params().set(IntKey::Plnr_mag_wo, 0);
+    app->params().set(core::SngKey::Plnr_mag_prim_max, 15.0f);
+    for (const View &v : views()) {
+        SCOPED_TRACE(v.name);
+        for (const vur::UserCatalogueRecord *r : faintest) {
+            look(v);
+            app->services()->find().QuickSearch(QString::fromStdString(r->name));
+            // The found place marked where the view draws it (the view centred on it when it
+            // was off the picture): picture point ScreenCentre + plane point x Scale.
+            const chart::ChartView &view = engine().view();
+            double x = 0, y = 0;
+            ASSERT_EQ(vur::Equa2XY(r->rightAscension, r->declination, view.CentreRA, view.CentreDE, view.LargerField,
+                                   view.Rotation, view.MirrorBits, x, y),
+                      0);
+            const chart::ChartMarkers &marks = engine().markers();
+            EXPECT_EQ(marks.TargetMarkerPicture, 0) << r->name;
+            EXPECT_NEAR(marks.TargetMarkerX, view.ScreenCentreX + x * view.Scale, 1.0) << r->name << " magnitude "
+                                                                                         << r->magnitude;
+            EXPECT_NEAR(marks.TargetMarkerY, view.ScreenCentreY - y * view.Scale, 1.0) << r->name;
+        }
+        look(v);
+        w->entry(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
+        planner::PlannerWindow &window = app->services()->planner().window();
+        ASSERT_TRUE(test::waitFor([&] { return window.isVisible(); }));
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
+        EXPECT_EQ(app->services()->planner().list().count, plannerKeeps);
+        window.close();
+    }
 }
