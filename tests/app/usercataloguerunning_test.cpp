@@ -4,6 +4,7 @@
 // centre too, wherever the chart looks.
 #include "support/runningprogram.h"
 
+#include "chart/interaction/chartinteraction.h"
 #include "find/wiring/findservice.h"
 #include "obslist/wiring/observationlistservice.h"
 #include "planner/windows/plannerwindow.h"
@@ -555,6 +556,40 @@ TEST_F(UserCatalogueStart, NoUserCatalogueMarkIsDrawnAfterTheBoxSaysTheyWillNotB
     engine().RefreshChart(0, 0);
     const QImage with = frame();
     EXPECT_GT(differing(with, without), 100) << "the catalogue's marks on the start's view";
+}
+
+// After the box no user-catalogue object is picked either: a click where one of the good
+// catalogue's objects lies picks what the chart shows there, never the object it does not
+// show; the same catalogue shown alone has those objects picked.
+TEST_F(UserCatalogueStart, NoUserCatalogueObjectIsPickedAfterTheBoxSaysTheyWillNotBe)
+{
+    ASSERT_EQ(app->params().get(IntKey::Display_user_catalogues), 0);
+    auto pickedUsers = [this] {
+        const chart::ChartView &v = engine().view();
+        const auto &objects = engine().buffers().ChartObjects;
+        std::vector<vur::ChartObject> users;
+        for (std::int32_t i = 0; i < objects.count; ++i)
+            if (objects.records[std::size_t(i)].Catalogue == vur::CatalogueCode::UserCatalogue)
+                users.push_back(objects.records[std::size_t(i)]);
+        int picked = 0;
+        for (const vur::ChartObject &o : users) {
+            const float x = v.ScreenCentreX + o.X * v.Scale, y = v.ScreenCentreY - o.Y * v.Scale;
+            chart::ChartInteraction &i = mouse().interaction();
+            if (i.PickObjectAt(x, y) && i.picker.PickedObject.Catalogue == vur::CatalogueCode::UserCatalogue)
+                ++picked;
+        }
+        return std::pair{int(users.size()), picked};
+    };
+    const auto [listed, picked] = pickedUsers();
+    ASSERT_GT(listed, 10) << "the good catalogue's objects the computation listed before its box";
+    EXPECT_EQ(picked, 0) << "user-catalogue objects picked after the box";
+
+    test::writeFile(dir.filePath(QStringLiteral("vur.ucl")), ("1 " + good + "\r\n").toUtf8());
+    app->params().set(IntKey::Display_user_catalogues, 1);
+    engine().RefreshChart(0, 0);
+    drawn();
+    const auto [shown, pickedShown] = pickedUsers();
+    EXPECT_GT(pickedShown, shown / 2) << "of " << shown << " shown";
 }
 
 namespace {
