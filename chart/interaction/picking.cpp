@@ -108,8 +108,10 @@ bool ObjectPicker::PickObjectAt(float x, float y, const ChartView &view, const P
             const float dx = static_cast<float>(px - o.X);
             const float dy = static_cast<float>(py - o.Y);
             double d = std::sqrt(double(dx) * dx + double(dy) * dy);
-            // Filtered deep-sky objects are never picked.
-            if (withinRadius(d) && LeftOutByDeepSkyFilter(o, filter.active, filter.passes))
+            // Filtered deep-sky objects are never picked, nor user-catalogue objects not shown.
+            if (withinRadius(d)
+                && (LeftOutByDeepSkyFilter(o, filter.active, filter.passes)
+                    || (!filter.userCatalogues && o.Catalogue == vur::CatalogueCode::UserCatalogue)))
                 d = 0.06;
             if (!withinRadius(d))
                 return;
