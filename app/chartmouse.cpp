@@ -280,6 +280,7 @@ void ChartMouse::wireHooks()
         chart::PickFilter f;
         f.active = m_app.lists().DeepSkyFilterFlags.active;
         f.passes = m_drawing.services().PassesDeepSkyFilter;
+        f.userCatalogues = m_drawing.userCataloguesShown();
         return f;
     };
     // The compass captions of the horizon where the last drawing put them (picture units).

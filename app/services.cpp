@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "app/wiring.h"
+#include "catalogues/usercataloguelist.h"
 #include "images/windows/cameratab.h"
 #include "images/windows/picturewindow.h"
 #include "observing/focussession.h"
@@ -105,6 +106,8 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
                     return names;
                 },
             .programFolder = [&app] { return app.state().ProgramFolder; },
+            .userCataloguesShown =
+                [&app] { return catalogues::IsUserCatalogueDisplayed(app.params(), app.state().WorkFolder); },
         });
     m_solarSystem = std::make_unique<chart::SolarSystemService>(
         context, engine, m_drawing->painter(), m_clock,
@@ -357,7 +360,8 @@ ProgramServices::ProgramServices(Application &app, const core::ServiceContext &c
                                                m_mouse->ShowPopupTip(text, below);
                                                m_mouse->HidePopupTipAfterOneSecond();
                                            },
-                                       .deepSkyFilterActive = [&app] { return app.lists().DeepSkyFilterFlags.active; }});
+                                       .deepSkyFilterActive = [&app] { return app.lists().DeepSkyFilterFlags.active; },
+                                       .userCataloguesShown = [this] { return m_drawing->userCataloguesShown(); }});
         m_magnitudeBar->openOptions = [this](int tab) { ShowOptionsDialog(tab); };
         if (QWidget *host = app.mainWindow()->sidePanelHost()) {
             auto *hostLayout = new QVBoxLayout(host);

@@ -654,6 +654,7 @@ ProgramWiring::ProgramWiring(Application &app)
                     return std::nullopt;
                 return x.JulianDay;
             },
+            .shownObjects = [&s](bool userCatalogues) { return s.drawing().shownObjects(userCatalogues); },
         });
     m_planner = std::make_unique<planner::PlannerService>(
         m_context,
@@ -911,6 +912,7 @@ ProgramWiring::ProgramWiring(Application &app)
             .drawSolarSystem = [&s](QImage &image) { s.solarSystem().draw(image, 0); },
             .applyInterfaceFont = applyInterfaceFont,
             .optionsDialog = [&s]() -> QWidget * { return &s.options().dialog(); },
+            .shownObjects = [&s] { return s.drawing().shownObjects(s.drawing().userCataloguesShown()); },
         });
     m_automation = std::make_unique<automation::AutomationService>(
         m_context, engine, s.fieldMarkerSizes(),

@@ -308,9 +308,9 @@ void UserCatalogueDialog::AddUserCatalogueObjectsToList(bool all)
     // Without vur.ucl as the list shows it, list places are not catalogue indices.
     if (!ApplyUserCatalogueList(false))
         return;
-    // The whole sky is listed with the display as the user left it at the question: the
-    // refresh since may have switched it off for another catalogue's fault, which takes
-    // nothing from this one.
+    // Listed with the display as the user left it at the question (the whole sky, or what the
+    // chart shows of the field): the refresh since may have switched it off for another
+    // catalogue's fault, which takes nothing from this one.
     const std::vector<vur::ChartObject> objects = m_hooks.chartObjects(all ? 0 : 1, std::int16_t(row), m_displayChosen);
     std::vector<const vur::ChartObject *> chosen;
     for (const vur::ChartObject &o : objects)

@@ -44,10 +44,10 @@ struct UserCatalogueDialogHooks {
     // tool-bar button).
     std::function<void(bool checked)> tagObjectsChecked;
     std::function<void()> displaySwitchedOn;
-    // The chart's objects: of the field (fieldOnly 1, the chart as it is) or of the whole
-    // sky (0, computed for this call with only the ticked user catalogue at `row` of the
-    // list, from 0, the user catalogues shown when `displayed`); restoreField computes the
-    // field's objects again.
+    // The chart's objects: of the field (fieldOnly 1, those the chart as it is shows, the user
+    // catalogues' ones when `displayed`) or of the whole sky (0, computed for this call with
+    // only the ticked user catalogue at `row` of the list, from 0, the user catalogues shown
+    // when `displayed`); restoreField computes the field's objects again.
     std::function<std::vector<vur::ChartObject>(std::int16_t fieldOnly, std::int16_t row, bool displayed)>
         chartObjects;
     std::function<void()> restoreField;

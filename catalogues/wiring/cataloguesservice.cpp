@@ -235,9 +235,13 @@ void CataloguesService::ShowUserCatalogues()
             commands.setChecked(QStringLiteral("UserCataloguesMenuItem"), true);
             commands.setChecked(QStringLiteral("usercat"), true);
         };
+        // The field's objects are those the chart shows, the user catalogues' ones as the user
+        // left their display at the question (a refresh since may have switched it off for
+        // another catalogue's fault, which takes nothing from this one).
         h.chartObjects = [this](std::int16_t fieldOnly, std::int16_t row, bool displayed) {
-            if (fieldOnly == 0)
-                m_engine.ComputeUserCatalogueListing(row, displayed);
+            if (fieldOnly != 0)
+                return m_links.shownObjects ? m_links.shownObjects(displayed) : std::vector<vur::ChartObject>();
+            m_engine.ComputeUserCatalogueListing(row, displayed);
             const chart::ChartObjectList &list = m_engine.buffers().ChartObjects;
             return std::vector<vur::ChartObject>(list.records.begin(), list.records.begin() + list.count);
         };

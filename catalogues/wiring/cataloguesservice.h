@@ -38,6 +38,9 @@ public:
         // The date dialog in date-only mode, opened on a UT Julian day: the day chosen, none
         // when cancelled.
         std::function<std::optional<double>(double julianDay)> pickDate;
+        // The objects of the chart's last computation that the chart shows, in list order, the
+        // user catalogues' ones when the argument says they are shown: the field's objects.
+        std::function<std::vector<vur::ChartObject>(bool userCatalogues)> shownObjects;
     };
     // The hooks it answers.
     struct Entries {

@@ -26,6 +26,8 @@ constexpr int kErrorFlag = -1;
 constexpr int kWarningFlag = 0;
 constexpr int kTextListNeverDownloaded = 9343;
 constexpr int kMaxCalls = 11;
+// A magnitude limit of the request that keeps every object.
+constexpr float kNoMagnitudeLimit = 1000.0f;
 
 std::string utf8(const QString &s)
 {
@@ -256,7 +258,11 @@ void ChartEngine::buildRequest(std::int16_t fieldOnly)
     r.AspectY = v.AspectY;
     r.PictureAspect = v.PictureAspect;
     r.Refraction_used = p.get(IntKey::Refraction_used);
-    m_results.StarCatalogueFallback = 0;
+    // The listing of one user catalogue asks for that catalogue whole and for nothing else:
+    // the view's catalogues, their fallbacks and its magnitude limits stay the chart's.
+    const bool listing = isListing(fieldOnly);
+    if (!listing)
+        m_results.StarCatalogueFallback = 0;
 
     // Advanced star settings and compound-magnitude texts.
     r.Staradv_gscnso = p.get(IntKey::Staradv_gscnso);
@@ -302,36 +308,43 @@ void ChartEngine::buildRequest(std::int16_t fieldOnly)
     r.Staradv_ppmxlpm = p.get(IntKey::Staradv_ppmxlpm);
 
     // Star catalogue, then the magnitude limits, which depend on the fallback.
-    if (p.get(IntKey::Display_stars) != 0)
-        chooseStarCatalogue(field);
-    r.StarMagnitudeLimit = m_autoMagnitude.AutoStarMagnitudeLimit(field);
-    r.DeepSkyMagnitudeLimit = m_autoMagnitude.AutoDeepSkyMagnitudeLimit(field);
-    m_results.CurrentStarMagnitudeLimit = r.StarMagnitudeLimit;
-    m_results.CurrentDeepSkyMagnitudeLimit = r.DeepSkyMagnitudeLimit;
+    if (listing) {
+        r.StarMagnitudeLimit = r.DeepSkyMagnitudeLimit = kNoMagnitudeLimit;
+    } else {
+        if (p.get(IntKey::Display_stars) != 0)
+            chooseStarCatalogue(field);
+        r.StarMagnitudeLimit = m_autoMagnitude.AutoStarMagnitudeLimit(field);
+        r.DeepSkyMagnitudeLimit = m_autoMagnitude.AutoDeepSkyMagnitudeLimit(field);
+        m_results.CurrentStarMagnitudeLimit = r.StarMagnitudeLimit;
+        m_results.CurrentDeepSkyMagnitudeLimit = r.DeepSkyMagnitudeLimit;
+    }
     r.StarLut = p.get(IntKey::StarLut);
 
     // Deep sky.
-    m_results.PgcFallback = 0;
     r.Dsadv_visual_magnitude = p.get(IntKey::Dsadv_visual_magnitude);
     r.Dsadv_inmo = p.get(IntKey::Dsadv_inmo);
-    if (p.get(IntKey::Display_deepsky) != 0)
-        chooseDeepSkyCatalogue(field);
+    if (!listing) {
+        m_results.PgcFallback = 0;
+        if (p.get(IntKey::Display_deepsky) != 0)
+            chooseDeepSkyCatalogue(field);
+    }
 
     // User and dynamic catalogues.
-    const bool listing = fieldOnly == 0 && m_onlyUserCatalogue >= 0;
     r.UserCataloguesDisplayed = flag(listing ? m_listingDisplayed : p.get(IntKey::Display_user_catalogues) != 0);
     r.OnlyUserCatalogue = listing ? m_onlyUserCatalogue : std::int16_t(-1);
-    r.DynamicCataloguesDisplayed = flag(p.get(IntKey::Display_dynamic_catalogues) != 0);
-    if (m_dynamic.beStars.displayed == -1) {
-        r.BeStarsDisplayed = 1;
-        r.BeStarsIgnoreMagnitude = flag(m_dynamic.beStars.ignoreMagnitudeFilter == -1);
+    r.DynamicCataloguesDisplayed = flag(!listing && p.get(IntKey::Display_dynamic_catalogues) != 0);
+    if (!listing) {
+        if (m_dynamic.beStars.displayed == -1) {
+            r.BeStarsDisplayed = 1;
+            r.BeStarsIgnoreMagnitude = flag(m_dynamic.beStars.ignoreMagnitudeFilter == -1);
+        }
+        if (m_dynamic.exoplanetTransits.displayed == -1) {
+            r.ExoplanetTransitsDisplayed = 1;
+            r.ExoplanetTransitsIgnoreMagnitude = flag(m_dynamic.exoplanetTransits.ignoreMagnitudeFilter == -1);
+        }
+        if (m_dynamic.meteorShowers.displayed == -1)
+            r.MeteorShowersDisplayed = 1;
     }
-    if (m_dynamic.exoplanetTransits.displayed == -1) {
-        r.ExoplanetTransitsDisplayed = 1;
-        r.ExoplanetTransitsIgnoreMagnitude = flag(m_dynamic.exoplanetTransits.ignoreMagnitudeFilter == -1);
-    }
-    if (m_dynamic.meteorShowers.displayed == -1)
-        r.MeteorShowersDisplayed = 1;
     r.MeteorShowerStatusFilter = flag(p.get(IntKey::Dc_filter_ms_status) != 0);
     r.MeteorShowerDateFilter = flag(p.get(IntKey::Dc_filter_ms_date) != 0);
     r.Dc_filter_ms_start = p.get(DblKey::Dc_filter_ms_start);
@@ -580,7 +593,7 @@ void ChartEngine::ComputeChart(std::int16_t recordInHistory, std::int16_t fieldO
     bool fullBufferNotAFault = false;
     if (status < 0 && fieldOnly == 0 && m_request.ErrorNumber == vur::ChartError::TooManyObjects) {
         const std::int32_t count = std::min(m_request.ObjectCount, b.ChartObjects.capacity());
-        fullBufferNotAFault = m_onlyUserCatalogue >= 0
+        fullBufferNotAFault = isListing(fieldOnly)
                                   || (count > 0 && b.ChartObjects.records[std::size_t(count - 1)].Catalogue
                                                        != vur::CatalogueCode::UserCatalogue);
     }
@@ -595,7 +608,8 @@ void ChartEngine::ComputeChart(std::int16_t recordInHistory, std::int16_t fieldO
     if (m_results.UserHorizonDrawn)
         m_reportedHorizon.clear();
 
-    if (m_ctx.params.get(IntKey::Display_dynamic_catalogues) != 0) {
+    // A user catalogue's listing asks for no downloaded list: it has nothing to say of them.
+    if (!isListing(fieldOnly) && m_ctx.params.get(IntKey::Display_dynamic_catalogues) != 0) {
         const std::tuple<const DynamicCatalogueFlags::Entry *, std::int16_t, const std::string *> dyn[] = {
             {&m_dynamic.beStars, m_request.BeStarsError, &m_request.BeStarsPath},
             {&m_dynamic.exoplanetTransits, m_request.ExoplanetTransitsError, &m_request.ExoplanetTransitsPath},

@@ -114,7 +114,9 @@ public:
     // it serves their listing, which is whole.
     void ComputeChart(std::int16_t recordInHistory, std::int16_t fieldOnly);
     // The whole-sky computation of one user catalogue's listing: only the ticked catalogue at
-    // `row` of vur.ucl (from 0) is written, so another, however large, never takes its room.
+    // `row` of vur.ucl (from 0) is written, every object of it, so that another, however
+    // large, never takes its room and the view's magnitude limits leave none out; no other
+    // catalogue is asked for, and the chart's limits and fallbacks in force stay the view's.
     // `displayed` is whether the user catalogues are shown for it: the display as the user
     // left it, which a faulty other catalogue met by a computation since has switched off.
     // A full object buffer is no error here: the listing's caller says what it takes of it.
@@ -236,6 +238,8 @@ private:
     vur::ChartRequest m_request;
     std::int16_t m_onlyUserCatalogue = -1; // ComputeUserCatalogueListing's row while it runs
     bool m_listingDisplayed = false;       // and whether the user catalogues are shown for it
+    // Whether a computation of `fieldOnly` is a user catalogue's listing.
+    bool isListing(std::int16_t fieldOnly) const { return fieldOnly == 0 && m_onlyUserCatalogue >= 0; }
     // refraction(): built again when the option, the instant or the site change.
     struct RefractionKey {
         bool on = false;

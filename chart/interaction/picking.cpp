@@ -2,7 +2,7 @@
 
 #include "chart/layers/asterisms.h"
 #include "chart/layers/extendedobjects.h"
-#include "chart/painter/labellimits.h"
+#include "chart/painter/shownobjects.h"
 #include "chart/solarsystem/analemma.h"
 #include "chart/solarsystem/artificialsatellites.h"
 #include "chart/solarsystem/solsys.h"
@@ -108,8 +108,10 @@ bool ObjectPicker::PickObjectAt(float x, float y, const ChartView &view, const P
             const float dx = static_cast<float>(px - o.X);
             const float dy = static_cast<float>(py - o.Y);
             double d = std::sqrt(double(dx) * dx + double(dy) * dy);
-            // Filtered deep-sky objects are never picked.
-            if (withinRadius(d) && filter.active && filter.passes && IsDeepSkyKind(o) && !filter.passes(o))
+            // Filtered deep-sky objects are never picked, nor user-catalogue objects not shown.
+            if (withinRadius(d)
+                && (LeftOutByDeepSkyFilter(o, filter.active, filter.passes)
+                    || (!filter.userCatalogues && o.Catalogue == vur::CatalogueCode::UserCatalogue)))
                 d = 0.06;
             if (!withinRadius(d))
                 return;

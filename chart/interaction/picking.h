@@ -86,6 +86,8 @@ struct PickSettings {
 struct PickFilter {
     bool active = false;
     std::function<bool(const vur::ChartObject &)> passes; // empty: passes
+    // The user catalogues are shown: their objects are picked only then, as they are drawn.
+    bool userCatalogues = true;
 };
 
 // The 24 bytes of a designation from a text: all zero, then the first 24 characters

@@ -3,6 +3,7 @@
 #include "chart/painter/gridlist.h"
 #include "chart/painter/milkyway.h"
 #include "chart/painter/painterdrawing.h"
+#include "chart/painter/shownobjects.h"
 #include "chart/painter/skycolours.h"
 #include "core/textcodec.h"
 #include "vur/vur.h"
@@ -309,9 +310,8 @@ void Drawing::grid()
     in.height = H;
     in.equatorColourOn = st.Solsys_equator == 1;
     // The labels stay inside the field frame: the mask drawn over the rest would cut them.
-    const float ry = frameHalfHeight();
-    in.frame = QRectF(QPointF(std::max(0.0f, v.ScreenCentreX - v.RadiusX), std::max(0.0f, v.ScreenCentreY - ry)),
-                      QPointF(std::min(W, v.ScreenCentreX + v.RadiusX), std::min(H, v.ScreenCentreY + ry)));
+    const ShownFrame frame = ShownFrameOf(v, W, H, st.FullFieldVisible == 1);
+    in.frame = QRectF(QPointF(frame.left, frame.top), QPointF(frame.right, frame.bottom));
     // Labels are placed with the font they are printed in, so that centred ones are centred.
     s.setFont(st.Font_grid_name, st.Font_grid_size, st.Font_grid_bold == 1, st.Font_grid_italic == 1);
     in.measure = [this](const QString &t) { return QSizeF(s.textWidth(t), s.textHeight()); };
@@ -517,7 +517,7 @@ void Drawing::fieldOutline()
         layer(PaintLayer::FieldRectangle);
         s.setFillStyle(FillStyle::Transparent);
         s.setDrawStyle(DrawStyle::Solid);
-        const float h = (v.PictureAspect > 1.0f && st.FullFieldVisible != 1) ? v.RadiusY / v.PictureAspect : v.RadiusY;
+        const float h = frameHalfHeight();
         s.box(v.ScreenCentreX - v.RadiusX, v.ScreenCentreY + h, v.ScreenCentreX + v.RadiusX, v.ScreenCentreY - h, col[7]);
     }
     if (st.Field_square == 1 && st.Field_circle == 1) {

@@ -2,6 +2,7 @@
 // cardinal points, constellation names, overlay marks, landmark, field mask, the view
 // indicator, the corner legends and the end of the drawing.
 #include "chart/painter/painterdrawing.h"
+#include "chart/painter/shownobjects.h"
 #include "vur/vur.h"
 
 #include <QLocale>
@@ -144,7 +145,7 @@ void Drawing::overlays()
 
 float Drawing::frameHalfHeight() const
 {
-    return v.PictureAspect > 1.0f && st.FullFieldVisible != 1 ? v.RadiusY / v.PictureAspect : v.RadiusY;
+    return FrameHalfHeight(v, st.FullFieldVisible == 1);
 }
 
 void Drawing::landmarkMaskFrame()

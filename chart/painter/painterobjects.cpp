@@ -4,6 +4,7 @@
 #include "chart/painter/painterdrawing.h"
 #include "chart/painter/rotatedellipse.h"
 #include "chart/painter/rounding.h"
+#include "chart/painter/shownobjects.h"
 #include "vur/vur.h"
 
 #include <QLocale>
@@ -40,7 +41,7 @@ void Drawing::deepSkyLabelFont()
     setObjectFont();
     auto onPic = [this](const vur::ChartObject &o) { return onPicture(picX(o.X), picY(o.Y)); };
     auto counted = [this](const vur::ChartObject &o) {
-        if (f.deepSkyFilterActive && f.services.PassesDeepSkyFilter && !f.services.PassesDeepSkyFilter(o))
+        if (LeftOutByDeepSkyFilter(o, f.deepSkyFilterActive, f.services.PassesDeepSkyFilter))
             return false;
         return !(st.Deepsky_messier_only == 1 && o.Flags == 0);
     };
@@ -340,12 +341,10 @@ void Drawing::nonStarPass()
                 paintSymbolCentred(5, x, y, RasterOp::Or);
             continue;
         }
-        if (IsDeepSkyKind(o) && f.deepSkyFilterActive && f.services.PassesDeepSkyFilter && !f.services.PassesDeepSkyFilter(o))
+        if (LeftOutByDeepSkyFilter(o, f.deepSkyFilterActive, f.services.PassesDeepSkyFilter))
             continue;
         const QString designation = designationText(o);
-        bool drawn = st.Deepsky_messier_only == 1 ? o.Flags != 0 : true;
-        if (designation == QLatin1String("NGC 1909"))
-            drawn = false;
+        const bool drawn = DeepSkySymbolDrawn(o, st.Deepsky_messier_only == 1);
         int form = 0;
         if (drawn)
             form = drawDeepSkyObject(x, y, double(float(o.RightAscension)), double(float(o.Declination)), o.Kind,

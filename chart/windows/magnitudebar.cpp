@@ -64,7 +64,7 @@ MagnitudeBar::MagnitudeBar(const core::ServiceContext &context, ChartEngine &eng
         if (m_links.showTip)
             m_links.showTip(text, m_buttons[index]);
     };
-    h.userCatalogueDisplayed = [&ctx] { return ctx.params.get(core::IntKey::Display_user_catalogues) != 0; };
+    h.userCatalogueDisplayed = [this] { return m_links.userCataloguesShown && m_links.userCataloguesShown(); };
     h.dynamicCatalogueDisplayed = [&ctx, &engine] {
         const DynamicCatalogueFlags &d = engine.dynamicCatalogues();
         return ctx.params.get(core::IntKey::Display_dynamic_catalogues) != 0 &&

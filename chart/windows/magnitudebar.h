@@ -26,6 +26,8 @@ public:
         std::function<void(const QString &text, QWidget *below)> showTip;
         // The deep-sky filter of the chart is on.
         std::function<bool()> deepSkyFilterActive;
+        // The user catalogues are shown (IsUserCatalogueDisplayed).
+        std::function<bool()> userCataloguesShown;
     };
 
     // Its widgets join the main window's legend row (none when the window has no such row).

@@ -1,5 +1,7 @@
 #include "chart/wiring/chartdrawing.h"
 
+#include "chart/painter/shownobjects.h"
+
 #include "chart/windows/mainchartsurface.h"
 #include "chart/labels/labeltexts.h"
 #include "chart/layers/layercontext.h"
@@ -340,7 +342,14 @@ void ChartDrawing::buildFrame(chart::ChartFrame &f)
         f.dynamicCatalogues[std::size_t(i + 1)].Highlight = entries[i]->highlighted;
     }
     f.dynamicCatalogueDisplayed = dyn.beStars.displayed != 0 || dyn.exoplanetTransits.displayed != 0;
-    f.userCatalogueDisplayed = p.get(IntKey::Display_user_catalogues) == 1;
+    f.userCatalogueDisplayed = userCataloguesShown();
+    if (!f.userCatalogueDisplayed && m_engine.lastRequest().UserCataloguesDisplayed != 0) {
+        m_objectsWithoutUsers.clear();
+        for (const vur::ChartObject &o : f.objects)
+            if (o.Catalogue != vur::CatalogueCode::UserCatalogue)
+                m_objectsWithoutUsers.push_back(o);
+        f.objects = m_objectsWithoutUsers;
+    }
     f.identificationTargetShown = m_engine.IdentificationTargetShown;
     f.deepSkyFilterActive = m_links.deepSkyFilterActive && m_links.deepSkyFilterActive();
     if (currentObject)
@@ -351,6 +360,23 @@ void ChartDrawing::buildFrame(chart::ChartFrame &f)
     f.hooks = m_hooks;
     if (observationListFrame)
         observationListFrame(f, m_settings);
+}
+
+std::vector<vur::ChartObject> ChartDrawing::shownObjects(bool userCatalogues) const
+{
+    const core::ParamStore &p = m_ctx.params;
+    const QSizeF picture = m_engine.hooks.pictureSize ? m_engine.hooks.pictureSize() : QSizeF();
+    chart::ShownObjectRules rules;
+    rules.frame = chart::ShownFrameOf(m_engine.view(), float(picture.width()), float(picture.height()),
+                                      p.get(IntKey::FullFieldVisible) == 1);
+    rules.userCatalogues = userCatalogues;
+    rules.messierOnly = p.get(IntKey::Deepsky_messier_only) == 1;
+    rules.tagUserObjects = p.get(IntKey::Tag_user_objects) == 1;
+    rules.deepSkyFilterActive = m_links.deepSkyFilterActive && m_links.deepSkyFilterActive();
+    rules.passesDeepSkyFilter = m_services.PassesDeepSkyFilter;
+    const chart::ChartObjectList &list = m_engine.buffers().ChartObjects;
+    const std::size_t n = std::min<std::size_t>(std::size_t(std::max(0, list.count)), list.records.size());
+    return chart::ShownObjects(std::span<const vur::ChartObject>(list.records.data(), n), rules);
 }
 
 void ChartDrawing::draw(QImage &image)

@@ -72,6 +72,10 @@ public:
         std::function<std::array<QString, 8>()> compassNames;
         // The program folder (the legend files of the "²" key).
         std::function<QString()> programFolder;
+        // The user catalogues are shown (IsUserCatalogueDisplayed: the display switched on and a
+        // catalogue ticked in vur.ucl): asked at every drawing, so that a computation's box that
+        // switched them off leaves no mark of them until the next computation.
+        std::function<bool()> userCataloguesShown;
     };
 
     ChartDrawing(const core::ServiceContext &context, ChartEngine &engine, FieldMarkerSizes &sizes, Links links);
@@ -80,6 +84,12 @@ public:
     void draw(QImage &image);
     // The frame a drawing would read now, for the chart print.
     void buildFrameForPrint(chart::ChartFrame &frame) { buildFrame(frame); }
+    // Whether the user catalogues are shown (the link; false when it is unset).
+    bool userCataloguesShown() const { return m_links.userCataloguesShown && m_links.userCataloguesShown(); }
+    // The objects of the last computation that the chart shows (ShownOnChart: inside the field
+    // frame on the picture, through the deep-sky filter and the Messier-only option), in list
+    // order, the user catalogues' ones when `userCatalogues`: the objects of the chart's field.
+    std::vector<vur::ChartObject> shownObjects(bool userCatalogues) const;
 
     ChartLayers &layers() { return m_layers; }
     chart::ChartPainter &painter() { return m_painter; }
@@ -156,6 +166,9 @@ private:
     chart::PainterHooks m_hooks;
     chart::PainterServices m_services;
     chart::FieldMarkerCommandState m_fieldMarkerState;
+    // The computation's objects without the user catalogues' ones, for a drawing while those
+    // are not shown.
+    std::vector<vur::ChartObject> m_objectsWithoutUsers;
     QStringList m_legendLines;
     bool m_extendedObjectsFailed = false;
     chart::Solsys *m_solsys = nullptr;

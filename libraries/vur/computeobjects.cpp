@@ -942,7 +942,8 @@ inline long roundHalfAway(double x)
 // The objects of the shown user catalogues (code 14): the catalogue's place in vur.ucl in
 // Attribute4; Number the record index of a compiled catalogue, -2 for a text one (whose
 // objects are found again by place). Sizes in tenths of arcminute (minor -1: round),
-// inclination in degrees (-1 none). The first catalogue that cannot be read, or the first
+// inclination in degrees (-1 none). The view's objects within its magnitude limits (stars by
+// the star limit, the other kinds by the deep-sky one); whole catalogues every object. The first catalogue that cannot be read, or the first
 // bad line, is the error; the catalogue's good objects are drawn all the same.
 void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starLimit, float deepSkyLimit,
                          ObjectSink &sink, Failure &failure)
@@ -986,9 +987,10 @@ void writeUserCatalogues(const ChartFrame &f, const ChartRequest &r, float starL
             double v[3] = {p.x, p.y, p.z};
             if (near && axis[0] * v[0] + axis[1] * v[1] + axis[2] * v[2] < cosRadius)
                 continue;
+            // The limits are the view's: whole catalogues are listed whole.
             const bool star = p.kind >= ObjectKind::Star && p.kind <= ObjectKind::MultipleStar;
             const float limit = star ? starLimit : deepSkyLimit;
-            if (p.magnitude > -999.0f && limit < 999.0f && p.magnitude > limit)
+            if (f.fieldOnly && p.magnitude > -999.0f && limit < 999.0f && p.magnitude > limit)
                 continue;
             // placeVectorInView, with the angles the index holds: refraction moves the picture's
             // point only.

@@ -183,7 +183,7 @@ public:
                 }
         if (s.solsysAc == 1)
             for (const core::OrbitalElementRecord &r : m_in.elements) {
-                if (r.ShowPosition != 1 || std::fabs(r.X) > m_in.view.aspectX || std::fabs(r.Y) > m_in.view.aspectY)
+                if (r.ShowPosition != 1 || !m_in.view.frame.contains(r.X, r.Y))
                     continue;
                 // A magnitude the element database could not compute (-1000) reads "-", as
                 // in the chart objects' column.
@@ -216,7 +216,7 @@ private:
         v.refraction.refract(ra, de);
         if (vur::Equa2XY(ra, de, v.centreRA, v.centreDE, v.largerField, v.rotation, v.mirrorBits, x, y) != 0)
             return false;
-        return std::fabs(x) <= v.aspectX && std::fabs(y) <= v.aspectY;
+        return v.frame.contains(float(x), float(y));
     }
 
     static char *writeTwoDigits(char *p, std::int64_t value)

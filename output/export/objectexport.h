@@ -1,13 +1,15 @@
 #pragma once
 // Export of the chart field's objects to a delimited text file: one line per object with
 // its right ascension and declination as sexagesimal texts, its type, its magnitude
-// (optionally followed by one catalogue's magnitude bands) and its name. The chart
-// objects of the last computation come first in list order, then the Sun, Moon and
-// planets, the asteroids and comets, the asterisms and the artificial satellites inside
-// the field, each group when its layer is shown.
+// (optionally followed by one catalogue's magnitude bands) and its name. The objects of the
+// last computation that the chart shows come first in list order, then the Sun, Moon and
+// planets, the asteroids and comets, the asterisms and the artificial satellites inside the
+// field frame the picture shows (not under the mask that covers the rest of the field on a
+// picture wider than high), each group when its layer is shown.
 //
 // File format: Windows-1252, CR LF after every line (the last one too), the user's
 // decimal separator in the seconds, magnitudes and band values; nothing quoted.
+#include "chart/painter/shownobjects.h"
 #include "core/orbitalelementtable.h"
 #include "output/export/magnitudebands.h"
 #include "vur/chartrecords.h"
@@ -35,8 +37,8 @@ struct ExportView {
     double largerField = 1.0;
     double rotation = 0.0;
     std::int16_t mirrorBits = 0;
-    float aspectX = 1.0f, aspectY = 1.0f; // half-extents of the visible chart plane
-    vur::SkyRefraction refraction;        // the chart's: a place is in the field where it is drawn
+    chart::ShownFrame frame;       // the part of the chart the picture shows
+    vur::SkyRefraction refraction; // the chart's: a place is in the field where it is drawn
 };
 
 // A named place of a row group (an asterism, an artificial satellite).
@@ -58,7 +60,7 @@ struct ExportSettings {
 };
 
 struct ExportInputs {
-    std::span<const vur::ChartObject> objects; // the chart list, its count taken at the start
+    std::span<const vur::ChartObject> objects; // the chart's field: the objects it shows
     ExportView view;
     // Sun, Mercury .. Pluto, Moon: places (radians), magnitudes and names.
     std::array<double, 10> bodyRA{}, bodyDE{}, bodyMagnitude{};

@@ -67,7 +67,8 @@ void OutputService::exportObjects()
     hooks.exportObjects = [this, &context](const QString &path) {
         LibraryBandLookup bands;
         WaitCursor wait;
-        const ExportInputs in = exportInputs(&bands);
+        std::vector<vur::ChartObject> objects;
+        const ExportInputs in = exportInputs(&bands, objects);
         return ExportFieldObjects(path, in, context.messages);
     };
     hooks.shellOpen = [&links](const QString &path) {
@@ -114,14 +115,21 @@ void OutputService::polarClock()
     CreatePolarClockPdf(c);
 }
 
-ExportInputs OutputService::exportInputs(BandLookup *bands) const
+ExportInputs OutputService::exportInputs(BandLookup *bands, std::vector<vur::ChartObject> &objects) const
 {
     ExportInputs in;
     const chart::ChartEngine &engine = m_chart.engine;
-    const chart::ChartObjectList &list = engine.buffers().ChartObjects;
-    in.objects = std::span<const vur::ChartObject>(list.records.data(), std::size_t(std::max(0, list.count)));
+    objects = m_links.shownObjects ? m_links.shownObjects() : std::vector<vur::ChartObject>();
+    in.objects = objects;
     const chart::ChartView &v = engine.view();
-    in.view = {v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, v.AspectX, v.AspectY,
+    const QSizeF picture = engine.hooks.pictureSize ? engine.hooks.pictureSize() : QSizeF();
+    in.view = {v.CentreRA,
+               v.CentreDE,
+               v.LargerField,
+               v.Rotation,
+               v.MirrorBits,
+               chart::ShownFrameOf(v, float(picture.width()), float(picture.height()),
+                                   m_context.params.get(IntKey::FullFieldVisible) == 1),
                engine.drawnRefraction()};
     const chart::SolarSystemPositions &bodies = m_chart.solarSystem.positions();
     for (std::size_t b = 0; b < 10; ++b) {

@@ -61,6 +61,8 @@ public:
         // The interface font of the settings applied to a dialog; the options dialog.
         std::function<void(QWidget *)> applyInterfaceFont;
         std::function<QWidget *()> optionsDialog;
+        // The objects of the chart's last computation that the chart shows, in list order.
+        std::function<std::vector<vur::ChartObject>()> shownObjects;
     };
     // The hooks it answers.
     struct Entries {
@@ -76,9 +78,9 @@ public:
     // Fills the hooks; without a main window nothing is filled.
     void wire(const Entries &entries);
 
-    // The export's inputs from the last chart computation, the view, the tables and the
-    // settings of the running program.
-    ExportInputs exportInputs(BandLookup *bands) const;
+    // The export's inputs from the last chart computation (`objects` holds what the chart
+    // shows of it), the view, the tables and the settings of the running program.
+    ExportInputs exportInputs(BandLookup *bands, std::vector<vur::ChartObject> &objects) const;
     // The snapshot window's hooks over the chart engine and the drawing; the main chart's
     // natural-satellite points (what its picking searches) are kept across a snapshot.
     SnapshotHooks snapshotHooks();

@@ -27,6 +27,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -242,8 +243,23 @@ TEST_F(RunningOutput, ExportWritesTheFieldsObjects)
     ASSERT_FALSE(file.isEmpty());
     const QList<QByteArray> lines = file.split('\n');
     EXPECT_EQ(lines.front(), QByteArray("AD DE Type Mag Nom\r"));
-    // Every chart object, in list order, then the bodies inside the field.
-    EXPECT_GE(lines.size() - 2, engine().buffers().ChartObjects.count);
+    // Every chart object the chart shows, in list order, then the bodies inside the field: the
+    // objects whose picture point (ScreenCentreX + x Scale, ScreenCentreY - y Scale) lies in the
+    // field frame the mask leaves open (half-width RadiusX, half-height RadiusY / PictureAspect
+    // on this picture wider than high), but "NGC 1909", which never has a symbol; not those the
+    // computation lists under the mask above and below the frame.
+    const qor::chart::ChartView &v = engine().view();
+    ASSERT_GT(v.PictureAspect, 1.0f);
+    const auto &objects = engine().buffers().ChartObjects;
+    int shown = 0;
+    for (std::int32_t i = 0; i < objects.count; ++i) {
+        const vur::ChartObject &o = objects.records[std::size_t(i)];
+        shown += std::fabs(o.X * v.Scale) <= v.RadiusX && std::fabs(o.Y * v.Scale) <= v.RadiusY / v.PictureAspect
+                         && std::strncmp(o.Designation, "NGC 1909", sizeof o.Designation) != 0
+                     ? 1 : 0;
+    }
+    EXPECT_GE(int(lines.size()) - 2, shown);
+    EXPECT_LT(int(lines.size()) - 2, objects.count) << "objects under the mask";
     // Betelgeuse (SAO 113271): 05h55m10.3s +07 24' 25.4" (J2000, Hipparcos), 0.45; its
     // proper motion adds 0.3" of declination by 2024.
     bool betelgeuse = false;

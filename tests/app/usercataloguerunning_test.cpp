@@ -4,15 +4,24 @@
 // centre too, wherever the chart looks.
 #include "support/runningprogram.h"
 
+#include "chart/interaction/chartinteraction.h"
+#include "find/wiring/findservice.h"
 #include "obslist/wiring/observationlistservice.h"
+#include "planner/windows/plannerwindow.h"
+#include "planner/wiring/plannerservice.h"
+#include "support/usercatalogueusers.h"
+#include "../elements/elementstestpeers.h"
 #include "vur/usercatalogues.h"
 #include "vur/vur.h"
 
+#include <QAbstractButton>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 
 using namespace qor;
 using core::IntKey;
@@ -120,6 +129,48 @@ protected:
         return path;
     }
     int listed() { return app->services()->observationList().list().count(); }
+    // The catalogue users make (500 stars and 500 galaxies of magnitude 13 to 16, 200 objects
+    // without one; `mix` for another size) written as `file` (*.qor: the planner's text, *.ccc:
+    // compiled); `records` takes its objects as the file holds them.
+    QString writeUsersCatalogue(const char *file, std::vector<vur::UserCatalogueRecord> &records,
+                                const test::UsersCatalogueMix &mix = {})
+    {
+        records = test::UsersCatalogue(mix);
+        const QString path = QDir(cat.path()).filePath(QLatin1String(file));
+        if (path.endsWith(QLatin1String(".qor")))
+            test::writeFile(path, QByteArray::fromStdString(test::UsersCatalogueText(records)));
+        else
+            std::ofstream(path.toStdString(), std::ios::binary) << vur::CompiledCatalogueBytes("Mes objets", records);
+        return path;
+    }
+    // The views a user goes through: square fields on Orion from the start's wide view down to
+    // one degree, and the horizon view looking south.
+    struct View {
+        const char *name;
+        double field; // degrees; 0: the horizon view of 180 degrees
+    };
+    static std::vector<View> views()
+    {
+        return {{"120 degrees", 120}, {"60 degrees", 60}, {"30 degrees", 30}, {"10 degrees", 10},
+                {"3 degrees", 3},     {"1 degree", 1},    {"180 degrees", 180}, {"200 degrees", 200},
+                {"the horizon view", 0}};
+    }
+    void look(const View &v)
+    {
+        if (v.field > 0.0) {
+            app->params().set(IntKey::Map_field, 1);
+            const float side = float(v.field * M_PI / 180.0);
+            engine().SetView(float(83.75 * M_PI / 180.0), float(2.0 * M_PI / 180.0), side, side);
+        } else {
+            app->params().set(IntKey::Map_field, 0);
+            app->params().set(core::DblKey::Az, M_PI);
+            app->params().set(core::DblKey::Alt, 30.0 * M_PI / 180.0);
+            const float side = float(M_PI);
+            engine().SetView(engine().view().CentreRA, engine().view().CentreDE, side, side);
+            engine().RefreshChart(-1, 0);
+        }
+        drawn();
+    }
     QTemporaryDir cat;
     QString catalogue;
     std::vector<std::pair<double, double>> places; // J2000, radians, in catalogue order
@@ -353,5 +404,334 @@ TEST_F(UserCatalogueProgram, ACatalogueLargerThanTheListOffersWhatTheListTakes)
         EXPECT_EQ(listed(), kListTakes);
         // The first objects of the catalogue, in its order.
         EXPECT_EQ(items[std::size_t(before)].Name, QStringLiteral("S0"));
+    }
+}
+
+// "Tous les objets au programme" on a catalogue as users make it (stars and galaxies of
+// magnitude 13 to 16, fainter than the wide views' limits, and objects without a magnitude),
+// in its text and compiled forms: in every view, from the start's wide one down to a degree,
+// the question offers every object of the catalogue, as the button's tip says ("tous les
+// objets du catalogue"); Yes adds each of them, with its magnitude. The view's limits are the
+// chart's, not the listing's.
+TEST_F(UserCatalogueProgram, AllTheObjectsOfACatalogueWithMagnitudesAreOfferedInEveryView)
+{
+    app->params().set(IntKey::Display_user_catalogues, 1);
+    for (const char *file : {"mes objets.qor", "mes objets.ccc"}) {
+        std::vector<vur::UserCatalogueRecord> records;
+        const QString path = writeUsersCatalogue(file, records);
+        test::writeFile(dir.filePath(QStringLiteral("vur.ucl")), ("1 " + path + "\r\n").toUtf8());
+        for (const View &v : views()) {
+            SCOPED_TRACE(std::string(file) + ", " + v.name);
+            look(v);
+            EXPECT_EQ(askedCount().toStdString(), std::to_string(records.size()))
+                << otherBoxes().join(QStringLiteral(" | ")).toStdString();
+        }
+        // Added with their magnitudes, whatever the view's limits: the start's wide view.
+        SCOPED_TRACE(std::string(file) + ", added in the 120-degree view");
+        look(views().front());
+        auto &items = app->services()->observationList().list().items;
+        items.clear();
+        ASSERT_EQ(askedCount(core::Yes).toStdString(), std::to_string(records.size()));
+        ASSERT_EQ(items.size(), records.size());
+        std::map<QString, float> magnitudes;
+        for (const vur::UserCatalogueRecord &r : records)
+            magnitudes[QString::fromStdString(r.name)] = r.magnitude;
+        int faint = 0, wrong = 0;
+        for (const obslist::ObservationListItem &it : items) {
+            const auto m = magnitudes.find(it.Name);
+            ASSERT_NE(m, magnitudes.end()) << it.Name.toStdString();
+            faint += m->second >= 13.0f ? 1 : 0;
+            wrong += std::fabs(it.Magnitude - double(m->second)) > 1e-4 ? 1 : 0;
+        }
+        EXPECT_EQ(faint, 1000);
+        EXPECT_EQ(wrong, 0);
+        items.clear();
+    }
+}
+
+// A catalogue larger than the observation list takes (1,250 stars and 1,250 galaxies of
+// magnitude 13 to 16, 500 objects without one): every view offers the list's bound, the
+// catalogue's first objects in its order, and says why.
+TEST_F(UserCatalogueProgram, ALargerCatalogueWithMagnitudesIsOfferedTheListsBoundInEveryView)
+{
+    app->params().set(IntKey::Display_user_catalogues, 1);
+    std::vector<vur::UserCatalogueRecord> records;
+    const QString path = writeUsersCatalogue("grand.qor", records, {.stars = 1250, .galaxies = 1250, .unmeasured = 500});
+    test::writeFile(dir.filePath(QStringLiteral("vur.ucl")), ("1 " + path + "\r\n").toUtf8());
+    constexpr int kListTakes = 2047;
+    for (const View &v : views()) {
+        SCOPED_TRACE(v.name);
+        look(v);
+        auto &items = app->services()->observationList().list().items;
+        items.clear();
+        clickAdd("cmdScheduler2", 0, {core::Yes});
+        EXPECT_EQ(offered().toStdString(), std::to_string(kListTakes)) << question().toStdString();
+        EXPECT_EQ(listed(), kListTakes);
+        for (int i : {0, 1, std::min(listed(), kListTakes) - 1})
+            EXPECT_EQ(items[std::size_t(i)].Name.toStdString(), records[std::size_t(i)].name);
+        items.clear();
+    }
+}
+
+namespace {
+
+// The program started on a work folder whose vur.ucl ticks a good catalogue (the one users
+// make, in view on the start's chart) and one with a bad line, the user catalogues shown: the
+// start's computation meets the bad line and says that the user catalogues will not be shown.
+class UserCatalogueStart : public UserCatalogueProgram {
+protected:
+    void SetUp() override
+    {
+        std::vector<vur::UserCatalogueRecord> records;
+        good = writeUsersCatalogue("mes objets.qor", records);
+        faulty = QDir(cat.path()).filePath(QStringLiteral("faulty.qor"));
+        test::writeFile(faulty, "# Objets\r\n"
+                                "galaxie, 05 35 17, +05 23 28, 4.0, 1, \"bon\"\r\n"
+                                "soucoupe, 05 40 00, +02 00 00, 8.1, 8 0 -1, \"mauvais\"\r\n");
+        test::writeFile(dir.filePath(QStringLiteral("vur.ucl")),
+                        ("1 " + good + "\r\n1 " + faulty + "\r\n").toUtf8());
+        UserCatalogueProgram::SetUp();
+    }
+    // The program's own window size: the start's drawing is the one the start made.
+    QSize mainWindowSize() const override { return {}; }
+    // The chart's picture drawn anew as it stands (no computation).
+    QImage frame()
+    {
+        drawn();
+        return picture().buffer().copy();
+    }
+    static int differing(const QImage &a, const QImage &b)
+    {
+        if (a.size() != b.size())
+            return -1;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return n;
+    }
+    QString good, faulty;
+};
+
+} // namespace
+
+// After the box "Les catalogues utilisateur ne seront pas affichés." the chart shows no
+// user-catalogue mark, at the start and after any computation that meets the bad line: its
+// picture, drawn at once and drawn again before the next computation, is pixel for pixel the
+// one the chart draws without the user catalogues. The same catalogue shown alone marks
+// that picture: the comparison sees its marks.
+TEST_F(UserCatalogueStart, NoUserCatalogueMarkIsDrawnAfterTheBoxSaysTheyWillNotBe)
+{
+    auto saidOff = [this] {
+        QStringList said;
+        for (const auto &b : sink.boxes())
+            said << b.text;
+        return said.join(QLatin1Char('|')).contains(app->texts().text(5232));
+    };
+    ASSERT_TRUE(saidOff());
+    ASSERT_EQ(app->params().get(IntKey::Display_user_catalogues), 0);
+    const QImage atTheStart = picture().buffer().copy();
+    const QImage atTheStartDrawnAgain = frame();
+
+    // A computation that meets the bad line again, the user having switched the display on.
+    sink.clear();
+    app->params().set(IntKey::Display_user_catalogues, 1);
+    engine().RefreshChart(0, 0);
+    ASSERT_TRUE(saidOff());
+    const QImage afterTheBox = frame();
+    const QImage afterTheBoxDrawnAgain = frame();
+
+    // The chart computed without the user catalogues.
+    engine().RefreshChart(0, 0);
+    const QImage without = frame();
+    for (const auto &[name, image] : {std::pair{"at the start", &atTheStart},
+                                      std::pair{"at the start, drawn again", &atTheStartDrawnAgain},
+                                      std::pair{"after a computation's box", &afterTheBox},
+                                      std::pair{"after a computation's box, drawn again", &afterTheBoxDrawnAgain}})
+        EXPECT_EQ(differing(*image, without), 0) << "pixels of user-catalogue marks " << name;
+
+    // The good catalogue alone, shown: its marks are on this picture.
+    test::writeFile(dir.filePath(QStringLiteral("vur.ucl")), ("1 " + good + "\r\n").toUtf8());
+    app->params().set(IntKey::Display_user_catalogues, 1);
+    engine().RefreshChart(0, 0);
+    const QImage with = frame();
+    EXPECT_GT(differing(with, without), 100) << "the catalogue's marks on the start's view";
+}
+
+// After the box no user-catalogue object is picked either: a click where one of the good
+// catalogue's objects lies picks what the chart shows there, never the object it does not
+// show; the same catalogue shown alone has those objects picked.
+TEST_F(UserCatalogueStart, NoUserCatalogueObjectIsPickedAfterTheBoxSaysTheyWillNotBe)
+{
+    ASSERT_EQ(app->params().get(IntKey::Display_user_catalogues), 0);
+    auto pickedUsers = [this] {
+        const chart::ChartView &v = engine().view();
+        const auto &objects = engine().buffers().ChartObjects;
+        std::vector<vur::ChartObject> users;
+        for (std::int32_t i = 0; i < objects.count; ++i)
+            if (objects.records[std::size_t(i)].Catalogue == vur::CatalogueCode::UserCatalogue)
+                users.push_back(objects.records[std::size_t(i)]);
+        int picked = 0;
+        for (const vur::ChartObject &o : users) {
+            const float x = v.ScreenCentreX + o.X * v.Scale, y = v.ScreenCentreY - o.Y * v.Scale;
+            chart::ChartInteraction &i = mouse().interaction();
+            if (i.PickObjectAt(x, y) && i.picker.PickedObject.Catalogue == vur::CatalogueCode::UserCatalogue)
+                ++picked;
+        }
+        return std::pair{int(users.size()), picked};
+    };
+    const auto [listed, picked] = pickedUsers();
+    ASSERT_GT(listed, 10) << "the good catalogue's objects the computation listed before its box";
+    EXPECT_EQ(picked, 0) << "user-catalogue objects picked after the box";
+
+    test::writeFile(dir.filePath(QStringLiteral("vur.ucl")), ("1 " + good + "\r\n").toUtf8());
+    app->params().set(IntKey::Display_user_catalogues, 1);
+    engine().RefreshChart(0, 0);
+    drawn();
+    const auto [shown, pickedShown] = pickedUsers();
+    EXPECT_GT(pickedShown, shown / 2) << "of " << shown << " shown";
+}
+
+namespace {
+
+// Whether the chart shows a place (J2000, radians; refraction off) as the Parts draw it: its
+// chart-plane point through Equa2XY and the view, then its picture point (ScreenCentreX + x
+// Scale, ScreenCentreY - y Scale), inside the field frame that the mask leaves open (half-width
+// RadiusX; half-height RadiusY / PictureAspect on a picture wider than high unless the whole
+// field is fitted, else RadiusY) and on the picture, edges included.
+bool shownAt(const chart::ChartView &v, QSizeF picture, bool fullFieldVisible, double ra, double de)
+{
+    double x = 0, y = 0;
+    if (vur::Equa2XY(ra, de, v.CentreRA, v.CentreDE, v.LargerField, v.Rotation, v.MirrorBits, x, y) != 0)
+        return false;
+    const double px = v.ScreenCentreX + x * v.Scale, py = v.ScreenCentreY - y * v.Scale;
+    const double ry = v.PictureAspect > 1.0f && !fullFieldVisible ? v.RadiusY / v.PictureAspect : v.RadiusY;
+    return std::fabs(px - v.ScreenCentreX) <= v.RadiusX && std::fabs(py - v.ScreenCentreY) <= ry && px >= 0.0
+           && px <= picture.width() && py >= 0.0 && py <= picture.height();
+}
+
+} // namespace
+
+// "Objets du champ" and the export of the field's objects list what the chart shows of a
+// catalogue as users make it (its objects over the sky and 600 more within 3 degrees of the
+// view's centre, magnitudes 13 to 16 and none), in every view from 200 degrees to one and
+// the horizon view: the objects within the chart's magnitude limits whose place lies inside the
+// field frame on the picture (not those the mask covers above and below it on a wide picture),
+// and, while the deep-sky filter leaves the galaxies out or the Messier-only option leaves the
+// deep-sky objects without their symbol (and the user tags are off), without those objects.
+TEST_F(UserCatalogueProgram, TheFieldsObjectsAreThoseTheChartShows)
+{
+    app->params().set(IntKey::Display_user_catalogues, 1);
+    app->params().set(IntKey::Refraction_used, 0);
+    std::vector<vur::UserCatalogueRecord> records = test::UsersCatalogue();
+    const test::UsersCatalogueMix near{
+        .stars = 250, .galaxies = 250, .unmeasured = 100, .prefix = "c", .capRadius = 3.0, .capRA = 83.75, .capDE = 2.0};
+    for (const vur::UserCatalogueRecord &r : test::UsersCatalogue(near, 7))
+        records.push_back(r);
+    const QString path = QDir(cat.path()).filePath(QStringLiteral("champ.qor"));
+    test::writeFile(path, QByteArray::fromStdString(test::UsersCatalogueText(records)));
+    test::writeFile(dir.filePath(QStringLiteral("vur.ucl")), ("1 " + path + "\r\n").toUtf8());
+    const QString file = dir.filePath(QStringLiteral("objets.txt"));
+    w->commands().targets.saveFileDialog = [&](const app::FileDialogRequest &) { return file; };
+    app->params().set(IntKey::Export_open, 0);
+    app::DeepSkyFilter &filter = app->lists().DeepSkyFilterFlags;
+
+    struct Filters {
+        const char *name;
+        bool galaxiesFiltered, messierOnly;
+    };
+    for (const Filters &fs : {Filters{"no filter", false, false}, Filters{"the deep-sky filter without galaxies", true, false},
+                              Filters{"Messier objects only, no user tags", false, true}}) {
+        filter.typeFlags[0] = fs.galaxiesFiltered ? 0 : 1;
+        filter.active = fs.galaxiesFiltered;
+        app->params().set(IntKey::Deepsky_messier_only, fs.messierOnly ? 1 : 0);
+        app->params().set(IntKey::Tag_user_objects, fs.messierOnly ? 0 : 1);
+        for (const View &v : views()) {
+            SCOPED_TRACE(std::string(v.name) + ", " + fs.name);
+            look(v);
+            const chart::ChartView &view = engine().view();
+            const QSizeF picture = engine().hooks.pictureSize();
+            const float starLimit = engine().results().CurrentStarMagnitudeLimit;
+            const float deepSkyLimit = engine().results().CurrentDeepSkyMagnitudeLimit;
+            int expected = 0;
+            for (const vur::UserCatalogueRecord &r : records) {
+                const bool star = r.kind <= vur::ObjectKind::MultipleStar;
+                if (r.magnitude > -1000.0f && r.magnitude > (star ? starLimit : deepSkyLimit))
+                    continue;
+                if ((fs.galaxiesFiltered && r.kind == vur::ObjectKind::Galaxy) || (fs.messierOnly && r.kind != 0))
+                    continue;
+                expected += shownAt(view, picture, app->params().get(IntKey::FullFieldVisible) == 1, r.rightAscension,
+                                    r.declination) ? 1 : 0;
+            }
+            clickAdd("cmdScheduler1", 0, {core::No});
+            EXPECT_EQ(offered().toStdString(), expected > 0 ? std::to_string(expected) : std::string("no question"))
+                << "limits " << starLimit << " and " << deepSkyLimit;
+
+            QFile::remove(file);
+            test::whenModal(QStringLiteral("fmExport"), [](QDialog *d) {
+                QTest::mouseClick(d->findChild<QAbstractButton *>(QStringLiteral("cmdExport")), Qt::LeftButton);
+            });
+            w->entry(QStringLiteral("ExportObjectsMenuItem"))->trigger();
+            int exported = 0;
+            const QRegularExpression userName(QStringLiteral(" c?[SGN]\\d+$"));
+            for (const QByteArray &line : test::readFile(file).split('\n'))
+                exported += userName.match(QString::fromLatin1(line.trimmed())).hasMatch() ? 1 : 0;
+            EXPECT_EQ(exported, expected) << "lines of the export";
+        }
+    }
+    filter.typeFlags[0] = 1;
+    filter.active = false;
+}
+
+// The other roads to a catalogue as users make it never follow the view's limits: in every
+// view, the quick search finds its faintest galaxy and star by name and marks them (centring
+// the chart on those off the picture), and the planner's search of the user catalogues (everywhere, magnitude 15 at most,
+// objects without a magnitude kept) finds every object its own criteria keep.
+TEST_F(UserCatalogueProgram, TheQuickSearchAndThePlannerReachTheWholeCatalogueInEveryView)
+{
+    app->params().set(IntKey::Display_user_catalogues, 1);
+    app->params().set(IntKey::Refraction_used, 0);
+    // Named as a user names them, not as another catalogue's identifiers ("S10" reads as one).
+    std::vector<vur::UserCatalogueRecord> records;
+    const QString path = writeUsersCatalogue("mes objets.qor", records, {.prefix = "Perso "});
+    test::writeFile(dir.filePath(QStringLiteral("vur.ucl")), ("1 " + path + "\r\n").toUtf8());
+    const vur::UserCatalogueRecord *faintest[2] = {nullptr, nullptr}; // galaxy, star
+    int plannerKeeps = 0;
+    for (const vur::UserCatalogueRecord &r : records) {
+        const int k = r.kind == vur::ObjectKind::Galaxy ? 0 : r.kind == vur::ObjectKind::Star && r.magnitude > 0 ? 1 : -1;
+        if (k >= 0 && (!faintest[k] || r.magnitude > faintest[k]->magnitude))
+            faintest[k] = &r;
+        plannerKeeps += r.magnitude <= 15.0f ? 1 : 0; // -1000: none, kept
+    }
+    ASSERT_TRUE(faintest[0] && faintest[1]);
+    app->params().set(IntKey::Plnr_object_type, 5);
+    app->params().set(IntKey::Plnr_search_everywhere, 1);
+    app->params().set(IntKey::Plnr_mag_wo, 0);
+    app->params().set(core::SngKey::Plnr_mag_prim_max, 15.0f);
+    for (const View &v : views()) {
+        SCOPED_TRACE(v.name);
+        for (const vur::UserCatalogueRecord *r : faintest) {
+            look(v);
+            app->services()->find().QuickSearch(QString::fromStdString(r->name));
+            // The found place marked where the view draws it (the view centred on it when it
+            // was off the picture): picture point ScreenCentre + plane point x Scale.
+            const chart::ChartView &view = engine().view();
+            double x = 0, y = 0;
+            ASSERT_EQ(vur::Equa2XY(r->rightAscension, r->declination, view.CentreRA, view.CentreDE, view.LargerField,
+                                   view.Rotation, view.MirrorBits, x, y),
+                      0);
+            const chart::ChartMarkers &marks = engine().markers();
+            EXPECT_EQ(marks.TargetMarkerPicture, 0) << r->name;
+            EXPECT_NEAR(marks.TargetMarkerX, view.ScreenCentreX + x * view.Scale, 1.0) << r->name << " magnitude "
+                                                                                         << r->magnitude;
+            EXPECT_NEAR(marks.TargetMarkerY, view.ScreenCentreY - y * view.Scale, 1.0) << r->name;
+        }
+        look(v);
+        w->entry(QStringLiteral("ObservationPlannerMenuItem"))->trigger();
+        planner::PlannerWindow &window = app->services()->planner().window();
+        ASSERT_TRUE(test::waitFor([&] { return window.isVisible(); }));
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlnrApply")), Qt::LeftButton);
+        EXPECT_EQ(app->services()->planner().list().count, plannerKeeps);
+        window.close();
     }
 }

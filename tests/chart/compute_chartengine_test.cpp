@@ -451,6 +451,61 @@ TEST_F(EngineFixture, RequestCarriesViewLimitsPathsAndEpoch)
     EXPECT_EQ(library.lastRequest.FieldOnly, 0);
 }
 
+// The listing of one user catalogue ("all its objects") asks the library for that catalogue
+// whole: no magnitude limit in any field (the view's automatic ones, 5.5 to 9 for the stars
+// and 10 to 13 for the deep sky in wide fields, are the chart's), and nothing else, whatever
+// the chart shows. The chart's limits in force stay the view's; the view's own computation
+// after it, the other side, keeps them.
+struct ListingRow {
+    const char *name;
+    double field;          // degrees
+    float viewStarLimit;   // the automatic table's defaults, SAO
+    float viewDeepLimit;
+};
+
+void PrintTo(const ListingRow &r, std::ostream *os) { *os << r.name; }
+
+class ListingRows : public EngineFixture, public ::testing::WithParamInterface<ListingRow> {};
+
+TEST_P(ListingRows, AUserCataloguesListingAsksForTheWholeCatalogueAlone)
+{
+    const ListingRow &row = GetParam();
+    params.set(IntKey::Star_database, 1);
+    params.set(IntKey::Deepsky_database, 11);
+    params.set(IntKey::Display_user_catalogues, 1);
+    setField(row.field);
+    engine.ComputeChart(0, 1);
+    EXPECT_FLOAT_EQ(library.lastRequest.StarMagnitudeLimit, row.viewStarLimit);
+    EXPECT_FLOAT_EQ(library.lastRequest.DeepSkyMagnitudeLimit, row.viewDeepLimit);
+
+    engine.ComputeUserCatalogueListing(1, true);
+    const vur::ChartRequest &r = library.lastRequest;
+    EXPECT_EQ(r.FieldOnly, 0);
+    EXPECT_EQ(r.UserCataloguesDisplayed, 1);
+    EXPECT_EQ(r.OnlyUserCatalogue, 1);
+    EXPECT_GE(r.StarMagnitudeLimit, 1000.0f) << "the listing's star limit";
+    EXPECT_GE(r.DeepSkyMagnitudeLimit, 1000.0f) << "the listing's deep-sky limit";
+    for (const Flag flag : kStarFlags)
+        EXPECT_EQ(r.*flag, 0);
+    EXPECT_EQ(r.DeepSkyDisplayed + r.RngcIcDisplayed + r.PgcDisplayed + r.SacDisplayed + r.ImageAtlasDisplayed, 0);
+    EXPECT_FLOAT_EQ(engine.results().CurrentStarMagnitudeLimit, row.viewStarLimit);
+    EXPECT_FLOAT_EQ(engine.results().CurrentDeepSkyMagnitudeLimit, row.viewDeepLimit);
+
+    engine.ComputeChart(0, 1);
+    EXPECT_FLOAT_EQ(library.lastRequest.StarMagnitudeLimit, row.viewStarLimit);
+    EXPECT_FLOAT_EQ(library.lastRequest.DeepSkyMagnitudeLimit, row.viewDeepLimit);
+    EXPECT_EQ(library.lastRequest.SaoDisplayed, 1);
+    EXPECT_EQ(library.lastRequest.RngcIcDisplayed, 1);
+    EXPECT_EQ(library.lastRequest.OnlyUserCatalogue, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ListingRows,
+    ::testing::Values(ListingRow{"Field1", 1, 1000.0f, 1000.0f}, ListingRow{"Field10", 10, 1000.0f, 1000.0f},
+                      ListingRow{"Field30", 30, 8.5f, 1000.0f}, ListingRow{"Field60", 60, 7.5f, 13.0f},
+                      ListingRow{"Field120", 120, 6.5f, 12.0f}, ListingRow{"Field180", 180, 5.5f, 10.0f}),
+    [](const ::testing::TestParamInfo<ListingRow> &i) { return std::string(i.param.name); });
+
 // The user's horizon ticked, whatever stands where its setting points: a file that cannot be
 // read is said once (not at every computation: every key and tick computes the chart), with
 // box 6556, the file and the system's reason, and the library is not handed it; a good

@@ -139,6 +139,19 @@ TEST_F(PickFixture, FilteredDeepSkyObjectIsNeverPicked)
     EXPECT_TRUE(pickAtOrigin());
 }
 
+// A user-catalogue object is picked only while the user catalogues are shown; the star beside
+// it is picked in its place.
+TEST_F(PickFixture, UserCatalogueObjectIsPickedOnlyWhileShown)
+{
+    add(object(0.0f, 0.0f, 0, vur::CatalogueCode::UserCatalogue, "mine"));
+    add(object(0.02f, 0.0f, 0, 1, "star"));
+    ASSERT_TRUE(pickAtOrigin());
+    EXPECT_EQ(DesignationText(picker.PickedObject), "mine");
+    filter.userCatalogues = false;
+    ASSERT_TRUE(pickAtOrigin());
+    EXPECT_EQ(DesignationText(picker.PickedObject), "star");
+}
+
 TEST_F(PickFixture, PlanetWinsAnEqualDistanceAndGetsItsRoundedMagnitude)
 {
     add(object(0.01f, 0.0f, 0, 1, "star"));

@@ -113,8 +113,9 @@ struct Fixture {
         in.view.centreRA = hms(6, 0, 0);
         in.view.centreDE = 0.0;
         in.view.largerField = vur::D2R(60.0);
-        in.view.aspectX = 1.0f;
-        in.view.aspectY = 0.75f;
+        // The frame a picture of the plane's units shows of a field 1 wide and 0.75 high.
+        in.view.frame.top = -0.75f;
+        in.view.frame.bottom = 0.75f;
         const char *names[10] = {"Soleil", "Mercure", "Vénus", "Mars", "Jupiter", "Saturne", "Uranus", "Neptune",
                                  "Pluton", "Lune"};
         for (int b = 0; b < 10; ++b) {
@@ -129,7 +130,7 @@ struct Fixture {
         in.bodyDE[9] = dms(false, 10, 0, 0);
         in.bodyMagnitude[9] = -12.7;
         elements = {
-            // On the field's right edge (|x| = aspect X): written.
+            // On the frame's right edge (|x| = its half-width): written.
             element("(433) Eros", true, true, 1.0f, 0.0f, float(hms(6, 20, 0)), float(dms(false, 3, 0, 0)), 11.234f),
             element("(1) Ceres", true, false, 0.1f, 0.1f, float(hms(6, 2, 0)), 0.0f, 8.0f),
             element("C/2020 F3", false, true, 1.0000001f, 0.0f, float(hms(6, 20, 0)), 0.0f, 7.0f),

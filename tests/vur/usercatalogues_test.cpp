@@ -25,6 +25,7 @@
 #include "vur/atomicfile.h"
 #include "support/ordinaryrights.h"
 #include "support/specialfiles.h"
+#include "support/usercatalogueusers.h"
 
 namespace {
 
@@ -404,6 +405,77 @@ TEST_F(UserCatalogueFiles, WholeCataloguesListEveryObjectWhateverTheCentre)
     }
 }
 
+// A user catalogue as users have it (stars and galaxies of magnitude 13 to 16, objects without
+// a magnitude) asked for whole, with the limits the chart's automatic table gives each field
+// (the defaults of that table, the star catalogue SAO: 5.5 to 9 above 15 degrees, none below;
+// deep sky 10 to 13 above 30 degrees, none below): every object is listed in every field, as
+// the listing's "all the objects of the catalogue" says. The view's objects, the other side,
+// are those of the box that pass the same limits.
+struct WholeOrFieldRow {
+    const char *name;
+    double field;        // degrees
+    float starLimit;     // the automatic table's, for SAO
+    float deepSkyLimit;  // 1000: none
+};
+
+void PrintTo(const WholeOrFieldRow &r, std::ostream *os) { *os << r.name; }
+
+class UserCatalogueLimits : public UserCatalogueFiles, public ::testing::WithParamInterface<WholeOrFieldRow> {};
+
+TEST_P(UserCatalogueLimits, WholeCataloguesAreWholeAndTheViewFollowsItsLimits)
+{
+    const WholeOrFieldRow &row = GetParam();
+    const std::vector<vur::UserCatalogueRecord> recs = qor::test::UsersCatalogue();
+    const std::string ccc = write("users.ccc", vur::CompiledCatalogueBytes("Mes objets", recs));
+    const std::string list = write("vur.ucl", "1 " + ccc + "\r\n");
+    for (const auto &[ra, dec] : {std::pair{83.75, 2.0}, std::pair{200.0, -45.0}, std::pair{10.0, 80.0}}) {
+        for (const int fieldOnly : {0, 1}) {
+            SCOPED_TRACE(std::string(fieldOnly ? "the view" : "whole catalogues") + " centred at "
+                         + std::to_string(ra) + ", " + std::to_string(dec));
+            auto chart = std::make_unique<Chart>(ra, dec, row.field);
+            chart->objects.resize(4000);
+            chart->r.ObjectCapacity = 4000;
+            chart->r.UserCatalogueListPath = list;
+            chart->r.StarMagnitudeLimit = row.starLimit;
+            chart->r.DeepSkyMagnitudeLimit = row.deepSkyLimit;
+            chart->r.AspectX = 1.0f;
+            chart->r.AspectY = 0.75f;
+            chart->r.FieldOnly = std::int16_t(fieldOnly);
+            chart->compute();
+            std::size_t expected = recs.size();
+            if (fieldOnly) {
+                vur::ObserverSite site;
+                site.Latitude = 48.0 * Deg;
+                vur::detail::ChartFrame f;
+                vur::detail::setUpFrame(f, chart->r, 1.0, 2000.0, site);
+                expected = 0;
+                for (const vur::UserCatalogueRecord &u : recs) {
+                    const bool star = u.kind >= vur::ObjectKind::Star && u.kind <= vur::ObjectKind::MultipleStar;
+                    const float limit = star ? row.starLimit : row.deepSkyLimit;
+                    if (u.magnitude > -1000.0f && u.magnitude > limit)
+                        continue;
+                    const double v[3] = {std::cos(u.declination) * std::cos(u.rightAscension),
+                                         std::cos(u.declination) * std::sin(u.rightAscension), std::sin(u.declination)};
+                    double x = 0, y = 0;
+                    if (f.toPlane(v, x, y) && f.nearView(x, y))
+                        ++expected;
+                }
+            }
+            EXPECT_EQ(chart->userObjects().size(), expected) << "limits " << row.starLimit << " and " << row.deepSkyLimit;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, UserCatalogueLimits,
+    ::testing::Values(WholeOrFieldRow{"Field1", 1, 1000.0f, 1000.0f}, WholeOrFieldRow{"Field10", 10, 1000.0f, 1000.0f},
+                      WholeOrFieldRow{"Field20", 20, 9.0f, 1000.0f}, WholeOrFieldRow{"Field30", 30, 8.5f, 1000.0f},
+                      WholeOrFieldRow{"Field40", 40, 8.0f, 13.0f}, WholeOrFieldRow{"Field50", 50, 7.5f, 13.0f},
+                      WholeOrFieldRow{"Field60", 60, 7.5f, 13.0f}, WholeOrFieldRow{"Field90", 90, 7.0f, 12.0f},
+                      WholeOrFieldRow{"Field120", 120, 6.5f, 12.0f}, WholeOrFieldRow{"Field150", 150, 6.0f, 11.0f},
+                      WholeOrFieldRow{"Field180", 180, 5.5f, 10.0f}, WholeOrFieldRow{"Field360", 360, 5.5f, 10.0f}),
+    [](const ::testing::TestParamInfo<WholeOrFieldRow> &i) { return std::string(i.param.name); });
+
 // A listed catalogue that cannot be read, whatever stands in its place: only a name that leads
 // nowhere is a catalogue not found (5222); anything else is one that cannot be opened (5223),
 // the system's reason kept with it, for the catalogue window's Edit and the chart's box alike.
@@ -501,7 +573,7 @@ INSTANTIATE_TEST_SUITE_P(
 // be exactly those (and in the same order, at the same places, with the same angles, sizes and
 // names) that placing every record one by one gives, at the sky's seams (0 h, the poles), for
 // small and huge fields, with refraction and with whole catalogues; stars fainter than the
-// limit are left out.
+// limit are left out of the views, kept in whole catalogues.
 TEST_F(UserCatalogueFiles, SkyIndexPlacesExactlyTheObjectsOfEveryRecordPlaced)
 {
     std::vector<vur::UserCatalogueRecord> recs;
@@ -576,7 +648,7 @@ TEST_F(UserCatalogueFiles, SkyIndexPlacesExactlyTheObjectsOfEveryRecordPlaced)
         std::vector<std::array<double, 5>> expected; // record, x, y, right ascension, declination
         for (std::size_t k = 0; k < recs.size(); ++k) {
             const vur::UserCatalogueRecord &u = loaded->records[k];
-            if (u.kind == vur::ObjectKind::Star && u.magnitude > chart->r.StarMagnitudeLimit)
+            if (c.fieldOnly && u.kind == vur::ObjectKind::Star && u.magnitude > chart->r.StarMagnitudeLimit)
                 continue;
             const double ra = u.rightAscension * 180.0 / M_PI * M_PI / 180.0;
             const double dec = u.declination * 180.0 / M_PI * M_PI / 180.0;
