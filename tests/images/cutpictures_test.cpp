@@ -75,6 +75,14 @@ std::vector<Case> casesOf(Kind k)
         const Lie lie = headerLie(k);
         add(lie.name, declaring(k, wholePicture(k, 16, 16), lie.w, lie.h), lie.w, lie.h, false, true);
     }
+    if (k == Kind::Gif) {
+        // The screen alone declaring 16000 x 16000 around the whole 640 x 480 image: a
+        // gigabyte for Qt's reader from a file of some 30 KB.
+        QByteArray screen = whole;
+        qToLittleEndian<std::uint16_t>(16000, screen.data() + 6);
+        qToLittleEndian<std::uint16_t>(16000, screen.data() + 8);
+        add("its screen declaring 16000 x 16000 around its image", screen, 16000, 16000, false, true);
+    }
     return cases;
 }
 
@@ -319,6 +327,92 @@ TEST_F(CutPictures, ThePictureWindowSaysTheFileIsCutAndKeepsItsPicture)
             EXPECT_EQ(sink.boxes().front().icon, core::MessageIcon::Error);
             EXPECT_EQ(model->title(), QStringLiteral("shown.jpg"));
             EXPECT_EQ(model->picture(), before);
+        }
+    }
+}
+
+// What each kind's header asks of a whole 640 x 480 file, from the formats' own rules: the
+// bytes its uncompressed rows take, or the least its compressed data can take (JPEG: 2 bits a
+// block sequential, 1 progressive, none with arithmetic coding; PNG: the filtered rows over
+// 1032, plus zlib's 6 bytes; GIF: the pixels over 2730; the compressed PIC: a zlib stream of at
+// least 6 + max(1, row bytes / 1032) bytes a row; text PGM: 2 bytes a sample less one), the
+// same from the file and from memory.
+TEST_F(CutPictures, TheHeadersSayWhatTheirDataTakeAtLeast)
+{
+    constexpr std::int64_t w = 640, h = 480, pixels = w * h;
+    const auto blocks = [](std::int64_t cw, std::int64_t ch) { return ((cw + 7) / 8) * ((ch + 7) / 8); };
+    int n = 0;
+    for (Kind k : everyKind()) {
+        SCOPED_TRACE(kindInfo(k).name);
+        const QByteArray bytes = wholePicture(k, int(w), int(h));
+        const auto u8 = [&bytes](qsizetype i) { return std::int64_t(std::uint8_t(bytes[i])); };
+        std::int64_t least = -1;
+        switch (k) {
+        case Kind::Jpeg: {
+            // The luminance's sampling in the frame header (the first component of SOF0): 2 x 2
+            // for 4:2:0, 1 x 1 for 4:4:4.
+            const qsizetype sof = bytes.indexOf(QByteArray::fromHex("ffc0"));
+            ASSERT_GT(sof, 0);
+            const std::int64_t hs = u8(sof + 11) >> 4, vs = u8(sof + 11) & 15;
+            least = (blocks(w, h) + 2 * blocks(w / hs, h / vs)) * 2 / 8;
+            break;
+        }
+        case Kind::JpegGrey: least = blocks(w, h) * 2 / 8; break;
+        case Kind::JpegProgressive: {
+            const qsizetype sof = bytes.indexOf(QByteArray::fromHex("ffc2"));
+            ASSERT_GT(sof, 0);
+            const std::int64_t hs = u8(sof + 11) >> 4, vs = u8(sof + 11) & 15;
+            least = (blocks(w, h) + 2 * blocks(w / hs, h / vs)) * 1 / 8;
+            break;
+        }
+        case Kind::JpegArithmetic: least = 0; break;
+        case Kind::Bmp24: least = ((w * 24 + 31) / 32) * 4 * h; break;
+        case Kind::Bmp8: least = ((w * 8 + 31) / 32) * 4 * h; break;
+        case Kind::Gif: least = pixels / 2730; break;
+        case Kind::Png: {
+            // The colour type: 2 RGB, 6 RGBA, at 8 bits.
+            const std::int64_t channels = u8(25) == 6 ? 4 : u8(25) == 2 ? 3 : 1;
+            ASSERT_EQ(u8(24), 8);
+            ASSERT_EQ(u8(28), 0) << "not interlaced";
+            least = h * (1 + w * channels) / 1032 + 6;
+            break;
+        }
+        case Kind::Pic: least = pixels * 2; break;
+        case Kind::Cps1:
+        case Kind::Cps2: least = h * (6 + std::max<std::int64_t>(1, 2 * w / 1032)); break;
+        case Kind::Pgm16: least = pixels * 2; break;
+        case Kind::Pgm8: least = pixels; break;
+        case Kind::Ppm8: least = pixels * 3; break;
+        case Kind::PgmText: least = 2 * pixels - 1; break;
+        case Kind::Fits16: least = pixels * 2; break;
+        case Kind::FitsFloat: least = pixels * 4; break;
+        }
+        const Case c{kindInfo(k).name, k, bytes, w, h, true, false};
+        const QString path = write(c, ++n);
+        // PNG has no type code: it is read by its content only.
+        const int type = kindInfo(k).type;
+        voz::PictureHeader fromFile;
+        if (type > 0) {
+            ASSERT_TRUE(voz::ReadPictureHeader(type, QFile::encodeName(path).toStdString(), fromFile));
+        }
+        voz::MemoryBytes memory(bytes.constData(), std::size_t(bytes.size()));
+        voz::PictureHeader fromMemory;
+        const bool inMemory = voz::ReadPictureHeader(memory, fromMemory);
+        const voz::PictureHeader &header = k == Kind::Fits16 || k == Kind::FitsFloat ? fromFile : fromMemory;
+        std::printf("%s: %lld x %lld, data %lld bytes, at least %lld\n", kindInfo(k).name, qlonglong(header.width),
+                    qlonglong(header.height), qlonglong(header.dataBytes), qlonglong(header.leastDataBytes));
+        EXPECT_EQ(header.width, w);
+        EXPECT_EQ(header.height, h);
+        EXPECT_EQ(header.leastDataBytes, least);
+        EXPECT_GE(header.dataBytes, header.leastDataBytes);
+        EXPECT_FALSE(header.endsInside);
+        EXPECT_TRUE(header.whole());
+        if (k != Kind::Fits16 && k != Kind::FitsFloat) {
+            EXPECT_TRUE(inMemory);
+            if (k != Kind::Png) {
+                EXPECT_EQ(fromFile.leastDataBytes, fromMemory.leastDataBytes);
+                EXPECT_EQ(fromFile.dataBytes, fromMemory.dataBytes);
+            }
         }
     }
 }
