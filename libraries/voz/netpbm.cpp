@@ -90,7 +90,7 @@ bool NetpbmHeader(ByteSource &source, PictureHeader &header)
         return true;
     const bool binary = bytes[1] == '5' || bytes[1] == '6';
     const std::int64_t samples = header.width * header.height * (bytes[1] == '3' || bytes[1] == '6' ? 3 : 1);
-    header.dataBytes = source.size() - std::int64_t(c.at) - (binary ? 1 : 0);
+    header.dataBytes = std::max<std::int64_t>(0, source.size() - std::int64_t(c.at) - (binary ? 1 : 0));
     header.leastDataBytes = binary ? samples * (maxval > 255 ? 2 : 1) : 2 * samples - 1;
     if (!binary && header.dataBytes >= header.leastDataBytes &&
         countSamples(source, std::int64_t(c.at), samples) < samples)
