@@ -23,6 +23,7 @@ using namespace qor::astrometry;
 using qor::test::images::Star;
 using qor::test::images::skyImage;
 using qor::test::images::writeFits16;
+using qor::test::images::writeFitsFloat;
 
 namespace {
 
@@ -230,14 +231,7 @@ TEST_F(Analysis, OtherEncodingsGoThroughTheSixteenBitCopyWhichStays)
     const auto sky = skyImage(w, h, 1000, starField(w, h, 2.0, 16));
     std::vector<float> v(sky.begin(), sky.end());
     const QString path = file("float.fits");
-    fitsfile *f = nullptr;
-    int status = 0;
-    fits_create_diskfile(&f, QFile::encodeName(path).constData(), &status);
-    long naxes[2] = {w, h};
-    fits_create_img(f, FLOAT_IMG, 2, naxes, &status);
-    fits_write_img(f, TFLOAT, 1, LONGLONG(v.size()), v.data(), &status);
-    fits_close_file(f, &status);
-    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(writeFitsFloat(path, w, h, v));
     images::FitsImageInfo info;
     int message = 0;
     ASSERT_TRUE(AnalyzeImage(path, info, message, work.path()));
@@ -280,17 +274,7 @@ TEST_F(Analysis, AFieldGivesItsStarWidthAsIntegersAndAsFloats)
         for (std::size_t i = 0; i < field.size(); ++i)
             integers[i] = std::uint16_t(std::lround(std::clamp(double(field[i]), 0.0, 65535.0)));
         ASSERT_TRUE(writeFits16(file("integers.fit"), w, h, integers));
-        {
-            QFile::remove(file("floats.fit"));
-            fitsfile *f = nullptr;
-            int status = 0;
-            fits_create_diskfile(&f, QFile::encodeName(file("floats.fit")).constData(), &status);
-            long naxes[2] = {w, h};
-            fits_create_img(f, FLOAT_IMG, 2, naxes, &status);
-            fits_write_img(f, TFLOAT, 1, LONGLONG(field.size()), field.data(), &status);
-            fits_close_file(f, &status);
-            ASSERT_EQ(status, 0);
-        }
+        ASSERT_TRUE(writeFitsFloat(file("floats.fit"), w, h, field));
         images::FitsImageInfo asIntegers, asFloats;
         int message = 0;
         ASSERT_TRUE(AnalyzeImage(file("integers.fit"), asIntegers, message, work.path()));
@@ -400,17 +384,7 @@ TEST_F(Analysis, CutFilesAreSaidWithTheFileAndTheReason)
     const int w = 200, h = 150;
     const std::vector<std::uint16_t> sky = skyImage(w, h, 1000, {{100.3, 75.6, 1.5, 3000}});
     ASSERT_TRUE(writeFits16(file("whole16.fit"), w, h, sky));
-    {
-        std::vector<float> f(sky.begin(), sky.end());
-        fitsfile *out = nullptr;
-        int status = 0;
-        fits_create_diskfile(&out, QFile::encodeName(file("wholefloat.fit")).constData(), &status);
-        long naxes[2] = {w, h};
-        fits_create_img(out, FLOAT_IMG, 2, naxes, &status);
-        fits_write_img(out, TFLOAT, 1, LONGLONG(f.size()), f.data(), &status);
-        fits_close_file(out, &status);
-        ASSERT_EQ(status, 0);
-    }
+    ASSERT_TRUE(writeFitsFloat(file("wholefloat.fit"), w, h, std::vector<float>(sky.begin(), sky.end())));
     const auto cards = [](QByteArray b, long cw, long ch) {
         for (qsizetype at = 0; at + 80 <= 2880; at += 80) {
             if (b.mid(at, 10) == "NAXIS1  = ")

@@ -8,6 +8,7 @@
 // whole, followed by other bytes, or cut where no pixel lies (a GIF's trailer, a FITS's
 // padding, a text PGM's last line end).
 #include "images/picturemodel.h"
+#include "picturemodelfixture.h"
 
 #include "core/fileio.h"
 #include "core/messages.h"
@@ -95,32 +96,13 @@ std::vector<Case> casesOf(std::initializer_list<Kind> kinds)
     return all;
 }
 
-struct CutPictures : ::testing::Test {
-    QTemporaryDir work;
-    QTemporaryDir program;
-    core::UiTexts texts;
-    core::RecordingMessageSink sink;
-    core::Messages messages{texts, sink};
-    core::ParamStore params;
-    std::unique_ptr<PictureModel> model;
-
-    void SetUp() override
-    {
-        model = std::make_unique<PictureModel>(messages, params, PictureEnvironment{work.path(), program.path(), 0, 20000});
-    }
-    QString file(const QString &name) const { return work.filePath(name); }
+struct CutPictures : test::images::PictureModelFixture {
+    // The case's file, the n-th of the test.
     QString write(const Case &c, int n)
     {
         const QString path = file(QStringLiteral("case%1.%2").arg(n).arg(QString::fromLatin1(kindInfo(c.kind).extension)));
         test::writeFile(path, c.bytes);
         return path;
-    }
-    QString boxes() const
-    {
-        QStringList all;
-        for (const auto &b : sink.boxes())
-            all << b.text.simplified();
-        return all.join(QStringLiteral(" | "));
     }
 };
 
@@ -308,7 +290,7 @@ TEST_F(CutPictures, ThePictureWindowSaysTheFileIsCutAndKeepsItsPicture)
                 model->LoadImageFile(type, path, QStringLiteral("cut"), background ? -1 : 0, -1, 0, QString(), 0, 0, 0);
             limit.reset();
             std::printf("%s%s: %s\n", c.name.c_str(), background ? " (under the chart)" : "",
-                        opened ? "shown" : added ? "laid" : qPrintable(boxes()));
+                        opened ? "shown" : added ? "laid" : qPrintable(boxes().simplified()));
             if (c.whole) {
                 EXPECT_TRUE(sink.boxes().empty()) << boxes().toStdString();
                 if (background)
@@ -348,23 +330,18 @@ TEST_F(CutPictures, TheHeadersSayWhatTheirDataTakeAtLeast)
         const auto u8 = [&bytes](qsizetype i) { return std::int64_t(std::uint8_t(bytes[i])); };
         std::int64_t least = -1;
         switch (k) {
-        case Kind::Jpeg: {
-            // The luminance's sampling in the frame header (the first component of SOF0): 2 x 2
-            // for 4:2:0, 1 x 1 for 4:4:4.
-            const qsizetype sof = bytes.indexOf(QByteArray::fromHex("ffc0"));
+        case Kind::Jpeg:
+        case Kind::JpegProgressive: {
+            // The luminance's sampling in the frame header (the first component of SOF0 or
+            // SOF2): 2 x 2 for 4:2:0, 1 x 1 for 4:4:4; both chroma components at 1 x 1.
+            const bool progressive = k == Kind::JpegProgressive;
+            const qsizetype sof = bytes.indexOf(QByteArray::fromHex(progressive ? "ffc2" : "ffc0"));
             ASSERT_GT(sof, 0);
             const std::int64_t hs = u8(sof + 11) >> 4, vs = u8(sof + 11) & 15;
-            least = (blocks(w, h) + 2 * blocks(w / hs, h / vs)) * 2 / 8;
+            least = (blocks(w, h) + 2 * blocks(w / hs, h / vs)) * (progressive ? 1 : 2) / 8;
             break;
         }
         case Kind::JpegGrey: least = blocks(w, h) * 2 / 8; break;
-        case Kind::JpegProgressive: {
-            const qsizetype sof = bytes.indexOf(QByteArray::fromHex("ffc2"));
-            ASSERT_GT(sof, 0);
-            const std::int64_t hs = u8(sof + 11) >> 4, vs = u8(sof + 11) & 15;
-            least = (blocks(w, h) + 2 * blocks(w / hs, h / vs)) * 1 / 8;
-            break;
-        }
         case Kind::JpegArithmetic: least = 0; break;
         case Kind::Bmp24: least = ((w * 24 + 31) / 32) * 4 * h; break;
         case Kind::Bmp8: least = ((w * 8 + 31) / 32) * 4 * h; break;
@@ -432,7 +409,7 @@ TEST_F(CutPictures, AGifOfTheLargestScreenIsRefusedWithItsSize)
         qToLittleEndian<std::uint16_t>(std::uint16_t(h), gif.data() + 8);
         test::writeFile(path, gif);
         EXPECT_FALSE(model->OpenFile(path));
-        std::printf("%d x %d: %s\n", w, h, qPrintable(boxes()));
+        std::printf("%d x %d: %s\n", w, h, qPrintable(boxes().simplified()));
         ASSERT_EQ(sink.boxes().size(), 1u) << boxes().toStdString();
         EXPECT_TRUE(saysTooLarge(texts, sink.boxes().front().text, w, h));
         std::int64_t dw = 0, dh = 0;

@@ -181,22 +181,10 @@ inline QByteArray fitsFile(Kind k, int w, int h)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("f.fits"));
-    if (k == Kind::Fits16) {
-        if (!writeBlockFits(path, w, h))
-            return {};
-    } else {
-        const std::vector<std::uint16_t> v = blockValues(w, h);
-        std::vector<float> f(v.begin(), v.end());
-        fitsfile *file = nullptr;
-        int status = 0;
-        fits_create_diskfile(&file, QFile::encodeName(path).constData(), &status);
-        long naxes[2] = {w, h};
-        fits_create_img(file, FLOAT_IMG, 2, naxes, &status);
-        fits_write_img(file, TFLOAT, 1, LONGLONG(f.size()), f.data(), &status);
-        fits_close_file(file, &status);
-        if (status)
-            return {};
-    }
+    const std::vector<std::uint16_t> v = blockValues(w, h);
+    if (k == Kind::Fits16 ? !writeBlockFits(path, w, h)
+                          : !images::writeFitsFloat(path, w, h, std::vector<float>(v.begin(), v.end())))
+        return {};
     QFile in(path);
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
