@@ -111,6 +111,12 @@ QString AnalysisFailureText(const core::UiTexts &texts, int messageNumber, const
         if (!text.isEmpty())
             return text;
     }
+    // A file cut short: the box names it and says so.
+    if (messageNumber != kTextAnalysisFailed) {
+        const QString cut = core::PictureCutReason(texts, 4, path);
+        if (!cut.isEmpty())
+            return core::CutPictureText(texts.text(messageNumber), path, cut);
+    }
     return texts.text(messageNumber);
 }
 

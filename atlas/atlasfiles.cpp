@@ -179,7 +179,7 @@ QImage AtlasFiles::ReadAtlasPicture(const QString &path, int failureText)
 {
     const core::DecodedPicture d = core::ReadRegularPicture(path);
     if (d.fit != core::PictureFit::Fits) {
-        m_messages.MsgText(core::PictureSizeText(m_messages.texts(), d.fit, d.size.width(), d.size.height(), path), -1);
+        m_messages.MsgText(core::PictureRefusalText(m_messages.texts(), d, m_messages.texts().text(failureText), path), -1);
     } else if (d.image.isNull()) {
         const core::FileReadStatus why = d.file;
         const QString reason = why == core::FileReadStatus::Unreadable ? QString() : core::FileReadStatusText(m_messages.texts(), why);
@@ -218,8 +218,11 @@ bool AtlasFiles::ReadCurrentPic()
     // A failed read leaves the shown picture's pixels as they were.
     const int r = voz::ReadPicPixels(info, variant, m_spare);
     if (r == voz::kNoMemory || r == voz::kReadError) {
+        const QString cut = r == voz::kReadError ? core::PictureCutReason(m_messages.texts(), 1, path) : QString();
         const QString refusal =
-            r == voz::kNoMemory ? core::LibraryRefusalText(m_messages.texts(), 1, path, path, true) : QString();
+            r == voz::kNoMemory ? core::LibraryRefusalText(m_messages.texts(), 1, path, path, true)
+            : cut.isEmpty()     ? QString()
+                                : core::CutPictureText(m_messages.texts().text(96), path, cut);
         if (!refusal.isEmpty())
             m_messages.MsgText(refusal, -1);
         else

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -245,6 +246,25 @@ void BM_OpenJpegToFirstFrame(benchmark::State &state)
     state.counters["write_ms"] = write / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(BM_OpenJpegToFirstFrame)->Arg(24)->Arg(45)->Arg(108)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// What the open of a camera's JPEG now reads before its pixels' memory is taken: its header and
+// the whole of its scans up to the end-of-image marker, from its file in the page cache (the
+// part of BM_OpenJpegToFirstFrame the check of a file shorter than its header adds). mb_s: the
+// walk's speed in MB of file a second. Arguments: megapixels.
+void BM_JpegHeaderWalk(benchmark::State &state)
+{
+    const QString jpeg = cameraJpeg(int(state.range(0)));
+    const std::string path = QFile::encodeName(jpeg).toStdString();
+    for (auto _ : state) {
+        voz::PictureHeader header;
+        if (!voz::ReadPictureHeader(5, path, header) || !header.whole())
+            state.SkipWithError("the camera's JPEG reads as cut");
+        benchmark::DoNotOptimize(header.dataBytes);
+    }
+    state.counters["mb_s"] = benchmark::Counter(double(QFileInfo(jpeg).size()) / 1e6 * double(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_JpegHeaderWalk)->Arg(24)->Arg(108)->Unit(benchmark::kMillisecond);
 
 // A frame of the picture view showing a 45-megapixel colour picture fitted to a 1000 x 750
 // viewport, and at 100 %.

@@ -125,7 +125,9 @@ QImage ReadRegularImage(const QString &path, FileReadStatus *why)
 {
     DecodedPicture d = ReadRegularPicture(path);
     if (why)
-        *why = d.fit != PictureFit::Fits ? FileReadStatus::TooLarge : d.file;
+        *why = d.fit == PictureFit::Cut    ? FileReadStatus::Unreadable
+               : d.fit != PictureFit::Fits ? FileReadStatus::TooLarge
+                                           : d.file;
     return d.image;
 }
 

@@ -4,6 +4,7 @@
 #include "core/uitexts.h"
 #include "voz/voz.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -44,7 +45,49 @@ bool beyondBound(const QSize &size)
     return size.isValid() && voz::CheckImageSize(size.width(), size.height()) == voz::ImageSize::TooLarge;
 }
 
-// The reader set for the bound, and the size its picture declares.
+// The device a reader reads, as the image library's byte source: read where asked, the device
+// left where it was (the reader has not read from it yet).
+class DeviceBytes final : public voz::ByteSource {
+public:
+    explicit DeviceBytes(QIODevice &device) : m_device(device), m_start(device.pos()) {}
+    ~DeviceBytes() override { m_device.seek(m_start); }
+    DeviceBytes(const DeviceBytes &) = delete;
+    DeviceBytes &operator=(const DeviceBytes &) = delete;
+    std::int64_t size() const override { return m_device.size(); }
+    bool read(std::int64_t offset, void *data, std::size_t n) override
+    {
+        return m_device.seek(offset) && m_device.read(static_cast<char *>(data), qint64(n)) == qint64(n);
+    }
+
+private:
+    QIODevice &m_device;
+    qint64 m_start;
+};
+
+// The header of the picture `reader` reads (GIF, BMP, PNG, JPEG), read from its device; false
+// for another format or a device read in sequence only.
+bool readHeader(QImageReader &reader, voz::PictureHeader &header)
+{
+    QIODevice *device = reader.device();
+    if (!device || !device->isOpen() || device->isSequential())
+        return false;
+    // A picture in memory is walked where it lies.
+    if (const auto *buffer = qobject_cast<const QBuffer *>(device)) {
+        const QByteArray &bytes = buffer->data();
+        voz::MemoryBytes memory(bytes.constData(), std::size_t(bytes.size()));
+        return voz::ReadPictureHeader(memory, header);
+    }
+    DeviceBytes bytes(*device);
+    return voz::ReadPictureHeader(bytes, header);
+}
+
+QSize sizeOf(std::int64_t width, std::int64_t height)
+{
+    return QSize(int(std::clamp<std::int64_t>(width, 0, INT_MAX)), int(std::clamp<std::int64_t>(height, 0, INT_MAX)));
+}
+
+// The reader set for the bound, and the size its picture declares: beyond the bound, or shorter
+// than its header needs, it is refused here.
 DecodedPicture inspect(QImageReader &reader)
 {
     // Qt's limit is one for the whole process, read by every decoding thread: set once.
@@ -55,6 +98,16 @@ DecodedPicture inspect(QImageReader &reader)
     (void)limited;
     DecodedPicture d;
     reader.setAutoTransform(false);
+    if (readHeader(reader, d.header)) {
+        // The size the header declares, also where Qt's reader gives none (a BMP beyond 2^28
+        // pixels, a GIF's screen of 65535 pixels).
+        d.size = sizeOf(d.header.width, d.header.height);
+        if (voz::CheckImageSize(d.header.width, d.header.height) == voz::ImageSize::TooLarge)
+            d.fit = PictureFit::TooLarge;
+        else if (!d.header.whole())
+            d.fit = PictureFit::Cut;
+        return d;
+    }
     d.size = reader.size();
     if (beyondBound(d.size))
         d.fit = PictureFit::TooLarge;
@@ -72,17 +125,6 @@ DecodedPicture readRegular(const QString &path, bool pixels, const QSize &scaled
     }
     QImageReader reader(&file);
     DecodedPicture d = pixels ? DecodePicture(reader, scaledTo) : inspect(reader);
-    if (!d.size.isValid()) {
-        // Qt's BMP reader takes a header beyond 2^28 pixels for a damaged file and gives no
-        // size: the header says it.
-        std::int64_t w = 0, h = 0;
-        if (voz::DeclaredImageSize(3, QFile::encodeName(path).toStdString(), w, h) &&
-            voz::CheckImageSize(w, h) == voz::ImageSize::TooLarge) {
-            d.image = QImage();
-            d.fit = PictureFit::TooLarge;
-            d.size = QSize(int(std::min<std::int64_t>(w, INT_MAX)), int(std::min<std::int64_t>(h, INT_MAX)));
-        }
-    }
     if (pixels && d.image.isNull() && d.fit == PictureFit::Fits)
         d.file = FileReadStatus::Unreadable;
     return d;
@@ -129,6 +171,39 @@ QString PictureSizeText(const UiTexts &texts, PictureFit fit, qint64 width, qint
             ? texts.text(kTextPictureTooLarge).arg(width).arg(height).arg(voz::kMaxSide).arg(voz::kMaxPixels / 1000000)
             : texts.text(kTextPictureNoMemory).arg(width).arg(height).arg(std::llround(double(width) * double(height) / 1e6));
     return path.isEmpty() ? text : text + kCrLf + QDir::toNativeSeparators(path);
+}
+
+QString PictureCutReason(const UiTexts &texts, const voz::PictureHeader &header)
+{
+    if (header.whole())
+        return QString();
+    if (header.endsInside)
+        return texts.text(kTextPictureEndsInside).arg(header.width).arg(header.height);
+    return texts.text(kTextPictureDataShort)
+        .arg(header.width)
+        .arg(header.height)
+        .arg(header.leastDataBytes)
+        .arg(header.dataBytes);
+}
+
+QString PictureCutReason(const UiTexts &texts, int kind, const QString &file)
+{
+    voz::PictureHeader header;
+    if (!voz::ReadPictureHeader(kind, QFile::encodeName(file).toStdString(), header))
+        return QString();
+    return PictureCutReason(texts, header);
+}
+
+QString CutPictureText(const QString &lead, const QString &path, const QString &reason)
+{
+    return lead + kCrLf + QDir::toNativeSeparators(path) + kCrLf + reason;
+}
+
+QString PictureRefusalText(const UiTexts &texts, const DecodedPicture &d, const QString &lead, const QString &path)
+{
+    if (d.fit == PictureFit::Cut)
+        return CutPictureText(lead, path, PictureCutReason(texts, d.header));
+    return PictureSizeText(texts, d.fit, d.size.width(), d.size.height(), path);
 }
 
 QString LibraryRefusalText(const UiTexts &texts, int kind, const QString &file, const QString &path,

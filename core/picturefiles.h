@@ -7,7 +7,8 @@
 // Qt's readers refuse by default any picture above 128 MB of pixels (a 6000 x 5600 colour
 // picture), a limit of the whole process: the first reading here raises it so that the bound
 // decides instead, and a picture beyond the bound is refused from its header, before any
-// memory is taken for it.
+// memory is taken for it. So is a GIF, BMP, PNG or JPEG picture shorter than its header needs
+// (voz::ReadPictureHeader): a file cut short, or a header declaring more than its bytes hold.
 #include "core/fileio.h"
 #include "voz/voz.h"
 
@@ -25,6 +26,10 @@ class UiTexts;
 // The boxes of a picture refused for its size: beyond the bound; memory short.
 inline constexpr int kTextPictureTooLarge = 11080;
 inline constexpr int kTextPictureNoMemory = 11081;
+// The reasons of a file refused as cut: its data cannot hold what its header declares; it ends
+// inside them.
+inline constexpr int kTextPictureDataShort = 11082;
+inline constexpr int kTextPictureEndsInside = 11083;
 
 // The largest file of a picture within the bound (an uncompressed 32-bit picture and its
 // header): a reader that takes a picture file whole into memory takes at most this.
@@ -35,6 +40,7 @@ enum class PictureFit {
     Fits,     // within the bound (read, or not a picture the decoder could read)
     TooLarge, // beyond the bound: refused from its size
     NoMemory, // within the bound, but its memory could not be had
+    Cut,      // shorter than its header needs: refused from its header, never decoded
 };
 
 struct DecodedPicture {
@@ -43,6 +49,7 @@ struct DecodedPicture {
     PictureFit fit = PictureFit::Fits;
     QSize size;                                  // the size the picture declares; invalid when unknown
     QString error;                               // the decoder's reason of a failure
+    voz::PictureHeader header;                   // what its header asks of the file, when read
 };
 
 // Decodes what `reader` reads (its format from its content unless the reader was given
@@ -72,5 +79,19 @@ QString PictureSizeText(const UiTexts &texts, PictureFit fit, qint64 width, qint
 // when the size was not the reason.
 QString LibraryRefusalText(const UiTexts &texts, int kind, const QString &file, const QString &path,
                            bool memoryFailed);
+
+// Why a picture file shorter than its header needs was refused (UI text 11082 with the size
+// its header declares, the least its data take and what the file gives them, or 11083 when
+// the file ends inside its own structure); empty for a file whose header asks no more than it
+// holds, or no header read.
+QString PictureCutReason(const UiTexts &texts, const voz::PictureHeader &header);
+// The same for the file `file` of type code `kind`.
+QString PictureCutReason(const UiTexts &texts, int kind, const QString &file);
+// The box of a file refused as cut: `lead` (the reader's text of a file it cannot read), the
+// file the user named and the reason, each on a line of its own.
+QString CutPictureText(const QString &lead, const QString &path, const QString &reason);
+// The box of a picture Qt's readers refused before decoding it (d.fit not Fits): its size
+// (PictureSizeText), or `lead`, the file and why it is cut.
+QString PictureRefusalText(const UiTexts &texts, const DecodedPicture &d, const QString &lead, const QString &path);
 
 } // namespace qor::core

@@ -263,12 +263,16 @@ PictureModel::LoadEnd PictureModel::loadPicture(int type, const QString &path, c
             QFile::remove(staged);
         return LoadEnd::Failed;
     };
-    // A picture beyond the bound, or whose memory could not be had, says so with its size.
-    const auto refuse = [&](core::PictureFit fit, qint64 width, qint64 height) {
-        out().MsgText(core::PictureSizeText(out().texts(), fit, width, height, path), -1);
+    // A picture beyond the bound, or whose memory could not be had, says so with its size; a
+    // file cut short says so with the reason.
+    const auto refuseText = [&](const QString &text) {
+        out().MsgText(text, -1);
         if (takeOver)
             QFile::remove(staged);
         return LoadEnd::Failed;
+    };
+    const auto refuse = [&](core::PictureFit fit, qint64 width, qint64 height) {
+        return refuseText(core::PictureSizeText(out().texts(), fit, width, height, path));
     };
     QString picturePath = path;
     const int failureText = type == GifImage ? kTextGif : kTextBmp;
@@ -300,6 +304,9 @@ PictureModel::LoadEnd PictureModel::loadPicture(int type, const QString &path, c
         if (r == voz::kEmpty)
             return fail(kTextJpegMissing);
         if (r != voz::kOk) {
+            const QString cut = core::PictureCutReason(out().texts(), JpegImage, path);
+            if (!cut.isEmpty())
+                return refuseText(core::CutPictureText(out().texts().text(kTextJpegRead), path, cut));
             out().MsgResText(kTextJpegRead, QString::fromStdString(jpeg.ErrorText), -1);
             return LoadEnd::Failed;
         }
@@ -321,7 +328,7 @@ PictureModel::LoadEnd PictureModel::loadPicture(int type, const QString &path, c
         const core::DecodedPicture d =
             toBackground ? core::ReadRegularPictureSize(picturePath) : core::ReadRegularPicture(picturePath);
         if (d.fit != core::PictureFit::Fits)
-            return refuse(d.fit, d.size.width(), d.size.height());
+            return refuseText(core::PictureRefusalText(out().texts(), d, out().texts().text(failureText), path));
         if (toBackground ? d.file != core::FileReadStatus::Read : d.image.isNull())
             return fail(failureText);
         picture = d.image;
@@ -363,6 +370,20 @@ bool PictureModel::refusedForSize(int kind, const QString &file, const QString &
         return false;
     out().MsgText(text, -1);
     return true;
+}
+
+bool PictureModel::refusedAsCut(int kind, const QString &file, const QString &path, const QString &lead)
+{
+    const QString reason = core::PictureCutReason(out().texts(), kind, file);
+    if (reason.isEmpty())
+        return false;
+    out().MsgText(core::CutPictureText(lead, path, reason), -1);
+    return true;
+}
+
+bool PictureModel::refusedAsCut(int kind, const QString &file, const QString &path, int lead)
+{
+    return refusedAsCut(kind, file, path, out().texts().text(lead));
 }
 
 bool PictureModel::convertRaw(const QString &path)
@@ -442,7 +463,8 @@ bool PictureModel::readPic(const QString &path, const QString &picPath, PixelIma
         return false;
     }
     if (r != voz::kOk) {
-        out().MsgResText(96, native(picPath), -1);
+        if (!refusedAsCut(PicImage, picPath, picPath, 96))
+            out().MsgResText(96, native(picPath), -1);
         return false;
     }
     next.Width = info.Width;
@@ -495,7 +517,9 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
         const int r = voz::ReadFitsPixels(local(source), 0.0, fitsInfo, next.Pixels);
         setBusy(false);
         if (r != voz::kOk) {
-            if (!refusedForSize(FitsImage, source, path, r == kFitsNoMemoryStatus))
+            if (!refusedForSize(FitsImage, source, path, r == kFitsNoMemoryStatus) &&
+                !refusedAsCut(FitsImage, source, path,
+                              out().texts().text(kTextFitsConversion) + core::kCrLf + QString::number(r)))
                 out().MsgResText(kTextFitsConversion, QString::number(r), -1);
             return fail();
         }
@@ -520,8 +544,9 @@ PictureModel::LoadEnd PictureModel::load16Bit(int type, const QString &path, con
             const int r = voz::PpmPgm2pic(kind, local(source), local(staged), voz::Durability::Scratch);
             setBusy(false);
             if (r != voz::kOk) {
-                if (r != voz::kNoMemory || !refusedForSize(kind, source, path, true))
-                    out().MsgResText(93, native(path), -1);
+                if ((r != voz::kNoMemory || !refusedForSize(kind, source, path, true)) &&
+                    (r != voz::kReadError || !refusedAsCut(kind, source, path, kTextOpen)))
+                    out().MsgResText(kTextOpen, native(path), -1);
                 return fail();
             }
         } else if (takeOver) {

@@ -159,6 +159,10 @@ private:
     // with the size and `path` (the file the user asked for): beyond the bound, or within it
     // when `memoryFailed`. False (nothing said) when the size was not the reason.
     bool refusedForSize(int kind, const QString &file, const QString &path, bool memoryFailed);
+    // When `file` (of type code `kind`) is shorter than its header needs: the box `lead`, `path`
+    // and the reason, and true.
+    bool refusedAsCut(int kind, const QString &file, const QString &path, const QString &lead);
+    bool refusedAsCut(int kind, const QString &file, const QString &path, int lead);
     void setBusy(bool on);
     // After a load for the chart's background: the shown image's work files written again.
     void keepShownWorkFiles();

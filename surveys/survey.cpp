@@ -2,6 +2,7 @@
 
 #include "core/fileio.h"
 #include "core/messages.h"
+#include "core/picturefiles.h"
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "images/fitsheader.h"
@@ -366,7 +367,12 @@ void SurveyDownload::Send()
     QFile::remove(picFile);
     if (voz::Fits2pic(local(imageFile), local(picFile), -(angle * M_PI / 180.0), 0, 0, voz::Durability::Scratch) != 0) {
         say(5035);
-        m_messages.MsgRes(5062, -1);
+        // A reply cut short, or whose header declares more than it holds, is said with its file.
+        const QString cut = core::PictureCutReason(m_messages.texts(), 4, imageFile);
+        if (cut.isEmpty())
+            m_messages.MsgRes(5062, -1);
+        else
+            m_messages.MsgText(core::CutPictureText(m_messages.texts().text(5062), imageFile, cut), -1);
         return;
     }
     if (m_hooks.load)

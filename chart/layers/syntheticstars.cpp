@@ -3,9 +3,12 @@
 
 #include "chart/painter/drawsurface.h"
 #include "core/messages.h"
+#include "core/picturefiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <algorithm>
 
 namespace qor::chart {
@@ -76,7 +79,13 @@ bool SyntheticStars::loadColourSet(int set, const QString &dataFolder, qor::core
     std::vector<QImage> images;
     images.reserve(kSyntheticPicturesPerSet);
     for (int n = 1; n <= kSyntheticPicturesPerSet; ++n) {
-        QImage img = QImage::fromData(store.Extract(set, n));
+        // Through the program's one picture reader: a picture of the store whose header asks
+        // more than its bytes hold takes no memory.
+        QBuffer bytes;
+        bytes.setData(store.Extract(set, n));
+        bytes.open(QIODevice::ReadOnly);
+        QImageReader reader(&bytes);
+        QImage img = core::DecodePicture(reader).image;
         if (img.isNull()) {
             // A damaged store is reported like a missing one: nothing of it is used.
             store.Close();

@@ -2,8 +2,8 @@
 // keyword update. Headers are read by CFITSIO opened on the file once it is known to be a
 // regular file (OpenFitsDiskFile); the data of the primary image are then read directly (big-endian, in 1 MB blocks), after checking that
 // they lie inside the file.
-#include "voz/declaredsize.h"
 #include "voz/fileio.h"
+#include "voz/headers.h"
 #include "voz/fitsopen.h"
 #include "voz/voz.h"
 #include "vur/atomicfile.h"
@@ -45,30 +45,74 @@ int OpenFitsDiskFile(fitsfile **f, const std::string &path, int mode)
     return status ? status : (*f ? 0 : FILE_NOT_OPENED);
 }
 
+namespace {
+
+constexpr std::size_t kBlockBytes = 1 << 20;
+
+int bytesPerValue(int bitpix)
+{
+    switch (bitpix) {
+    case 8: return 1;
+    case 16: return 2;
+    case 32: return 4;
+    case 64: return 8;
+    case -32: return 4;
+    case -64: return 8;
+    default: return 0;
+    }
+}
+
+// The size the primary image's header declares and where its data begin; 0 or a CFITSIO
+// status (BAD_DIMEN for fewer than two axes).
+int readDeclared(fitsfile *f, int &bitpix, long (&naxes)[3], LONGLONG &dataStart)
+{
+    int status = 0, naxis = 0;
+    fits_get_img_param(f, 3, &bitpix, &naxis, naxes, &status);
+    if (status == 0 && naxis < 2)
+        status = BAD_DIMEN;
+    LONGLONG headStart = 0, dataEnd = 0;
+    if (status == 0)
+        fits_get_hduaddrll(f, &headStart, &dataStart, &dataEnd, &status);
+    return status;
+}
+
+// The bytes the first plane's data take, and the bytes the file gives them.
+void dataLength(const std::string &path, int bitpix, std::int64_t width, std::int64_t height, LONGLONG dataStart,
+                PictureHeader &h)
+{
+    const detail::ReadFile file(path);
+    h.dataBytes = std::max<std::int64_t>(0, file.size() - dataStart);
+    h.leastDataBytes = width * height * bytesPerValue(bitpix);
+}
+
+} // namespace
+
 namespace detail {
 
-bool FitsDeclaredSize(const std::string &path, std::int64_t &width, std::int64_t &height)
+bool FitsHeader(const std::string &path, PictureHeader &header)
 {
     fitsfile *f = nullptr;
     if (OpenFitsDiskFile(&f, path, READONLY))
         return false;
-    int status = 0, bitpix = 0, naxis = 0;
+    int bitpix = 0;
     long naxes[3] = {0, 0, 0};
-    fits_get_img_param(f, 3, &bitpix, &naxis, naxes, &status);
+    LONGLONG dataStart = 0;
+    const int status = readDeclared(f, bitpix, naxes, dataStart);
     int closeStatus = 0;
     fits_close_file(f, &closeStatus);
-    if (status || naxis < 2)
+    if (status)
         return false;
-    width = naxes[0];
-    height = naxes[1];
+    header.format = PictureFormat::Fits;
+    header.width = naxes[0];
+    header.height = naxes[1];
+    if (CheckImageSize(header.width, header.height) == ImageSize::Accepted)
+        dataLength(path, bitpix, naxes[0], naxes[1], dataStart, header);
     return true;
 }
 
 } // namespace detail
 
 namespace {
-
-constexpr std::size_t kBlockBytes = 1 << 20;
 
 struct FitsLayout {
     int bitpix = 0;
@@ -81,7 +125,8 @@ struct FitsLayout {
     long long dataStart = 0;
 };
 
-// Header of the primary image; 0 or a CFITSIO status.
+// Header of the primary image; 0 or a CFITSIO status (beyond the bound BAD_DIMEN or
+// MEMORY_ALLOCATION).
 int readLayout(const std::string &path, FitsLayout &l)
 {
     if (path.empty())
@@ -90,11 +135,10 @@ int readLayout(const std::string &path, FitsLayout &l)
     int status = OpenFitsDiskFile(&f, path, READONLY);
     if (status)
         return status;
-    int naxis = 0;
     long naxes[3] = {0, 0, 0};
-    fits_get_img_param(f, 3, &l.bitpix, &naxis, naxes, &status);
-    if (status == 0 && naxis < 2)
-        status = BAD_DIMEN;
+    LONGLONG dataStart = 0;
+    status = readDeclared(f, l.bitpix, naxes, dataStart);
+    l.dataStart = dataStart;
     if (status == 0) {
         // Beyond the bound, the image is not one the program can hold: a side beyond the
         // records' 16 bits is a bad dimension, too many pixels in all too much memory.
@@ -120,26 +164,21 @@ int readLayout(const std::string &path, FitsLayout &l)
         s = 0;
         if (l.bitpix > 0 && fits_read_key_lnglng(f, "BLANK", &l.blank, nullptr, &s) == 0)
             l.hasBlank = true;
-        LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
-        fits_get_hduaddrll(f, &headStart, &dataStart, &dataEnd, &status);
-        l.dataStart = dataStart;
     }
     int closeStatus = 0;
     fits_close_file(f, &closeStatus);
     return status;
 }
 
-int bytesPerValue(int bitpix)
+// END_OF_FILE when the file holds less than the first plane's data (a copy cut short, a header
+// that declares more than its bytes hold), else 0: looked at before any memory is taken for
+// the pixels.
+int dataInFile(const std::string &path, const FitsLayout &l)
 {
-    switch (bitpix) {
-    case 8: return 1;
-    case 16: return 2;
-    case 32: return 4;
-    case 64: return 8;
-    case -32: return 4;
-    case -64: return 8;
-    default: return 0;
-    }
+    PictureHeader h;
+    h.format = PictureFormat::Fits;
+    dataLength(path, l.bitpix, l.width, l.height, l.dataStart, h);
+    return h.whole() ? 0 : END_OF_FILE;
 }
 
 // The physical value of raw value i of a block (NaN for BLANK).
@@ -334,6 +373,8 @@ int ReadFitsPixels(const std::string &fitsPath, double rotation, PixelImageInfo 
     FitsLayout l;
     if (const int status = readLayout(fitsPath, l))
         return status;
+    if (const int status = dataInFile(fitsPath, l))
+        return status;
     try {
         pixels.resize(std::size_t(l.width) * std::size_t(l.height));
     } catch (const std::bad_alloc &) {
@@ -436,6 +477,8 @@ int FitsConv(const std::string &fitsPath, const std::string &outputPath, int &st
         return -1;
     if (bytesPerValue(l.bitpix) == 0 || l.bitpix == 64)
         return -2;
+    if ((status = dataInFile(fitsPath, l)))
+        return status;
     std::vector<std::uint16_t> values;
     try {
         values.resize(std::size_t(l.width) * std::size_t(l.height));
@@ -538,14 +581,8 @@ int ReadFitsUnsignedPixels(const std::string &fitsPath, int &width, int &height,
     FitsLayout l;
     if (const int status = readLayout(fitsPath, l))
         return status;
-    // A header that declares more data than the file holds is refused before any allocation.
-    {
-        detail::ReadFile file(fitsPath);
-        const int bpv = bytesPerValue(l.bitpix);
-        if (!file.open() || bpv == 0 ||
-            l.dataStart + std::int64_t(l.width) * l.height * bpv > std::int64_t(file.size()))
-            return END_OF_FILE;
-    }
+    if (const int status = dataInFile(fitsPath, l))
+        return status;
     try {
         pixels.resize(std::size_t(l.width) * std::size_t(l.height));
     } catch (const std::bad_alloc &) {

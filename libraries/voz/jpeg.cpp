@@ -6,7 +6,6 @@
 // libjpeg reports a fatal error through its error_exit, which must not return: it jumps back
 // to the call's setjmp. Between a setjmp and its longjmp only plain C data live in the frame,
 // so no destructor is skipped.
-#include "voz/declaredsize.h"
 #include "voz/voz.h"
 #include "vur/regularfile.h"
 
@@ -172,21 +171,6 @@ int decode(JpegConversionInfo &jpeg, Decompression &d, std::uint32_t *pixels, st
 
 } // namespace
 
-namespace detail {
-
-bool JpegDeclaredSize(const std::string &path, std::int64_t &width, std::int64_t &height)
-{
-    JpegFile file(path);
-    if (!file.get())
-        return false;
-    JpegConversionInfo jpeg;
-    Decompression d(file.get());
-    readHeader(jpeg, d, width, height);
-    return width > 0 && height > 0;
-}
-
-} // namespace detail
-
 int GetJpegImageInfo(JpegConversionInfo &jpeg)
 {
     jpeg.ErrorText.clear();
@@ -197,7 +181,15 @@ int GetJpegImageInfo(JpegConversionInfo &jpeg)
     std::int64_t width = 0, height = 0;
     if (const int r = readHeader(jpeg, d, width, height); r != kOk)
         return r;
-    return checkedSize(jpeg, width, height);
+    if (const int r = checkedSize(jpeg, width, height); r != kOk)
+        return r;
+    // A file cut short, or whose frame declares more blocks than its scans can code, is refused
+    // before the caller takes memory for its pixels.
+    PictureHeader header;
+    if (ReadPictureHeader(5, jpeg.JpegPath, header) && !header.whole())
+        return fail(jpeg, header.endsInside ? "JPEG file cut short: it ends before its end-of-image marker"
+                                            : "JPEG file cut short: its scans are shorter than its frame needs");
+    return kOk;
 }
 
 int ReadJpegPixels(JpegConversionInfo &jpeg, std::uint32_t *pixels, std::ptrdiff_t stride)

@@ -1,6 +1,6 @@
 // PGM and PPM (Netpbm) images of 8 or 16 bits, binary or text, to PIC files.
-#include "voz/declaredsize.h"
 #include "voz/fileio.h"
+#include "voz/headers.h"
 #include "voz/voz.h"
 
 #include <algorithm>
@@ -45,24 +45,57 @@ struct Cursor {
     }
 };
 
+// The text samples from `at` on, counted up to `wanted`: numbers between blanks and comments.
+std::int64_t countSamples(ByteSource &source, std::int64_t at, std::int64_t wanted)
+{
+    detail::ByteCursor c(source, at);
+    std::int64_t count = 0;
+    bool inNumber = false, inComment = false;
+    for (int b = c.byte(); b >= 0 && count < wanted; b = c.byte()) {
+        if (inComment) {
+            inComment = b != '\n' && b != '\r';
+            continue;
+        }
+        const bool digit = b >= '0' && b <= '9';
+        if (digit && !inNumber)
+            ++count;
+        inNumber = digit;
+        inComment = b == '#';
+    }
+    return count;
+}
+
 } // namespace
 
 namespace detail {
 
-bool NetpbmDeclaredSize(const std::string &path, std::int64_t &width, std::int64_t &height)
+// Binary samples are one or two bytes each after the one blank that ends the header; text
+// samples a digit at least and a blank between two (all of them counted when the file is long
+// enough: a text sample cut short is still a number).
+bool NetpbmHeader(ByteSource &source, PictureHeader &header)
 {
-    ReadFile file(path);
-    if (!file.open() || file.size() < 3)
-        return false;
-    // The magic, the two sizes and their blanks and comments lie in the file's first bytes.
-    std::vector<unsigned char> bytes(std::size_t(std::min<std::int64_t>(file.size(), 4096)));
-    if (!ReadAt(file.fd(), bytes.data(), bytes.size(), 0) || bytes[0] != 'P' || bytes[1] < '2' || bytes[1] > '6'
-        || bytes[1] == '4')
+    // The magic, the sizes, maxval and their blanks and comments lie in the file's first bytes.
+    std::vector<unsigned char> bytes(std::size_t(std::clamp<std::int64_t>(source.size(), 0, 4096)));
+    if (bytes.size() < 3 || !source.read(0, bytes.data(), bytes.size()) || bytes[0] != 'P' || bytes[1] < '2' ||
+        bytes[1] > '6' || bytes[1] == '4')
         return false;
     Cursor c{bytes, 2};
-    width = c.number();
-    height = c.number();
-    return width >= 0 && height >= 0;
+    header.format = PictureFormat::Netpbm;
+    header.width = c.number();
+    header.height = c.number();
+    if (header.width < 0 || header.height < 0)
+        return false;
+    const long maxval = c.number();
+    if (maxval <= 0 || maxval > 65535 || CheckImageSize(header.width, header.height) != ImageSize::Accepted)
+        return true;
+    const bool binary = bytes[1] == '5' || bytes[1] == '6';
+    const std::int64_t samples = header.width * header.height * (bytes[1] == '3' || bytes[1] == '6' ? 3 : 1);
+    header.dataBytes = std::max<std::int64_t>(0, source.size() - std::int64_t(c.at) - (binary ? 1 : 0));
+    header.leastDataBytes = binary ? samples * (maxval > 255 ? 2 : 1) : 2 * samples - 1;
+    if (!binary && header.dataBytes >= header.leastDataBytes &&
+        countSamples(source, std::int64_t(c.at), samples) < samples)
+        header.endsInside = true;
+    return true;
 }
 
 } // namespace detail
@@ -74,6 +107,18 @@ int PpmPgm2pic(int kind, const std::string &inputPath, const std::string &picPat
     detail::ReadFile file(inputPath);
     if (!file.open())
         return kReadError;
+    // A picture beyond the bound, or a file shorter than its header needs, is refused from its
+    // header, before the file or its pixels are taken into memory.
+    {
+        detail::FileBytes bytes(inputPath);
+        PictureHeader h;
+        if (detail::NetpbmHeader(bytes, h)) {
+            if (CheckImageSize(h.width, h.height) == ImageSize::TooLarge)
+                return kNoMemory;
+            if (!h.whole())
+                return kReadError;
+        }
+    }
     // The header is read from the first bytes; the data follow it.
     if (file.size() < 3)
         return kUnsupported;

@@ -1,6 +1,6 @@
 // PIC files: header, the four readers and the two writers.
-#include "voz/declaredsize.h"
 #include "voz/fileio.h"
+#include "voz/headers.h"
 #include "voz/voz.h"
 
 #include <libdeflate.h>
@@ -157,6 +157,22 @@ int readCompressed(PixelImageInfo &info, std::int16_t *pixels, int wantedVariant
     return kOk;
 }
 
+// A row of a compressed PIC deflates at most 1032:1 (a match of 258 bytes coded in two bits),
+// behind zlib's 2-byte header and before its 4-byte check, and takes at least one byte.
+std::int64_t leastRowStream(std::int64_t rowBytes)
+{
+    return 6 + std::max<std::int64_t>(1, rowBytes / 1032);
+}
+
+// True when the file holds every row its header declares: read before the pixels' memory is
+// taken.
+bool holdsItsRows(const std::string &path)
+{
+    detail::FileBytes file(path);
+    PictureHeader h;
+    return file.open() && detail::PicHeader(file, h) && h.whole();
+}
+
 bool validSize(const PixelImageInfo &info)
 {
     return CheckImageSize(info.Width, info.Height) == ImageSize::Accepted;
@@ -177,15 +193,47 @@ void fillHeader(unsigned char *raw, const PixelImageInfo &info, int variant)
 
 namespace detail {
 
-bool PicDeclaredSize(const std::string &path, std::int64_t &width, std::int64_t &height)
+// The plain variants' rows follow the header; each compressed row is its 32-bit length and its
+// zlib stream, the rows one after the other to the last.
+bool PicHeader(ByteSource &source, PictureHeader &header)
 {
-    ReadFile file(path);
-    Header h;
-    const int r = readHeader(file, h);
-    if (r != kOk && r != kNoMemory && r != kEmpty)
+    unsigned char raw[kPicHeaderSize];
+    if (!source.read(0, raw, sizeof raw) || std::memcmp(raw, kMagic, sizeof kMagic) != 0 || raw[7] > 3)
         return false;
-    width = h.width;
-    height = h.height;
+    const int variant = raw[7];
+    header.format = PictureFormat::Pic;
+    header.width = variant == 3 ? kFixedWidth : get16(raw + 8);
+    header.height = variant == 3 ? kFixedHeight : get16(raw + 10);
+    if (CheckImageSize(header.width, header.height) != ImageSize::Accepted)
+        return true;
+    const std::int64_t rowBytes = header.width * 2;
+    if (variant == 0 || variant == 3) {
+        header.dataBytes = source.size() - kPicHeaderSize;
+        header.leastDataBytes = rowBytes * header.height;
+        return true;
+    }
+    header.leastDataBytes = leastRowStream(rowBytes) * header.height;
+    ByteCursor c(source, kPicHeaderSize);
+    for (std::int64_t y = 0; y < header.height; ++y) {
+        unsigned char length[4];
+        if (!c.get(length, sizeof length)) {
+            header.endsInside = true;
+            return true;
+        }
+        const std::int64_t n = std::int64_t(length[0]) | (std::int64_t(length[1]) << 8) |
+                               (std::int64_t(length[2]) << 16) | (std::int64_t(length[3]) << 24);
+        // A length no row has: damaged, said by the reader; the bound alone holds for the file.
+        if (n == 0 || n > std::int64_t(compressBound(uLong(rowBytes)))) {
+            header.dataBytes = source.size() - kPicHeaderSize;
+            return true;
+        }
+        if (c.at() + n > c.size()) {
+            header.endsInside = true;
+            return true;
+        }
+        header.dataBytes += n;
+        c.skip(n);
+    }
     return true;
 }
 
@@ -219,6 +267,9 @@ int ReadPicPixels(PixelImageInfo &info, int variant, std::vector<std::int16_t> &
         info.Height = kFixedHeight;
     }
     if (!validSize(info) || variant < 0 || variant > 3)
+        return kReadError;
+    // A file cut short, or whose header declares more than it holds, takes no memory.
+    if (!holdsItsRows(info.FileName))
         return kReadError;
     try {
         pixels.resize(std::size_t(info.Width) * std::size_t(info.Height));

@@ -64,6 +64,70 @@ constexpr ImageSize CheckImageSize(std::int64_t width, std::int64_t height)
 // kind.
 bool DeclaredImageSize(int kind, const std::string &path, std::int64_t &width, std::int64_t &height);
 
+// ---- What a picture file's header asks of the file ----------------------------------------
+// A picture is decoded only when its file can hold what its header declares: a copy or a
+// download cut short, or a header that declares a size its bytes cannot hold (a 690-byte JPEG
+// saying 16000 x 16000), is refused from its header, before any memory is taken for its
+// pixels. The pixels' data take exactly their bytes in the uncompressed kinds (PIC, BMP
+// without compression, binary PGM and PPM, FITS); the compressed kinds take at least:
+// - JPEG with Huffman coding: 2 bits for every 8 x 8 block of every component in a sequential
+//   file (its DC code and its end-of-block code, a bit each at least), 1 bit in a progressive
+//   one (its DC code in the first DC scan). Arithmetic coding codes a uniform block in a small
+//   part of a bit: its length bounds nothing.
+// - PNG and the compressed PIC's rows: deflate's best ratio, 1032:1 (a match of 258 bytes in
+//   two bits), and zlib's 2-byte header and 4-byte check.
+// - GIF: the LZW codes of its first image, 2730 pixels a byte at most (a 12-bit code gives at
+//   most 4093 pixels), for the image and for the screen Qt's reader makes around it.
+// - Text PGM and PPM: a digit a sample and a blank between two, every sample counted.
+// - BMP with run-length rows: nothing (one code ends the picture).
+// A file also ends after its own structure: a JPEG with its end-of-image marker, a GIF's first
+// image with its block terminator, a PNG with its IEND chunk, a compressed PIC with its last row.
+
+// Where a picture's bytes are read from: a file, or a block of memory.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // The length in bytes.
+    virtual std::int64_t size() const = 0;
+    // Reads exactly n bytes at offset; false past the end or on a failure.
+    virtual bool read(std::int64_t offset, void *data, std::size_t n) = 0;
+    // The whole source when it lies in memory, else null.
+    virtual const unsigned char *memory() const { return nullptr; }
+};
+
+// A block of memory as a ByteSource (not copied: it outlives the source).
+class MemoryBytes final : public ByteSource {
+public:
+    MemoryBytes(const void *data, std::size_t size);
+    std::int64_t size() const override { return m_size; }
+    bool read(std::int64_t offset, void *data, std::size_t n) override;
+    const unsigned char *memory() const override { return m_data; }
+
+private:
+    const unsigned char *m_data;
+    std::int64_t m_size;
+};
+
+enum class PictureFormat { Unknown, Pic, Gif, Bmp, Fits, Jpeg, Netpbm, Png };
+
+struct PictureHeader {
+    PictureFormat format = PictureFormat::Unknown; // Unknown when no header was read
+    std::int64_t width = 0, height = 0;            // as declared (a GIF's screen), beyond the bound too
+    std::int64_t dataBytes = 0;                    // the bytes the file gives the pixels' data
+    std::int64_t leastDataBytes = 0;               // the least a whole file of that header gives them
+    bool endsInside = false;                       // the file ends inside its own structure
+    bool read() const { return format != PictureFormat::Unknown; }
+    // No header read, or a file that holds what its header asks (a picture beyond the bound is
+    // refused for its size before this is looked at).
+    bool whole() const { return !read() || (!endsInside && dataBytes >= leastDataBytes); }
+};
+
+// The header of the picture file at `path` of type code `kind` (as DeclaredImageSize); false,
+// the header left empty, when the file holds no header of that kind.
+bool ReadPictureHeader(int kind, const std::string &path, PictureHeader &header);
+// The header of a GIF, BMP, JPEG, PNG, PIC, PGM or PPM picture, its format from its content.
+bool ReadPictureHeader(ByteSource &source, PictureHeader &header);
+
 // The image-information record exchanged with every pixel operation.
 struct PixelImageInfo {
     std::string FileName; // the file read or written (at most 128 characters are used)
@@ -104,7 +168,8 @@ int readpic(PixelImageInfo &info, std::int16_t *pixels);
 int readcps1(PixelImageInfo &info, std::int16_t *pixels);
 int readcps2(PixelImageInfo &info, std::int16_t *pixels);
 int readpic7852(PixelImageInfo &info, std::int16_t *pixels);
-// The four readers behind one call, after GetPicImageInfo's answer; sizes the vector.
+// The four readers behind one call, after GetPicImageInfo's answer; sizes the vector, once the
+// file is known to hold every row its header declares (255 otherwise, the vector untouched).
 int ReadPicPixels(PixelImageInfo &info, int variant, std::vector<std::int16_t> &pixels);
 // Writes a plain PIC file (variant 0) with the record's size and thresholds; 253 when the
 // file cannot be written, 254 for sizes outside the limits.
@@ -219,7 +284,7 @@ void FitStarProfile(int x1, int y1, int x2, int y2, const std::int16_t *pixels, 
 // infinities give 0); pixel = u / 2. A non-zero rotation (radians) turns the image about its
 // centre, keeping its size (nearest pixel, outside 0). Results: 0, or a CFITSIO status
 // (104 cannot open, 108 read error, 320 bad dimensions, 113 no memory, 107 the data lie
-// beyond the end of the file).
+// beyond the end of the file: found before the pixels' memory is taken).
 int ReadFitsPixels(const std::string &fitsPath, double rotation, PixelImageInfo &info,
                    std::vector<std::int16_t> &pixels);
 // ReadFitsPixels, then writepic into picPath with both thresholds 0.
@@ -255,18 +320,21 @@ int FitsUpdateNumericCards(const std::string &fitsPath, const std::vector<FitsNu
 // A binary or text PGM (kind 7) or PPM (kind 6; the mean of red, green and blue) of 8 or 16
 // bits to a plain PIC: u = value x 65535 / maxval, pixel = u / 2, top row of the file as
 // the image's top row. 0, 250 not such a file, 251 empty, 253 cannot write, 254 too large,
-// 255 cannot read or damaged.
+// 255 cannot read, damaged, or shorter than its header needs (found from the header, before
+// the file or its pixels are taken into memory).
 int PpmPgm2pic(int kind, const std::string &inputPath, const std::string &picPath, Durability durability);
 // JPEG files through libjpeg. Reads the JPEG's size into Value1 and Value2: 251 no such file,
-// 255 not a readable JPEG (ErrorText says why), 254 a size beyond the bound (then
-// DeclaredImageSize gives it).
+// 255 not a readable JPEG, or one shorter than its header needs (ErrorText says why;
+// ReadPictureHeader gives the figures), 254 a size beyond the bound (then DeclaredImageSize
+// gives it).
 int GetJpegImageInfo(JpegConversionInfo &jpeg);
 // Decodes the JPEG of GetJpegImageInfo's size into `pixels`: Value2 rows of Value1 32-bit
 // pixels 0xffRRGGBB in the machine's order (a QImage::Format_RGB32 picture), top row first,
 // each row `stride` bytes after the one before. Grey pictures come as grey colours, CMYK ones
-// (Adobe's inverted inks) as RGB. Warnings of damaged data (a file cut short) leave the rest
-// of the picture grey and are no failure, as everywhere JPEG files are read. 251, 255 as
-// above (255 also when the size is no longer the one given), else 0.
+// (Adobe's inverted inks) as RGB. Warnings of damaged data leave the damaged blocks grey and
+// are no failure, as everywhere JPEG files are read (a file cut short, or whose scans are
+// shorter than its frame needs, GetJpegImageInfo refused). 251, 255 as above (255 also when
+// the size is no longer the one given), else 0.
 int ReadJpegPixels(JpegConversionInfo &jpeg, std::uint32_t *pixels, std::ptrdiff_t stride);
 // Converts the JPEG into the 24-bit BMP BitmapPath: 251, 255 as above, 254 too large, 255
 // when the BMP cannot be written.

@@ -2,7 +2,9 @@
 // background against the noise drawn, the halving of the values, and the 16-bit copy of
 // images of other encodings.
 #include "astrometry/pinpointprocess.h"
+#include "core/uitexts.h"
 #include "images/imagefixtures.h"
+#include "support/addressspace.h"
 #include "support/testsupport.h"
 #include "voz/imagestats.h"
 
@@ -14,12 +16,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 using namespace qor;
 using namespace qor::astrometry;
 using qor::test::images::Star;
 using qor::test::images::skyImage;
 using qor::test::images::writeFits16;
+using qor::test::images::writeFitsFloat;
 
 namespace {
 
@@ -227,14 +231,7 @@ TEST_F(Analysis, OtherEncodingsGoThroughTheSixteenBitCopyWhichStays)
     const auto sky = skyImage(w, h, 1000, starField(w, h, 2.0, 16));
     std::vector<float> v(sky.begin(), sky.end());
     const QString path = file("float.fits");
-    fitsfile *f = nullptr;
-    int status = 0;
-    fits_create_diskfile(&f, QFile::encodeName(path).constData(), &status);
-    long naxes[2] = {w, h};
-    fits_create_img(f, FLOAT_IMG, 2, naxes, &status);
-    fits_write_img(f, TFLOAT, 1, LONGLONG(v.size()), v.data(), &status);
-    fits_close_file(f, &status);
-    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(writeFitsFloat(path, w, h, v));
     images::FitsImageInfo info;
     int message = 0;
     ASSERT_TRUE(AnalyzeImage(path, info, message, work.path()));
@@ -277,17 +274,7 @@ TEST_F(Analysis, AFieldGivesItsStarWidthAsIntegersAndAsFloats)
         for (std::size_t i = 0; i < field.size(); ++i)
             integers[i] = std::uint16_t(std::lround(std::clamp(double(field[i]), 0.0, 65535.0)));
         ASSERT_TRUE(writeFits16(file("integers.fit"), w, h, integers));
-        {
-            QFile::remove(file("floats.fit"));
-            fitsfile *f = nullptr;
-            int status = 0;
-            fits_create_diskfile(&f, QFile::encodeName(file("floats.fit")).constData(), &status);
-            long naxes[2] = {w, h};
-            fits_create_img(f, FLOAT_IMG, 2, naxes, &status);
-            fits_write_img(f, TFLOAT, 1, LONGLONG(field.size()), field.data(), &status);
-            fits_close_file(f, &status);
-            ASSERT_EQ(status, 0);
-        }
+        ASSERT_TRUE(writeFitsFloat(file("floats.fit"), w, h, field));
         images::FitsImageInfo asIntegers, asFloats;
         int message = 0;
         ASSERT_TRUE(AnalyzeImage(file("integers.fit"), asIntegers, message, work.path()));
@@ -385,6 +372,63 @@ TEST_F(Analysis, UnreadableFilesGiveTheirMessageNumber)
     EXPECT_FALSE(AnalyzeImage(file("missing.fit"), info, message, work.path()));
     EXPECT_EQ(message, 7484);
     EXPECT_EQ(info.FileName, QStringLiteral("avant"));
+}
+
+// A FITS shorter than its header needs (a copy cut short, a header declaring 16000 x 16000
+// over a small picture's data), 16-bit or of floats (converted first): the analysis stops
+// before it takes memory for the pixels (the address space is limited to 256 MB more than the
+// process maps, where the lie needs 512 MB), and its box names the file and says it is cut,
+// with the size the header declares.
+TEST_F(Analysis, CutFilesAreSaidWithTheFileAndTheReason)
+{
+    const int w = 200, h = 150;
+    const std::vector<std::uint16_t> sky = skyImage(w, h, 1000, {{100.3, 75.6, 1.5, 3000}});
+    ASSERT_TRUE(writeFits16(file("whole16.fit"), w, h, sky));
+    ASSERT_TRUE(writeFitsFloat(file("wholefloat.fit"), w, h, std::vector<float>(sky.begin(), sky.end())));
+    const auto cards = [](QByteArray b, long cw, long ch) {
+        for (qsizetype at = 0; at + 80 <= 2880; at += 80) {
+            if (b.mid(at, 10) == "NAXIS1  = ")
+                b.replace(at + 10, 20, QByteArray::number(qlonglong(cw)).rightJustified(20, ' '));
+            if (b.mid(at, 10) == "NAXIS2  = ")
+                b.replace(at + 10, 20, QByteArray::number(qlonglong(ch)).rightJustified(20, ' '));
+        }
+        return b;
+    };
+    const core::UiTexts texts;
+    for (const char *kind : {"16", "float"}) {
+        const QByteArray whole = test::readFile(file(kind == std::string("16") ? "whole16.fit" : "wholefloat.fit"));
+        struct Row {
+            const char *name;
+            QByteArray bytes;
+            long w, h;
+        } rows[] = {
+            {"cut in its middle", whole.left(whole.size() / 2), w, h},
+            {"cut just after its header", whole.left(2880 + 8), w, h},
+            {"a header declaring 16000 x 16000", cards(whole, 16000, 16000), 16000, 16000},
+        };
+        for (const Row &r : rows) {
+            SCOPED_TRACE(std::string(kind) + ", " + r.name);
+            const QString path = file("cut.fit");
+            test::writeFile(path, r.bytes);
+            images::FitsImageInfo info;
+            int message = 0;
+            bool analysed = true;
+            {
+                test::pictures::AddressSpaceLimit limit;
+                ASSERT_TRUE(limit.set());
+                analysed = AnalyzeImage(path, info, message, work.path());
+            }
+            EXPECT_FALSE(analysed);
+            const QString box = AnalysisFailureText(texts, message, path);
+            std::printf("%s, %s: %d: %s\n", kind, r.name, message, qPrintable(box.simplified()));
+            const QString a = texts.text(11082).section(QLatin1Char('%'), 0, 0).trimmed();
+            EXPECT_FALSE(a.isEmpty());
+            EXPECT_TRUE(box.startsWith(texts.text(message))) << box.toStdString();
+            EXPECT_TRUE(box.contains(QDir::toNativeSeparators(path))) << box.toStdString();
+            EXPECT_TRUE(!a.isEmpty() && box.contains(a)) << box.toStdString();
+            EXPECT_TRUE(box.contains(QStringLiteral("%1 × %2 pixels").arg(r.w).arg(r.h))) << box.toStdString();
+        }
+    }
 }
 
 namespace {

@@ -285,11 +285,12 @@ TEST_F(Files, PicReadingFailuresSayWhichFile)
         const char *name;
         QByteArray content;
         const char *message;
+        bool reason; // a file shorter than its header: the reason follows on a line of its own
     } rows[] = {
-        {"not a PIC file", QByteArray("GIF89a and more bytes than a header of thirty-two"), "Format PIC non supporté:"},
-        {"empty image", QByteArray("QORPIC\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32), "Image de taille nulle:"},
+        {"not a PIC file", QByteArray("GIF89a and more bytes than a header of thirty-two"), "Format PIC non supporté:", false},
+        {"empty image", QByteArray("QORPIC\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32), "Image de taille nulle:", false},
         {"pixels missing", QByteArray("QORPIC\0\0\x10\0\x10\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0xx", 34),
-         "Problème lors de la lecture de l'image:"},
+         "Problème lors de la lecture de l'image:", true},
     };
     for (const Row &r : rows) {
         AtlasFixture f;
@@ -297,8 +298,15 @@ TEST_F(Files, PicReadingFailuresSayWhichFile)
         ASSERT_TRUE(f.files->DisplayAtlasObjectAtHour(QStringLiteral("A"), QStringLiteral("A_1"), 2, {})) << r.name;
         EXPECT_FALSE(f.files->ReadCurrentPic()) << r.name;
         ASSERT_EQ(f.boxes().size(), 1) << r.name;
-        EXPECT_EQ(f.boxes()[0], QString::fromUtf8(r.message) + QStringLiteral("\r\n") + f.files->state().ImagePaths[1])
-            << r.name;
+        const QString said = QString::fromUtf8(r.message) + QStringLiteral("\r\n") + f.files->state().ImagePaths[1];
+        if (!r.reason) {
+            EXPECT_EQ(f.boxes()[0], said) << r.name;
+            continue;
+        }
+        // 16 x 16 plain pixels need 512 bytes; the file gives them 2.
+        const QString reason = f.texts.text(11082).arg(16).arg(16).arg(512).arg(2);
+        EXPECT_FALSE(f.texts.text(11082).isEmpty());
+        EXPECT_EQ(f.boxes()[0], said + QStringLiteral("\r\n") + reason) << r.name;
     }
     AtlasFixture f;
     f.folder(2);
@@ -307,6 +315,54 @@ TEST_F(Files, PicReadingFailuresSayWhichFile)
     EXPECT_FALSE(f.files->ReadCurrentPic());
     ASSERT_EQ(f.boxes().size(), 1);
     EXPECT_TRUE(f.boxes()[0].startsWith(QStringLiteral("Impossible d'ouvrir le fichier image:")));
+}
+
+// An atlas picture shorter than its header needs (a copy cut short): the PIC edition's plain
+// and compressed pictures, and the GIF edition's picture (read by its content), each cut in its
+// middle and one byte before the end of its data. The box names the file and says it is cut;
+// nothing is shown.
+TEST_F(Files, CutPicturesSayTheFileAndTheReason)
+{
+    for (int variant : {0, 1, 2}) {
+        for (const bool half : {true, false}) {
+            SCOPED_TRACE("variant " + std::to_string(variant) + (half ? ", cut in its middle" : ", one byte short"));
+            AtlasFixture f;
+            f.writePic(2, QStringLiteral("A_1.PIC"), 64, 48, variant);
+            const QString path = QDir(f.folder(2)).filePath(QStringLiteral("A_1.PIC"));
+            QByteArray bytes;
+            {
+                QFile in(path);
+                ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+                bytes = in.readAll();
+            }
+            f.writeText(2, QStringLiteral("A_1.PIC"), bytes.left(half ? bytes.size() / 2 : bytes.size() - 1));
+            ASSERT_TRUE(f.files->DisplayAtlasObjectAtHour(QStringLiteral("A"), QStringLiteral("A_1"), 2, {}));
+            EXPECT_FALSE(f.files->ReadCurrentPic());
+            ASSERT_EQ(f.boxes().size(), 1);
+            const QString box = f.boxes()[0];
+            EXPECT_TRUE(box.startsWith(f.texts.text(96) + QStringLiteral("\r\n") + path)) << box.toStdString();
+            const QString a = f.texts.text(11082).section(QLatin1Char('%'), 0, 0).trimmed();
+            const QString b = f.texts.text(11083).section(QLatin1Char('%'), 0, 0).trimmed();
+            EXPECT_TRUE(!a.isEmpty() && !b.isEmpty() && (box.contains(a) || box.contains(b))) << box.toStdString();
+            EXPECT_TRUE(box.contains(QStringLiteral("64 × 48 pixels"))) << box.toStdString();
+        }
+    }
+    // The GIF edition's picture: decoded by Qt from its content (a PNG here).
+    AtlasFixture f;
+    f.writeGif(2, QStringLiteral("A_1.GIF"), 80, 60);
+    const QString path = QDir(f.folder(2)).filePath(QStringLiteral("A_1.GIF"));
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    in.close();
+    f.writeText(2, QStringLiteral("A_1.GIF"), bytes.left(bytes.size() / 2));
+    EXPECT_TRUE(f.files->ReadAtlasPicture(path, 223).isNull());
+    ASSERT_EQ(f.boxes().size(), 1);
+    const QString box = f.boxes()[0];
+    EXPECT_TRUE(box.startsWith(f.texts.text(223) + QStringLiteral("\r\n") + path)) << box.toStdString();
+    const QString b = f.texts.text(11083).section(QLatin1Char('%'), 0, 0).trimmed();
+    EXPECT_TRUE(!b.isEmpty() && box.contains(b)) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("80 × 60 pixels"))) << box.toStdString();
 }
 
 TEST_F(Files, EqualThresholdsAreNudgedApart)

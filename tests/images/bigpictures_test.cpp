@@ -5,6 +5,7 @@
 // the box that says so and gives its size, and the shown image stays; small and damaged
 // pictures keep their boxes. The pictures are written at test time into a temporary folder.
 #include "images/picturemodel.h"
+#include "picturemodelfixture.h"
 
 #include "core/fileio.h"
 #include "core/messages.h"
@@ -29,28 +30,7 @@ using namespace qor;
 using namespace qor::images;
 using namespace qor::test::pictures;
 
-struct BigPictures : ::testing::Test {
-    QTemporaryDir work;
-    QTemporaryDir program;
-    core::UiTexts texts;
-    core::RecordingMessageSink sink;
-    core::Messages messages{texts, sink};
-    core::ParamStore params;
-    std::unique_ptr<PictureModel> model;
-
-    void SetUp() override
-    {
-        model = std::make_unique<PictureModel>(messages, params, PictureEnvironment{work.path(), program.path(), 0, 20000});
-    }
-    QString file(const QString &name) const { return work.filePath(name); }
-    QString boxes() const
-    {
-        QStringList all;
-        for (const auto &b : sink.boxes())
-            all << b.text;
-        return all.join(QStringLiteral(" | "));
-    }
-};
+struct BigPictures : test::images::PictureModelFixture {};
 
 // The colour of the picture's block centres, within `tolerance` on each channel.
 void expectBlocks(const QImage &shown, int w, int h, int tolerance)

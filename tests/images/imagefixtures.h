@@ -36,6 +36,20 @@ inline std::vector<std::uint16_t> skyImage(int w, int h, double sky, const std::
     return v;
 }
 
+// Writes the values as a FITS image of 32-bit floats (BITPIX -32); false when CFITSIO failed.
+inline bool writeFitsFloat(const QString &path, int w, int h, const std::vector<float> &values)
+{
+    QFile::remove(path);
+    fitsfile *f = nullptr;
+    int status = 0;
+    fits_create_diskfile(&f, QFile::encodeName(path).constData(), &status);
+    long naxes[2] = {w, h};
+    fits_create_img(f, FLOAT_IMG, 2, naxes, &status);
+    fits_write_img(f, TFLOAT, 1, LONGLONG(values.size()), const_cast<float *>(values.data()), &status);
+    fits_close_file(f, &status);
+    return status == 0;
+}
+
 // Writes the values as a FITS image; false when CFITSIO failed.
 inline bool writeFits16(const QString &path, int w, int h, const std::vector<std::uint16_t> &values,
                         const char *extraKey = nullptr, double extraValue = 0)

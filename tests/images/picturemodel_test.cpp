@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/settings/paramstore.h"
 #include "imagefixtures.h"
+#include "picturemodelfixture.h"
 #include "support/specialfiles.h"
 #include "support/starfields.h"
 #include "support/testsupport.h"
@@ -31,16 +32,7 @@ using namespace qor;
 using namespace qor::images;
 using namespace qor::test::images;
 
-struct Loader : ::testing::Test {
-    QTemporaryDir work;
-    QTemporaryDir program;
-    core::UiTexts texts;
-    core::RecordingMessageSink sink;
-    core::Messages messages{texts, sink};
-    core::ParamStore params;
-    std::unique_ptr<PictureModel> model;
-
-    void SetUp() override { make(20000); }
+struct Loader : PictureModelFixture {
     void make(int rawTimeoutMs)
     {
         model = std::make_unique<PictureModel>(messages, params,

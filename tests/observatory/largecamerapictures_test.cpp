@@ -3,6 +3,7 @@
 // its picture box, and the high-resolution view of a 12000 x 9000 picture, each showing the
 // blocks of the picture in their places; a PNG of 7200 x 4800 the same. The pictures are
 // written at test time.
+#include "observatory/windows/allskypanel.h"
 #include "observatory/windows/camerapanel.h"
 #include "observatory/windows/highresview.h"
 #include "observatory/windows/tarvwindow.h"
@@ -11,6 +12,8 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "observatory/console/consolelinks.h"
+#include "support/cutpictures.h"
+#include "support/testsupport.h"
 #include "support/largepictures.h"
 
 #include <QLabel>
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 using namespace qor;
 using namespace qor::observatory;
@@ -100,6 +104,42 @@ TEST(LargeCameraPictures, EachCameraShowsAPictureOfACameraSize)
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(blocksFound(shown.toImage(), 4), kBlocks * kBlocks);
     EXPECT_TRUE(sink.boxes().empty());
+}
+
+// A camera's picture shorter than its header needs (a download cut short, a header declaring
+// 16000 x 16000 over a small picture's data), JPEG or PNG, whole or reduced to the all-sky
+// box, from memory and from its file: no picture comes of it, and nothing is taken for the
+// lie's pixels (the address space is limited to 256 MB more than the process maps while it is
+// read whole; Qt's reduction runs on threads that such a limit would leave unmade).
+TEST(LargeCameraPictures, ACutPictureGivesNone)
+{
+    QTemporaryDir work;
+    for (Kind k : {Kind::Jpeg, Kind::JpegProgressive, Kind::Png}) {
+        const QByteArray whole = wholePicture(k, 1280, 960);
+        const struct {
+            const char *name;
+            QByteArray bytes;
+            bool lie;
+        } rows[] = {
+            {"cut in its middle", whole.left(whole.size() / 2), false},
+            {"cut one byte short", whole.left(whole.size() - 1), false},
+            {"a header declaring 16000 x 16000", declaring(k, wholePicture(k, 16, 16), 16000, 16000), true},
+        };
+        ASSERT_EQ(DecodeScaledImage(whole, QSize()).size(), QSize(1280, 960)) << kindInfo(k).name;
+        for (const auto &r : rows) {
+            SCOPED_TRACE(std::string(kindInfo(k).name) + ", " + r.name);
+            const QString path = work.filePath(QStringLiteral("camera.%1").arg(QString::fromLatin1(kindInfo(k).extension)));
+            test::writeFile(path, r.bytes);
+            EXPECT_TRUE(DecodeScaledImage(r.bytes, QSize(240, 180)).isNull());
+            std::unique_ptr<AddressSpaceLimit> limit;
+            if (r.lie) {
+                limit = std::make_unique<AddressSpaceLimit>();
+                ASSERT_TRUE(limit->set());
+            }
+            EXPECT_TRUE(DecodeScaledImage(r.bytes, QSize()).isNull());
+            EXPECT_TRUE(DecodeScaledImage(path, QSize()).isNull());
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/settings/paramstore.h"
 #include "core/uitexts.h"
 #include "elements/elementtransfer.h"
+#include "images/imagetypes.h"
 #include "surveys/survey.h"
 #include "surveys/windows/surveywindow.h"
 #include "support/testsupport.h"
@@ -24,6 +25,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <QTest>
 #include <QTimer>
 
@@ -419,6 +421,49 @@ TEST(SurveyDownload, TheShownImagesWorkFilesAreNeverTheFields)
                 EXPECT_TRUE(qor::test::readFile(l.path) == kGif) << "the field's GIF";
             }
         }
+    }
+}
+
+// A FITS field shorter than its header needs (a reply cut inside its pixels, a header declaring
+// 16000 x 16000 over a few pixels): the box of a conversion that failed names the field's file
+// and says it is cut, with the size its header declares; nothing is handed to the picture
+// window.
+TEST(SurveyDownload, ACutFieldIsSaidWithItsFileAndTheReason)
+{
+    Server server;
+    ASSERT_GT(server.port, 0);
+    QByteArray lie = fitsFile(nullptr);
+    lie.replace(3 * 80 + 10, 20, QByteArray("16000").rightJustified(20, ' '));
+    lie.replace(4 * 80 + 10, 20, QByteArray("16000").rightJustified(20, ' '));
+    Fixture f;
+    SurveyDownload d(f.params, f.messages, f.work.path(), f.hooks());
+    d.stallSeconds = 2;
+    const QString field = QDir(f.work.path()).filePath(QString::fromLatin1(qor::images::kSurveyFits));
+    const QString a = f.texts.text(11082).section(QLatin1Char('%'), 0, 0).trimmed();
+    EXPECT_FALSE(a.isEmpty());
+    // Served in turn as the archive's reply.
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int w, h;
+    } rows[] = {{"cut", fitsFile(nullptr).left(2880 + 20), 8, 4}, {"lie", lie, 16000, 16000}};
+    SurveyRequest r = orion();
+    f.request(r);
+    f.params.set(StrKey::Dss_eso_url, server.url(QStringLiteral("fits0")));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        f.sink.clear();
+        f.loads.clear();
+        qor::test::writeFile(server.dir.filePath(QStringLiteral("fits0")), row.bytes);
+        d.Send();
+        EXPECT_TRUE(f.loads.empty());
+        ASSERT_EQ(f.sink.boxes().size(), 1u);
+        const QString box = f.sink.boxes()[0].text;
+        std::printf("%s: %s\n", row.name, qPrintable(box.simplified()));
+        EXPECT_TRUE(box.startsWith(f.texts.text(5062))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QDir::toNativeSeparators(field))) << box.toStdString();
+        EXPECT_TRUE(!a.isEmpty() && box.contains(a)) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("%1 × %2 pixels").arg(row.w).arg(row.h))) << box.toStdString();
     }
 }
 
